@@ -814,7 +814,20 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
         return true;
     };
     const int most = target;
-    while (target > 1 && !fits(ticks)) ticks = make(--target);
+    // too few for a scale: the ends of the last denser ticks, where they fit
+    const auto fewer = [&] {
+        AxisTicks denser = ticks;
+        while (target > 1 && !fits(ticks)) {
+            if (ticks.values.size() >= 2) denser = ticks;
+            ticks = make(--target);
+        }
+        if (ticks.values.size() >= 2 || denser.values.size() < 2) return;
+        AxisTicks ends = denser;
+        ends.values = {denser.values.first(), denser.values.last()};
+        ends.labels = QStringList{denser.labels.first(), denser.labels.last()};
+        if (fits(ends)) ticks = ends;
+    };
+    fewer();
     // the axis hides a label that reaches past its start: the first date label, which names the
     // year, is the first tick far enough in
     if (kind == TimeTicks && across && !ticks.values.isEmpty()) {
@@ -824,7 +837,7 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
             from = ticks.values.first() + 1;
             target = most;
             ticks = make(target);
-            while (target > 1 && !fits(ticks)) ticks = make(--target);
+            fewer();
         }
     }
     return ticks;
@@ -840,30 +853,36 @@ void ChartsManager::fitTicks() {
 }
 
 void ChartsManager::fitEdgeLabels() {
-    // a label at an end of an axis across is centred there: the chart keeps half of it beyond
-    // the plot area, so that a small cell does not cut it
+    // a label at an end of an axis is centred there: the chart keeps half of it beyond the plot
+    // area, so that a small cell neither cuts nor drops it
     const QRectF area = chart_->plotArea(), whole = chart_->rect();
     if (polar_ || area.isEmpty()) return;
-    double left = 0, right = 0;
+    double left = 0, right = 0, top = 0, bottom = 0;
     for (auto it = ticked_.cbegin(); it != ticked_.cend(); ++it) {
         auto* axis = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(it.key()));
-        if (!axis || axis->orientation() != Qt::Horizontal || !axis->isVisible() || !axis->labelsVisible()) continue;
+        if (!axis || !axis->isVisible() || !axis->labelsVisible()) continue;
         const QStringList labels = axis->categoriesLabels();
         const double span = axis->max() - axis->min();
         if (labels.isEmpty() || !(span > 0)) continue;
         const QFontMetricsF m(axis->labelsFont());
+        const bool across = axis->orientation() == Qt::Horizontal;
+        const double length = across ? area.width() : area.height();
         const auto half = [&](const QString& label) {
+            const QStringList lines = QTextDocumentFragment::fromHtml(label).toPlainText().split(QChar::LineSeparator);
             double w = 0;
-            for (const QString& line : QTextDocumentFragment::fromHtml(label).toPlainText().split(QChar::LineSeparator))
-                w = std::max(w, m.horizontalAdvance(line));
-            return w / 2 + QT_TEXT_MARGIN;
+            for (const QString& line : lines) w = std::max(w, m.horizontalAdvance(line));
+            return (across ? w : lines.size() * m.height()) / 2 + QT_TEXT_MARGIN;
         };
-        const auto at = [&](const QString& label) { return (axis->endValue(label) - axis->min()) / span * area.width(); };
-        left = std::max(left, half(labels.first()) - at(labels.first()));
-        right = std::max(right, half(labels.last()) - (area.width() - at(labels.last())));
+        const auto at = [&](const QString& label) { return (axis->endValue(label) - axis->min()) / span * length; };
+        double& low = across ? left : bottom;
+        double& high = across ? right : top;
+        low = std::max(low, half(labels.first()) - at(labels.first()));
+        high = std::max(high, half(labels.last()) - (length - at(labels.last())));
     }
     const double spaceLeft = area.left() - whole.left() - edgeRoom_.left(), spaceRight = whole.right() - area.right() - edgeRoom_.right();
-    const QMarginsF room(std::max(0.0, std::ceil(left - spaceLeft)), 0, std::max(0.0, std::ceil(right - spaceRight)), 0);
+    const double spaceTop = area.top() - whole.top() - edgeRoom_.top(), spaceBottom = whole.bottom() - area.bottom() - edgeRoom_.bottom();
+    const auto more = [](double need, double space) { return std::max(0.0, std::ceil(need - space)); };
+    const QMarginsF room(more(left, spaceLeft), more(top, spaceTop), more(right, spaceRight), more(bottom, spaceBottom));
     if (room == edgeRoom_) return;
     edgeRoom_ = room;
     applyMargins();

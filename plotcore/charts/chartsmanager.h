@@ -109,7 +109,7 @@ private:
     // Bar category names where the axis would cut them: drawn by items of their own, with the
     // room they need beyond the plot area.
     void fitNames();
-    // Room beyond the plot area for the halves of the labels at the ends of axes across.
+    // Room beyond the plot area for the halves of the labels at the ends of the axes.
     void fitEdgeLabels();
     void applyMargins();
     void followZoom();

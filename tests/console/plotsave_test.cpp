@@ -376,6 +376,7 @@ struct SvgText {
     std::string text;
     double x = 0, y = 0; // where the text starts, on the picture
     double width = 0;    // across the picture, for text that is not turned
+    double height = 0;   // the font's size on the picture
     bool turned = false;
 };
 
@@ -425,6 +426,7 @@ std::vector<SvgText> svgTexts(const std::string& svg) {
             QFont font(QString::fromStdString(attribute(tag, "font-family")));
             font.setPixelSize(std::max(1, int(std::lround(std::atof(attribute(tag, "font-size").c_str())))));
             t.width = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(t.text)) * m[0];
+            t.height = std::atof(attribute(tag, "font-size").c_str()) * std::fabs(m[3]);
             out.push_back(t);
         }
     }
@@ -536,6 +538,34 @@ void expectEvenDateAxis(const std::vector<SvgText>& texts) {
     }
 }
 
+// A layout of n x n cells on a picture of width x height: every label lies whole inside one cell
+// (its height taken as its font's), and each cell shows two labels or more on each of its axes
+// (one up the side of a cell under 50 pixels high, where the axis has room for no second).
+void expectLabelsInCells(const std::vector<SvgText>& texts, double width, double height, int n) {
+    const double across = width / n, down = height / n;
+    std::vector<std::vector<double>> baselines(std::size_t(n * n));
+    for (const SvgText& t : texts) {
+        if (t.turned) continue;
+        const int column = int((t.x + 0.5) / across), row = int((t.y - 0.5) / down);
+        const double ascent = t.height * 0.75;
+        EXPECT_EQ(int((t.x + t.width - 0.5) / across), column) << "label across two cells: " << t.text << " at " << t.x;
+        EXPECT_EQ(int((t.y - ascent + 0.5) / down), row) << "label across two cells: " << t.text << " at " << t.y;
+        EXPECT_GE(t.y - ascent, -0.5) << "label past the top: " << t.text;
+        if (column >= 0 && column < n && row >= 0 && row < n) baselines[std::size_t(row * n + column)].push_back(t.y);
+    }
+    // the x axis's labels are the cell's lowest row of texts, the others the y axis's
+    std::vector<int> xLabels(std::size_t(n * n)), yLabels(std::size_t(n * n));
+    for (int k = 0; k < n * n; ++k) {
+        const std::vector<double>& b = baselines[std::size_t(k)];
+        const double lowest = b.empty() ? 0 : *std::max_element(b.begin(), b.end());
+        for (double y : b) (y > lowest - 1 ? xLabels : yLabels)[std::size_t(k)] += 1;
+    }
+    for (int k = 0; k < n * n; ++k) {
+        EXPECT_GE(xLabels[std::size_t(k)], 2) << "cell " << k + 1 << " x labels";
+        EXPECT_GE(yLabels[std::size_t(k)], down < 50 ? 1 : 2) << "cell " << k + 1 << " y labels";
+    }
+}
+
 } // namespace
 
 TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
@@ -549,6 +579,8 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
     const std::string sectors = "s = \"agriculture\"$|\"mining\"$|\"manufacturing\"$|\"utilities\"$|\"construction\"$|"
                                 "\"trade\"$|\"transport\"$|\"hospitality\"$|\"information\"$|\"finance\"$|"
                                 "\"real estate\"$|\"professional\"$|\"administration\"$|\"education\"$|\"health\";";
+    const std::string grid = "x = seqa(1,1,20); k = 1; do while k <= 100; plotlayout(10, 10, k); __plotxy(x, x*k); k = k + 1; endo;"
+                             " plotclearlayout();";
     struct Case {
         const char* name;
         std::string program; // draws the graph; saved at size in unit
@@ -556,6 +588,7 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
         int unit;
         bool dates; // an x axis of dates to check
         int names;  // category names that must show whole, at least
+        int cells = 0; // a layout of cells x cells: each cell shows its labels whole, every axis at least two
     } cases[] = {
         {"years", "__plotbar(ftostrC(seqa(2001,1,20), \"%4.0lf\"), seqa(1,1,20)/20);", "640|480", 3, false, 10},
         {"years800", "__plotbar(ftostrC(seqa(2001,1,20), \"%4.0lf\"), seqa(1,1,20)/20);", "800|600", 3, false, 10},
@@ -578,6 +611,8 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
         {"minutes_30", "plottshf(seqa(1704067200, 1, 1800), 1, sin(seqa(1,1,1800)/100));", "640|480", 3, true, 0},
         {"row_of_12", "x = seqa(1,1,20); k = 1; do while k <= 12; plotlayout(1, 12, k); __plotxy(x, x*k); k = k + 1; endo;"
                       " plotclearlayout();", "1200|300", 3, false, 0},
+        {"grid_wide", grid, "1200|600", 3, false, 0, 10},
+        {"grid_page", grid, "1130|420", 3, false, 0, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -604,6 +639,7 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
         if (c.dates) {
             expectEvenDateAxis(texts);
         }
+        if (c.cells) expectLabelsInCells(texts, width, std::atof(std::strchr(c.size, '|') + 1), c.cells);
         QImage png(QString::fromStdString(dir + "/" + c.name + ".png"));
         ASSERT_FALSE(png.isNull());
         int drawn = 0;
