@@ -773,3 +773,13 @@ TEST_F(PlotRun, ErrorBarCapsAtTheEndOfTheAxisAreDrawnWhole) {
     ASSERT_GE(bar, 0);
     EXPECT_GE(rightmost - bar, 3) << "the caps of the last bar are cut at the plot's edge";
 }
+
+TEST_F(PlotRun, ASizeInCentimetresIsDrawnAtTheResolutionItIsCheckedAt) {
+    // 96 dots per inch without a dpi: 510 cm are 19,276.8 pixels, within the limit of 20,000
+    const Outcome r = run("__plotxy(1|2, 1|2); plotsave(\"w.png\", 510|10);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage png(QString::fromStdString(dir + "/w.png"));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_NEAR(png.width(), 510 / 2.54 * 96, 1);
+    EXPECT_NEAR(png.height(), 10 / 2.54 * 96, 1);
+}
