@@ -783,3 +783,40 @@ TEST_F(PlotRun, ASizeInCentimetresIsDrawnAtTheResolutionItIsCheckedAt) {
     EXPECT_NEAR(png.width(), 510 / 2.54 * 96, 1);
     EXPECT_NEAR(png.height(), 10 / 2.54 * 96, 1);
 }
+
+TEST_F(PlotRun, ALegendPlacedInsideStaysInsideThePlotAreaOfAPictureOfAnotherSize) {
+    // a centred legend inside, at 400 x 300: below the title, right of the y axis's labels
+    struct Case {
+        const char* name;
+        const char* place;
+        const char* y; // the second curve, whose labels are the widest
+    } const cases[] = {
+        {"top_centre", "top hcenter inside", "2*x"},
+        {"middle_left", "vcenter left inside", "2000*x"},
+        {"middle_right", "vcenter right inside", "2000*x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(std::string("struct plotControl p; p = plotGetDefaults(\"xy\"); p.title.text = \"Quarterly sales and more\";"
+                                          " plotSetLegend(&p, \"north\" $| \"south\", \"") + c.place + "\", 1); x = seqa(1,1,8);"
+                              " __plotxy(p, x, x~" + c.y + "); plotsave(\"" + c.name + ".svg\", 400|300, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<SvgText> texts = svgTexts(readAll(dir + "/" + c.name + ".svg"));
+        const SvgText *title = nullptr, *north = nullptr, *south = nullptr;
+        double labelsRight = 0, axisBottom = 0; // the y axis's labels: numbers at the left
+        for (const SvgText& t : texts) {
+            if (t.text == "Quarterly sales and more") title = &t;
+            if (t.text == "north") north = &t;
+            if (t.text == "south") south = &t;
+            if (!t.text.empty() && std::isdigit((unsigned char)t.text[0]) && t.x < 120) labelsRight = std::max(labelsRight, t.x + t.width);
+            if (t.text == "8") axisBottom = t.y - t.height;
+        }
+        ASSERT_TRUE(title && north && south);
+        for (const SvgText* e : {north, south}) {
+            EXPECT_GT(e->y - e->height, title->y) << "the legend covers the title";
+            EXPECT_GT(e->x, labelsRight) << "the legend covers the y axis's labels";
+            EXPECT_LT(e->y, axisBottom) << "the legend below the plot";
+            EXPECT_LT(e->x + e->width, 400);
+        }
+    }
+}
