@@ -820,3 +820,37 @@ TEST_F(PlotRun, ALegendPlacedInsideStaysInsideThePlotAreaOfAPictureOfAnotherSize
         }
     }
 }
+
+TEST_F(PlotRun, ATextBoxStartsAtItsPointAndLeavesTheCurveUnderItShowing) {
+    // the help's example: the note at (7, 2.5) right of and above its point, the curve whole
+    const Outcome r = run("x = seqa(1, 1, 12); __plotxy(x, sqrt(x)); plotaddtextbox(\"slows down\", 7, 2.5);"
+                          " plotsave(\"note.svg\", 12|8); plotsave(\"note.png\", 12|8);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    double six = -1, eight = -1, note = -1, two = -1, three = -1, noteY = -1;
+    for (const SvgText& t : svgTexts(readAll(dir + "/note.svg"))) {
+        if (t.text == "6") six = t.x + t.width / 2;
+        if (t.text == "8") eight = t.x + t.width / 2;
+        if (t.text == "2") two = t.y;
+        if (t.text == "3") three = t.y;
+        if (t.text == "slows down") note = t.x, noteY = t.y;
+    }
+    ASSERT_TRUE(six > 0 && eight > six && note > 0 && three > 0 && two > three);
+    const double seven = (six + eight) / 2, twoAndAHalf = (two + three) / 2;
+    EXPECT_GE(note, seven - 1) << "the text starts left of its point";
+    EXPECT_LE(noteY, twoAndAHalf + 2) << "the text stands below its point";
+    QImage png(QString::fromStdString(dir + "/note.png"));
+    ASSERT_FALSE(png.isNull());
+    // the curve in every column left of the point and, but where a letter is drawn over it, right of it
+    const QColor curve(FIRST_CURVE_COLOUR);
+    int erased = 0, columns = 0;
+    for (int x = int(six) + 2; x < int(eight) - 2; ++x) {
+        bool drawn = false;
+        for (int y = 0; y < png.height() && !drawn; ++y) {
+            const QColor c = png.pixelColor(x, y);
+            drawn = std::abs(c.red() - curve.red()) + std::abs(c.green() - curve.green()) + std::abs(c.blue() - curve.blue()) < 60;
+        }
+        if (x < seven - 1) EXPECT_TRUE(drawn) << "the curve is erased at column " << x;
+        else erased += drawn ? 0 : 1, ++columns;
+    }
+    EXPECT_LE(erased, columns / 4) << "the curve is erased under the text";
+}
