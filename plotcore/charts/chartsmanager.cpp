@@ -32,6 +32,7 @@
 #include <QSet>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 
 #include <algorithm>
@@ -66,6 +67,7 @@ constexpr double LABEL_GAP = 4; // pixels at least between neighbouring tick lab
 // side, and measures a label with this margin of its rich text either side
 constexpr double QT_LABEL_PADDING = 4;
 constexpr double QT_TEXT_MARGIN = 4;
+constexpr double LOG_TICK_ROOM = 5; // Qt Charts' tick length, out from the plot area
 // A view smaller than this (a cell of a large layout) lays its chart out at this size and draws
 // it scaled down, with Qt's fixed paddings and tick lengths; texts are laid out larger so that
 // they are drawn at the view's share of their size, but no smaller than the smallest readable
@@ -324,6 +326,8 @@ void ChartsManager::clearChart() {
     legendTexts_.clear();
     qDeleteAll(names_);
     names_.clear();
+    qDeleteAll(logLabels_);
+    logLabels_.clear();
     nameRoom_ = edgeRoom_ = QMarginsF();
     applyMargins();
     qDeleteAll(errorBars_);
@@ -850,6 +854,69 @@ void ChartsManager::fitTicks() {
         if (axis && it.value() != AngleTicks) setTicks(axis, ticksFor(axis, axis->min(), axis->max(), false));
     }
     fitEdgeLabels();
+    fitLogLabels();
+}
+
+void ChartsManager::fitLogLabels() {
+    qDeleteAll(logLabels_);
+    logLabels_.clear();
+    const QRectF area = chart_->plotArea();
+    if (polar_ || area.isEmpty()) return;
+    for (AbstractChartsAxis* entry : axes_.axes()) {
+        auto* log = qobject_cast<QLogValueAxis*>(entry->axis());
+        if (!log || !log->isVisible() || !log->labelsVisible() || !(log->min() > 0) || log->max() > log->min() * LOG_BASE * (1 + DECADE_SNAP))
+            continue;
+        const bool across = log->orientation() == Qt::Horizontal;
+        const Qt::Alignment side = axes_.axisAlignment(log);
+        const double lo = std::log10(log->min()), span = std::log10(log->max()) - lo;
+        if (!(span > 0)) continue;
+        const double length = across ? area.width() : area.height();
+        const auto place = [&](double v) { return (std::log10(v) - lo) / span * length; };
+        const QFontMetricsF m(log->labelsFont());
+        const double power = std::pow(LOG_BASE, std::floor(lo + DECADE_SNAP));
+        // the densest of these sets whose labels keep apart from each other and from the ends
+        const QVector<QVector<double>> sets = {{2, 3, 4, 5, 6, 7, 8, 9}, {2, 3, 5, 7}, {2, 5}, {3}};
+        QVector<double> chosen;
+        for (const QVector<double>& set : sets) {
+            QVector<double> values;
+            for (double f : set)
+                for (double v : {f * power, f * power * LOG_BASE})
+                    if (v > log->min() * (1 + DECADE_SNAP) && v < log->max() * (1 - DECADE_SNAP)) values << v;
+            std::sort(values.begin(), values.end());
+            QVector<double> all = values;
+            if (std::fabs(std::log10(log->min()) - std::round(std::log10(log->min()))) < DECADE_SNAP) all.prepend(log->min());
+            if (std::fabs(std::log10(log->max()) - std::round(std::log10(log->max()))) < DECADE_SNAP) all.append(log->max());
+            const auto size = [&](double v) {
+                return across ? m.horizontalAdvance(QString::number(v, 'g', 10)) : m.height();
+            };
+            bool apart = !values.isEmpty();
+            for (int i = 1; apart && i < all.size(); ++i)
+                apart = place(all[i]) - place(all[i - 1]) >= (size(all[i]) + size(all[i - 1])) / 2 + LABEL_GAP;
+            if (apart) {
+                chosen = values;
+                break;
+            }
+        }
+        for (double v : chosen) {
+            auto* label = new QGraphicsSimpleTextItem(QString::number(v, 'g', 10), chart_);
+            label->setFont(log->labelsFont());
+            label->setBrush(log->labelsBrush());
+            const QRectF box = label->boundingRect();
+            const double at = place(v);
+            // where the axis sets its own labels: beyond its ticks and their padding
+            const double out = LOG_TICK_ROOM + QT_LABEL_PADDING;
+            QPointF p;
+            if (across) {
+                const double x = area.left() + at - box.width() / 2;
+                p = side & Qt::AlignTop ? QPointF(x, area.top() - out - box.height()) : QPointF(x, area.bottom() + out);
+            } else {
+                const double y = area.bottom() - at - box.height() / 2;
+                p = side & Qt::AlignRight ? QPointF(area.right() + out, y) : QPointF(area.left() - out - box.width(), y);
+            }
+            label->setPos(p);
+            logLabels_ << label;
+        }
+    }
 }
 
 void ChartsManager::fitEdgeLabels() {

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+class QGraphicsSimpleTextItem;
+
 namespace QtCharts {
 class QAbstractSeries;
 class QAbstractBarSeries;
@@ -111,6 +113,9 @@ private:
     void fitNames();
     // Room beyond the plot area for the halves of the labels at the ends of the axes.
     void fitEdgeLabels();
+    // Labels inside the decade of a log axis that spans one decade or less, where its own labels
+    // are only the powers at its ends.
+    void fitLogLabels();
     void applyMargins();
     void followZoom();
     void reduceAgain(const ReducedLine& line, double lo, double hi);
@@ -147,6 +152,7 @@ private:
     QMap<const QtCharts::QAbstractAxis*, CategoryLabelItem*> names_; // children of the chart
     QMarginsF nameRoom_; // beyond the chart's margins, for them
     QMarginsF edgeRoom_; // and for the labels at the ends of axes across
+    QList<QGraphicsSimpleTextItem*> logLabels_; // children of the chart
     QMap<const QtCharts::QLegendMarker*, QString> legendTexts_; // the entries as typed, where shown in lines
     QList<DenseScatterItem*> denseScatters_; // children of the chart, drawing their series' points
     struct Reference {

@@ -854,3 +854,34 @@ TEST_F(PlotRun, ATextBoxStartsAtItsPointAndLeavesTheCurveUnderItShowing) {
     }
     EXPECT_LE(erased, columns / 4) << "the curve is erased under the text";
 }
+
+TEST_F(PlotRun, ALogAxisOverLessThanADecadeIsLabelledInsideIt) {
+    // data from 20 to 80: labels between 10 and 100, in order up the axis (across for x)
+    struct Case {
+        const char* name;
+        const char* program;
+        bool across;
+    } const cases[] = {
+        {"logy", "x = seqa(1,1,7); plotlogy(x, seqa(20,10,7));", false},
+        {"logx", "plotlogx(seqa(20,10,7), seqa(1,1,7));", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(std::string(c.program) + " plotsave(\"" + c.name + ".svg\", 640|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::pair<double, double>> inside; // value, place along the axis
+        for (const SvgText& t : svgTexts(readAll(dir + "/" + c.name + ".svg"))) {
+            char* end = nullptr;
+            const double v = std::strtod(t.text.c_str(), &end);
+            if (t.text.empty() || *end || !(v > 10 && v < 100)) continue;
+            if (c.across ? t.y < 400 : t.x > 100) continue; // the axis' labels, not the other's
+            inside.emplace_back(v, c.across ? t.x + t.width / 2 : -t.y);
+        }
+        EXPECT_GE(inside.size(), 2u) << "no labels inside the decade";
+        std::sort(inside.begin(), inside.end());
+        for (size_t i = 1; i < inside.size(); ++i) EXPECT_GT(inside[i].second, inside[i - 1].second) << inside[i].first;
+        // on the log scale: 20 to 40 as far as 40 to 80
+        std::map<double, double> at(inside.begin(), inside.end());
+        if (at.count(20) && at.count(40) && at.count(80)) EXPECT_NEAR(at[40] - at[20], at[80] - at[40], 2);
+    }
+}
