@@ -326,8 +326,8 @@ void ChartsManager::clearChart() {
     legendTexts_.clear();
     qDeleteAll(names_);
     names_.clear();
-    qDeleteAll(logLabels_);
-    logLabels_.clear();
+    qDeleteAll(axisNotes_);
+    axisNotes_.clear();
     nameRoom_ = edgeRoom_ = QMarginsF();
     applyMargins();
     qDeleteAll(errorBars_);
@@ -340,6 +340,7 @@ void ChartsManager::clearChart() {
     chart_->removeAllSeries();
     ticked_.clear();
     tickFormats_.clear();
+    tickOffsets_.clear();
     stacks_.clear();
     for (QAbstractAxis* axis : chart_->axes()) {
         chart_->removeAxis(axis);
@@ -854,12 +855,12 @@ void ChartsManager::fitTicks() {
         if (axis && it.value() != AngleTicks) setTicks(axis, ticksFor(axis, axis->min(), axis->max(), false));
     }
     fitEdgeLabels();
-    fitLogLabels();
+    fitAxisNotes();
 }
 
-void ChartsManager::fitLogLabels() {
-    qDeleteAll(logLabels_);
-    logLabels_.clear();
+void ChartsManager::fitAxisNotes() {
+    qDeleteAll(axisNotes_);
+    axisNotes_.clear();
     const QRectF area = chart_->plotArea();
     if (polar_ || area.isEmpty()) return;
     for (AbstractChartsAxis* entry : axes_.axes()) {
@@ -914,8 +915,24 @@ void ChartsManager::fitLogLabels() {
                 p = side & Qt::AlignRight ? QPointF(area.right() + out, y) : QPointF(area.left() - out - box.width(), y);
             }
             label->setPos(p);
-            logLabels_ << label;
+            axisNotes_ << label;
         }
+    }
+    for (auto it = tickOffsets_.cbegin(); it != tickOffsets_.cend(); ++it) {
+        const QAbstractAxis* axis = it.key();
+        if (!axis->isVisible() || !axis->labelsVisible()) continue;
+        auto* note = new QGraphicsSimpleTextItem(it.value(), chart_);
+        note->setFont(axis->labelsFont());
+        note->setBrush(axis->labelsBrush());
+        const QRectF box = note->boundingRect();
+        const Qt::Alignment side = axes_.axisAlignment(axis);
+        // above the top of an axis up the side, below the labels at the right end of one across
+        if (axis->orientation() == Qt::Vertical)
+            note->setPos(side & Qt::AlignRight ? area.right() - box.width() : area.left(), area.top() - box.height() - QT_TEXT_MARGIN);
+        else
+            note->setPos(area.right() - box.width(), side & Qt::AlignTop ? area.top() - LOG_TICK_ROOM - QT_LABEL_PADDING - 2 * box.height()
+                                                                         : area.bottom() + LOG_TICK_ROOM + QT_LABEL_PADDING + box.height());
+        axisNotes_ << note;
     }
 }
 
@@ -959,6 +976,8 @@ void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& given) {
     // the axis keeps one tick per label: a label that comes again ("Jul" of each year) is told
     // apart by a comment of its rich text, which draws nothing
     AxisTicks ticks = given;
+    if (given.offsetText.isEmpty()) tickOffsets_.remove(axis);
+    else tickOffsets_[axis] = given.offsetText;
     QSet<QString> seen;
     for (int i = 0; i < ticks.labels.size(); ++i) {
         // a label of two lines has both centred on its tick

@@ -249,12 +249,18 @@ TEST_F(PlotRun, AxesCarryTheTicksOfTheirKind) {
         const char* name;
         std::string program;
         std::vector<std::string> texts; // tick labels the file holds
+        std::vector<std::string> absent = {}; // and labels it must not
     } const kinds[] = {
         {"loglog", "x = seqa(1,1,1000); plotloglog(x, x^2);", {">1000000<", ">1000<", ">10<"}},
         {"area", "x = seqa(1,1,10); plotarea(x, x~2*x);", {">30<", ">0<"}},
         {"polar", "t = seqa(0, 2*pi/100, 101); plotpolar(t, ones(101,1));", {"\xCF\x80/2<", ">0<"}},
         {"annual", "plotts(1990, 1, seqa(1,1,30));", {">1990<", ">2000<", ">2020<"}},
         {"signs", "x = seqa(-0.3,0.1,7); __plotxy(x, x);", {">-0.2<", ">0.0<", ">0.2<"}},
+        // values that differ only in their last digits: labels from an offset the axis names
+        {"offset", "x = seqa(1,1,10); __plotxy(x, 1.23455e8 + x);", {">+1.23455e8<", ">0<", ">10<"}, {">1.23455"}},
+        {"near_one", "x = seqa(1,1,10); __plotxy(x, 1 + x*1e-11);", {">+1<", ">5e-11<", ">1e-10<"}, {"e0<", ">1.0000"}},
+        // small steps in scientific form, zero as "0"
+        {"small", "x = seqa(1,1,10); __plotxy(x, (x-5)*1e-5);", {">0<", ">5e-5<"}, {">0.0000"}},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -262,6 +268,7 @@ TEST_F(PlotRun, AxesCarryTheTicksOfTheirKind) {
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string svg = readAll(dir + "/" + k.name + ".svg");
         for (const std::string& t : k.texts) EXPECT_NE(svg.find(t), std::string::npos) << t;
+        for (const std::string& t : k.absent) EXPECT_EQ(svg.find(t), std::string::npos) << t;
         EXPECT_EQ(svg.find(">-0.0<"), std::string::npos);
     }
 }
