@@ -819,7 +819,8 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
         return true;
     };
     const int most = target;
-    // too few for a scale: the ends of the last denser ticks, where they fit
+    // too few for a scale: the ends of the last denser ticks, where they fit (up the side, two
+    // labels at the ends of the axis have half of it each)
     const auto fewer = [&] {
         AxisTicks denser = ticks;
         while (target > 1 && !fits(ticks)) {
@@ -830,7 +831,7 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
         AxisTicks ends = denser;
         ends.values = {denser.values.first(), denser.values.last()};
         ends.labels = QStringList{denser.labels.first(), denser.labels.last()};
-        if (fits(ends)) ticks = ends;
+        if (across ? fits(ends) : metrics.height() + 2 * QT_TEXT_MARGIN <= length / 2) ticks = ends;
     };
     fewer();
     // the axis hides a label that reaches past its start: the first date label, which names the

@@ -546,8 +546,7 @@ void expectEvenDateAxis(const std::vector<SvgText>& texts) {
 }
 
 // A layout of n x n cells on a picture of width x height: every label lies whole inside one cell
-// (its height taken as its font's), and each cell shows two labels or more on each of its axes
-// (one up the side of a cell under 50 pixels high, where the axis has room for no second).
+// (its height taken as its font's), and each cell shows two labels or more on each of its axes.
 void expectLabelsInCells(const std::vector<SvgText>& texts, double width, double height, int n) {
     const double across = width / n, down = height / n;
     std::vector<std::vector<double>> baselines(std::size_t(n * n));
@@ -569,7 +568,7 @@ void expectLabelsInCells(const std::vector<SvgText>& texts, double width, double
     }
     for (int k = 0; k < n * n; ++k) {
         EXPECT_GE(xLabels[std::size_t(k)], 2) << "cell " << k + 1 << " x labels";
-        EXPECT_GE(yLabels[std::size_t(k)], down < 50 ? 1 : 2) << "cell " << k + 1 << " y labels";
+        EXPECT_GE(yLabels[std::size_t(k)], 2) << "cell " << k + 1 << " y labels";
     }
 }
 
