@@ -23,7 +23,12 @@ int stepDecimals(double step) {
 
 // Beyond these, plain labels grow past about six digits: ticks are labelled "2.5e13", "4e-9".
 constexpr double SCIENTIFIC_FROM = 1e6; // the largest tick's magnitude
-constexpr int SCIENTIFIC_DECIMALS = 6;  // decimals the step needs
+constexpr int SCIENTIFIC_DECIMALS = 5;  // decimals the step needs: "2e-5", not "0.00002" and "0.00000"
+// Ticks that differ only after this many digits are labelled from an offset the axis names
+// ("0", "2", "4" with "+1.23455e8"); the offset keeps this many digits of the step's for them.
+constexpr int OFFSET_DIGITS = 6;
+constexpr int OFFSET_KEPT = 2;
+constexpr double OFFSET_SNAP = 1e-3; // of a unit of the offset: a tick a rounding below one is on it
 
 // The power of ten of a nonzero magnitude, a rounding error below a power counted as that power.
 int decade(double magnitude) { return int(std::floor(std::log10(magnitude) + ON_TICK)); }
@@ -156,12 +161,24 @@ AxisTicks axisValueTicks(double lo, double hi, bool widen, const QString& format
     const int decimals = stepDecimals(step);
     const double first = widen ? std::floor(lo / step + ON_TICK) : std::ceil(lo / step - ON_TICK);
     const double last = widen ? std::ceil(hi / step - ON_TICK) : std::floor(hi / step + ON_TICK);
-    const double largest = std::max(std::fabs(first), std::fabs(last)) * step;
+    double largest = std::max(std::fabs(first), std::fabs(last)) * step;
+    double offsetSteps = 0;
+    if (format.isEmpty() && largest > 0 && first * last > 0 && decade(largest) - decade(step) >= OFFSET_DIGITS) {
+        const double unit = std::pow(10.0, decade(step) + OFFSET_KEPT);
+        const double units = std::min(std::fabs(first), std::fabs(last)) * step / unit;
+        t.offset = std::floor(units + OFFSET_SNAP) * unit * (first < 0 ? -1 : 1);
+        const double magnitude = std::fabs(t.offset);
+        t.offsetText = (t.offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
+                       (magnitude >= SCIENTIFIC_FROM ? scientificText(magnitude, unit) : QString::number(magnitude, 'g', 15));
+        offsetSteps = std::round(t.offset / step); // a whole number of steps: the unit is 20, 50 or 100 of them
+        largest = std::max(std::fabs(first - offsetSteps), std::fabs(last - offsetSteps)) * step;
+    }
     const bool scientific = format.isEmpty() && (largest >= SCIENTIFIC_FROM || decimals >= SCIENTIFIC_DECIMALS);
     for (double k = first; k <= last && t.values.size() < MAX_TICKS; ++k) {
         const double v = k * step; // a multiple of the step, not a running sum
         t.values << v;
-        t.labels << (scientific ? scientificText(v, step) : axisTickText(v, decimals, format));
+        const double shown = (k - offsetSteps) * step;
+        t.labels << (scientific ? scientificText(shown, step) : axisTickText(shown, decimals, format));
     }
     t.min = widen ? first * step : lo;
     t.max = widen ? last * step : hi;

@@ -32,6 +32,7 @@
 #include <QSet>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 
 #include <algorithm>
@@ -66,6 +67,7 @@ constexpr double LABEL_GAP = 4; // pixels at least between neighbouring tick lab
 // side, and measures a label with this margin of its rich text either side
 constexpr double QT_LABEL_PADDING = 4;
 constexpr double QT_TEXT_MARGIN = 4;
+constexpr double LOG_TICK_ROOM = 5; // Qt Charts' tick length, out from the plot area
 // A view smaller than this (a cell of a large layout) lays its chart out at this size and draws
 // it scaled down, with Qt's fixed paddings and tick lengths; texts are laid out larger so that
 // they are drawn at the view's share of their size, but no smaller than the smallest readable
@@ -324,6 +326,8 @@ void ChartsManager::clearChart() {
     legendTexts_.clear();
     qDeleteAll(names_);
     names_.clear();
+    qDeleteAll(axisNotes_);
+    axisNotes_.clear();
     nameRoom_ = edgeRoom_ = QMarginsF();
     applyMargins();
     qDeleteAll(errorBars_);
@@ -336,6 +340,7 @@ void ChartsManager::clearChart() {
     chart_->removeAllSeries();
     ticked_.clear();
     tickFormats_.clear();
+    tickOffsets_.clear();
     stacks_.clear();
     for (QAbstractAxis* axis : chart_->axes()) {
         chart_->removeAxis(axis);
@@ -814,7 +819,21 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
         return true;
     };
     const int most = target;
-    while (target > 1 && !fits(ticks)) ticks = make(--target);
+    // too few for a scale: the ends of the last denser ticks, where they fit (up the side, two
+    // labels at the ends of the axis have half of it each)
+    const auto fewer = [&] {
+        AxisTicks denser = ticks;
+        while (target > 1 && !fits(ticks)) {
+            if (ticks.values.size() >= 2) denser = ticks;
+            ticks = make(--target);
+        }
+        if (ticks.values.size() >= 2 || denser.values.size() < 2) return;
+        AxisTicks ends = denser;
+        ends.values = {denser.values.first(), denser.values.last()};
+        ends.labels = QStringList{denser.labels.first(), denser.labels.last()};
+        if (across ? fits(ends) : metrics.height() + 2 * QT_TEXT_MARGIN <= length / 2) ticks = ends;
+    };
+    fewer();
     // the axis hides a label that reaches past its start: the first date label, which names the
     // year, is the first tick far enough in
     if (kind == TimeTicks && across && !ticks.values.isEmpty()) {
@@ -824,7 +843,7 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
             from = ticks.values.first() + 1;
             target = most;
             ticks = make(target);
-            while (target > 1 && !fits(ticks)) ticks = make(--target);
+            fewer();
         }
     }
     return ticks;
@@ -837,33 +856,118 @@ void ChartsManager::fitTicks() {
         if (axis && it.value() != AngleTicks) setTicks(axis, ticksFor(axis, axis->min(), axis->max(), false));
     }
     fitEdgeLabels();
+    fitAxisNotes();
+}
+
+void ChartsManager::fitAxisNotes() {
+    qDeleteAll(axisNotes_);
+    axisNotes_.clear();
+    const QRectF area = chart_->plotArea();
+    if (polar_ || area.isEmpty()) return;
+    for (AbstractChartsAxis* entry : axes_.axes()) {
+        auto* log = qobject_cast<QLogValueAxis*>(entry->axis());
+        if (!log || !log->isVisible() || !log->labelsVisible() || !(log->min() > 0) || log->max() > log->min() * LOG_BASE * (1 + DECADE_SNAP))
+            continue;
+        const bool across = log->orientation() == Qt::Horizontal;
+        const Qt::Alignment side = axes_.axisAlignment(log);
+        const double lo = std::log10(log->min()), span = std::log10(log->max()) - lo;
+        if (!(span > 0)) continue;
+        const double length = across ? area.width() : area.height();
+        const auto place = [&](double v) { return (std::log10(v) - lo) / span * length; };
+        const QFontMetricsF m(log->labelsFont());
+        const double power = std::pow(LOG_BASE, std::floor(lo + DECADE_SNAP));
+        // the densest of these sets whose labels keep apart from each other and from the ends
+        const QVector<QVector<double>> sets = {{2, 3, 4, 5, 6, 7, 8, 9}, {2, 3, 5, 7}, {2, 5}, {3}};
+        QVector<double> chosen;
+        for (const QVector<double>& set : sets) {
+            QVector<double> values;
+            for (double f : set)
+                for (double v : {f * power, f * power * LOG_BASE})
+                    if (v > log->min() * (1 + DECADE_SNAP) && v < log->max() * (1 - DECADE_SNAP)) values << v;
+            std::sort(values.begin(), values.end());
+            QVector<double> all = values;
+            if (std::fabs(std::log10(log->min()) - std::round(std::log10(log->min()))) < DECADE_SNAP) all.prepend(log->min());
+            if (std::fabs(std::log10(log->max()) - std::round(std::log10(log->max()))) < DECADE_SNAP) all.append(log->max());
+            const auto size = [&](double v) {
+                return across ? m.horizontalAdvance(QString::number(v, 'g', 10)) : m.height();
+            };
+            bool apart = !values.isEmpty();
+            for (int i = 1; apart && i < all.size(); ++i)
+                apart = place(all[i]) - place(all[i - 1]) >= (size(all[i]) + size(all[i - 1])) / 2 + LABEL_GAP;
+            if (apart) {
+                chosen = values;
+                break;
+            }
+        }
+        for (double v : chosen) {
+            auto* label = new QGraphicsSimpleTextItem(QString::number(v, 'g', 10), chart_);
+            label->setFont(log->labelsFont());
+            label->setBrush(log->labelsBrush());
+            const QRectF box = label->boundingRect();
+            const double at = place(v);
+            // where the axis sets its own labels: beyond its ticks and their padding
+            const double out = LOG_TICK_ROOM + QT_LABEL_PADDING;
+            QPointF p;
+            if (across) {
+                const double x = area.left() + at - box.width() / 2;
+                p = side & Qt::AlignTop ? QPointF(x, area.top() - out - box.height()) : QPointF(x, area.bottom() + out);
+            } else {
+                const double y = area.bottom() - at - box.height() / 2;
+                p = side & Qt::AlignRight ? QPointF(area.right() + out, y) : QPointF(area.left() - out - box.width(), y);
+            }
+            label->setPos(p);
+            axisNotes_ << label;
+        }
+    }
+    for (auto it = tickOffsets_.cbegin(); it != tickOffsets_.cend(); ++it) {
+        const QAbstractAxis* axis = it.key();
+        if (!axis->isVisible() || !axis->labelsVisible()) continue;
+        auto* note = new QGraphicsSimpleTextItem(it.value(), chart_);
+        note->setFont(axis->labelsFont());
+        note->setBrush(axis->labelsBrush());
+        const QRectF box = note->boundingRect();
+        const Qt::Alignment side = axes_.axisAlignment(axis);
+        // above the top of an axis up the side, below the labels at the right end of one across
+        if (axis->orientation() == Qt::Vertical)
+            note->setPos(side & Qt::AlignRight ? area.right() - box.width() : area.left(), area.top() - box.height() - QT_TEXT_MARGIN);
+        else
+            note->setPos(area.right() - box.width(), side & Qt::AlignTop ? area.top() - LOG_TICK_ROOM - QT_LABEL_PADDING - 2 * box.height()
+                                                                         : area.bottom() + LOG_TICK_ROOM + QT_LABEL_PADDING + box.height());
+        axisNotes_ << note;
+    }
 }
 
 void ChartsManager::fitEdgeLabels() {
-    // a label at an end of an axis across is centred there: the chart keeps half of it beyond
-    // the plot area, so that a small cell does not cut it
+    // a label at an end of an axis is centred there: the chart keeps half of it beyond the plot
+    // area, so that a small cell neither cuts nor drops it
     const QRectF area = chart_->plotArea(), whole = chart_->rect();
     if (polar_ || area.isEmpty()) return;
-    double left = 0, right = 0;
+    double left = 0, right = 0, top = 0, bottom = 0;
     for (auto it = ticked_.cbegin(); it != ticked_.cend(); ++it) {
         auto* axis = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(it.key()));
-        if (!axis || axis->orientation() != Qt::Horizontal || !axis->isVisible() || !axis->labelsVisible()) continue;
+        if (!axis || !axis->isVisible() || !axis->labelsVisible()) continue;
         const QStringList labels = axis->categoriesLabels();
         const double span = axis->max() - axis->min();
         if (labels.isEmpty() || !(span > 0)) continue;
         const QFontMetricsF m(axis->labelsFont());
+        const bool across = axis->orientation() == Qt::Horizontal;
+        const double length = across ? area.width() : area.height();
         const auto half = [&](const QString& label) {
+            const QStringList lines = QTextDocumentFragment::fromHtml(label).toPlainText().split(QChar::LineSeparator);
             double w = 0;
-            for (const QString& line : QTextDocumentFragment::fromHtml(label).toPlainText().split(QChar::LineSeparator))
-                w = std::max(w, m.horizontalAdvance(line));
-            return w / 2 + QT_TEXT_MARGIN;
+            for (const QString& line : lines) w = std::max(w, m.horizontalAdvance(line));
+            return (across ? w : lines.size() * m.height()) / 2 + QT_TEXT_MARGIN;
         };
-        const auto at = [&](const QString& label) { return (axis->endValue(label) - axis->min()) / span * area.width(); };
-        left = std::max(left, half(labels.first()) - at(labels.first()));
-        right = std::max(right, half(labels.last()) - (area.width() - at(labels.last())));
+        const auto at = [&](const QString& label) { return (axis->endValue(label) - axis->min()) / span * length; };
+        double& low = across ? left : bottom;
+        double& high = across ? right : top;
+        low = std::max(low, half(labels.first()) - at(labels.first()));
+        high = std::max(high, half(labels.last()) - (length - at(labels.last())));
     }
     const double spaceLeft = area.left() - whole.left() - edgeRoom_.left(), spaceRight = whole.right() - area.right() - edgeRoom_.right();
-    const QMarginsF room(std::max(0.0, std::ceil(left - spaceLeft)), 0, std::max(0.0, std::ceil(right - spaceRight)), 0);
+    const double spaceTop = area.top() - whole.top() - edgeRoom_.top(), spaceBottom = whole.bottom() - area.bottom() - edgeRoom_.bottom();
+    const auto more = [](double need, double space) { return std::max(0.0, std::ceil(need - space)); };
+    const QMarginsF room(more(left, spaceLeft), more(top, spaceTop), more(right, spaceRight), more(bottom, spaceBottom));
     if (room == edgeRoom_) return;
     edgeRoom_ = room;
     applyMargins();
@@ -873,6 +977,8 @@ void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& given) {
     // the axis keeps one tick per label: a label that comes again ("Jul" of each year) is told
     // apart by a comment of its rich text, which draws nothing
     AxisTicks ticks = given;
+    if (given.offsetText.isEmpty()) tickOffsets_.remove(axis);
+    else tickOffsets_[axis] = given.offsetText;
     QSet<QString> seen;
     for (int i = 0; i < ticks.labels.size(); ++i) {
         // a label of two lines has both centred on its tick

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+class QGraphicsSimpleTextItem;
+
 namespace QtCharts {
 class QAbstractSeries;
 class QAbstractBarSeries;
@@ -109,8 +111,12 @@ private:
     // Bar category names where the axis would cut them: drawn by items of their own, with the
     // room they need beyond the plot area.
     void fitNames();
-    // Room beyond the plot area for the halves of the labels at the ends of axes across.
+    // Room beyond the plot area for the halves of the labels at the ends of the axes.
     void fitEdgeLabels();
+    // Texts the axes do not draw themselves: labels inside the decade of a log axis that spans
+    // one decade or less, where its own labels are only the powers at its ends; and the offset
+    // of ticks labelled from one, at the end of their axis.
+    void fitAxisNotes();
     void applyMargins();
     void followZoom();
     void reduceAgain(const ReducedLine& line, double lo, double hi);
@@ -147,6 +153,8 @@ private:
     QMap<const QtCharts::QAbstractAxis*, CategoryLabelItem*> names_; // children of the chart
     QMarginsF nameRoom_; // beyond the chart's margins, for them
     QMarginsF edgeRoom_; // and for the labels at the ends of axes across
+    QList<QGraphicsSimpleTextItem*> axisNotes_; // children of the chart
+    QMap<const QtCharts::QAbstractAxis*, QString> tickOffsets_; // the offset's text, where ticks have one
     QMap<const QtCharts::QLegendMarker*, QString> legendTexts_; // the entries as typed, where shown in lines
     QList<DenseScatterItem*> denseScatters_; // children of the chart, drawing their series' points
     struct Reference {

@@ -296,9 +296,16 @@ QRectF AbstractGfxWindowCharts::chartRect(const QRectF& view) const {
 }
 
 QRectF AbstractGfxWindowCharts::legendCornerRect(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int corner) {
-    const bool right = LEGEND_CORNERS[corner].h == GU::LegendRight, top = LEGEND_CORNERS[corner].v == GU::LegendTop;
-    const double x = right ? area.right() - legend.width() - gap.width() : area.left() + gap.width();
-    const double y = top ? area.top() + gap.height() : area.bottom() - legend.height() - gap.height();
+    return legendInsideRect(area, legend, gap, LEGEND_CORNERS[corner].v, LEGEND_CORNERS[corner].h);
+}
+
+QRectF AbstractGfxWindowCharts::legendInsideRect(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int vertical, int horizontal) {
+    const double x = horizontal == GU::LegendRight  ? area.right() - legend.width() - gap.width()
+                     : horizontal == GU::LegendLeft ? area.left() + gap.width()
+                                                    : area.center().x() - legend.width() / 2;
+    const double y = vertical == GU::LegendTop      ? area.top() + gap.height()
+                     : vertical == GU::LegendBottom ? area.bottom() - legend.height() - gap.height()
+                                                    : area.center().y() - legend.height() / 2;
     return QRectF(QPointF(x, y), legend);
 }
 
@@ -324,22 +331,26 @@ QPointF AbstractGfxWindowCharts::legendRenderPosition(QPointF p, QSizeF legend, 
     return at;
 }
 
-// In a picture of another size, a legend placed in a corner of the plot area keeps that corner of
-// the plot area the picture lays out, at the gap it has in the scene, or takes the corner there
-// that covers the fewest points when its own covers some; any other legend stays at drawn.
+// In a picture of another size, a legend placed inside the plot area keeps its place on the plot
+// area the picture lays out, at the gap it has in the scene; one in a corner takes the corner
+// there that covers the fewest points when its own covers some. A legend moved off its place
+// stays at drawn.
 QRectF AbstractGfxWindowCharts::insideLegendRect(const QRectF& drawn, const QRectF& placed, const QRectF& shownArea, const QRectF& target,
                                                  double sx, double sy) const {
     const qwtGraph* g = graph();
     const QGraphicsProxyWidget* proxy = graphicsProxyWidget();
-    const int corner = g && g->legendMode == double(GU::LegendInside) ? legendCornerIndex(g->legendVertical, g->legendHorizontal) : -1;
-    if (corner < 0 || !proxy || !proxy->scene() || !chartInterface) return drawn;
+    if (!g || g->legendMode != double(GU::LegendInside) || !proxy || !proxy->scene() || !chartInterface) return drawn;
+    const int v = int(g->legendVertical), h = int(g->legendHorizontal);
+    const int corner = legendCornerIndex(v, h);
     const QRectF scenePlot = shownArea.translated(proxy->scenePos());
-    const QRectF atScene = legendCornerRect(scenePlot, placed.size(), QSizeF(), corner);
+    const QRectF atScene = legendInsideRect(scenePlot, placed.size(), QSizeF(), v, h);
     const QSizeF sceneGap(std::fabs(placed.left() - atScene.left()), std::fabs(placed.top() - atScene.top()));
     const QSizeF scene = proxy->scene()->sceneRect().size();
     if (sceneGap.width() > scene.width() * LEGEND_AT_CORNER || sceneGap.height() > scene.height() * LEGEND_AT_CORNER) return drawn;
     const QSizeF gap(sceneGap.width() * sx, sceneGap.height() * sy);
     const QRectF area = chartInterface->graphArea();
+    // a legend centred along a side or in the middle keeps its place on the picture's plot area
+    if (corner < 0) return legendInsideRect(area, drawn.size(), gap, v, h).translated(target.topLeft());
     if (!manager() || manager()->pointsWithin(chartRect(legendCornerRect(area, drawn.size(), gap, corner))) == 0)
         return legendCornerRect(area, drawn.size(), gap, corner).translated(target.topLeft());
     const int best = freestCorner(area, drawn.size(), gap, corner).first;

@@ -249,12 +249,18 @@ TEST_F(PlotRun, AxesCarryTheTicksOfTheirKind) {
         const char* name;
         std::string program;
         std::vector<std::string> texts; // tick labels the file holds
+        std::vector<std::string> absent = {}; // and labels it must not
     } const kinds[] = {
         {"loglog", "x = seqa(1,1,1000); plotloglog(x, x^2);", {">1000000<", ">1000<", ">10<"}},
         {"area", "x = seqa(1,1,10); plotarea(x, x~2*x);", {">30<", ">0<"}},
         {"polar", "t = seqa(0, 2*pi/100, 101); plotpolar(t, ones(101,1));", {"\xCF\x80/2<", ">0<"}},
         {"annual", "plotts(1990, 1, seqa(1,1,30));", {">1990<", ">2000<", ">2020<"}},
         {"signs", "x = seqa(-0.3,0.1,7); __plotxy(x, x);", {">-0.2<", ">0.0<", ">0.2<"}},
+        // values that differ only in their last digits: labels from an offset the axis names
+        {"offset", "x = seqa(1,1,10); __plotxy(x, 1.23455e8 + x);", {">+1.23455e8<", ">0<", ">10<"}, {">1.23455"}},
+        {"near_one", "x = seqa(1,1,10); __plotxy(x, 1 + x*1e-11);", {">+1<", ">5e-11<", ">1e-10<"}, {"e0<", ">1.0000"}},
+        // small steps in scientific form, zero as "0"
+        {"small", "x = seqa(1,1,10); __plotxy(x, (x-5)*1e-5);", {">0<", ">5e-5<"}, {">0.0000"}},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -262,6 +268,7 @@ TEST_F(PlotRun, AxesCarryTheTicksOfTheirKind) {
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string svg = readAll(dir + "/" + k.name + ".svg");
         for (const std::string& t : k.texts) EXPECT_NE(svg.find(t), std::string::npos) << t;
+        for (const std::string& t : k.absent) EXPECT_EQ(svg.find(t), std::string::npos) << t;
         EXPECT_EQ(svg.find(">-0.0<"), std::string::npos);
     }
 }
@@ -376,6 +383,7 @@ struct SvgText {
     std::string text;
     double x = 0, y = 0; // where the text starts, on the picture
     double width = 0;    // across the picture, for text that is not turned
+    double height = 0;   // the font's size on the picture
     bool turned = false;
 };
 
@@ -425,6 +433,7 @@ std::vector<SvgText> svgTexts(const std::string& svg) {
             QFont font(QString::fromStdString(attribute(tag, "font-family")));
             font.setPixelSize(std::max(1, int(std::lround(std::atof(attribute(tag, "font-size").c_str())))));
             t.width = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(t.text)) * m[0];
+            t.height = std::atof(attribute(tag, "font-size").c_str()) * std::fabs(m[3]);
             out.push_back(t);
         }
     }
@@ -536,6 +545,33 @@ void expectEvenDateAxis(const std::vector<SvgText>& texts) {
     }
 }
 
+// A layout of n x n cells on a picture of width x height: every label lies whole inside one cell
+// (its height taken as its font's), and each cell shows two labels or more on each of its axes.
+void expectLabelsInCells(const std::vector<SvgText>& texts, double width, double height, int n) {
+    const double across = width / n, down = height / n;
+    std::vector<std::vector<double>> baselines(std::size_t(n * n));
+    for (const SvgText& t : texts) {
+        if (t.turned) continue;
+        const int column = int((t.x + 0.5) / across), row = int((t.y - 0.5) / down);
+        const double ascent = t.height * 0.75;
+        EXPECT_EQ(int((t.x + t.width - 0.5) / across), column) << "label across two cells: " << t.text << " at " << t.x;
+        EXPECT_EQ(int((t.y - ascent + 0.5) / down), row) << "label across two cells: " << t.text << " at " << t.y;
+        EXPECT_GE(t.y - ascent, -0.5) << "label past the top: " << t.text;
+        if (column >= 0 && column < n && row >= 0 && row < n) baselines[std::size_t(row * n + column)].push_back(t.y);
+    }
+    // the x axis's labels are the cell's lowest row of texts, the others the y axis's
+    std::vector<int> xLabels(std::size_t(n * n)), yLabels(std::size_t(n * n));
+    for (int k = 0; k < n * n; ++k) {
+        const std::vector<double>& b = baselines[std::size_t(k)];
+        const double lowest = b.empty() ? 0 : *std::max_element(b.begin(), b.end());
+        for (double y : b) (y > lowest - 1 ? xLabels : yLabels)[std::size_t(k)] += 1;
+    }
+    for (int k = 0; k < n * n; ++k) {
+        EXPECT_GE(xLabels[std::size_t(k)], 2) << "cell " << k + 1 << " x labels";
+        EXPECT_GE(yLabels[std::size_t(k)], 2) << "cell " << k + 1 << " y labels";
+    }
+}
+
 } // namespace
 
 TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
@@ -549,6 +585,8 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
     const std::string sectors = "s = \"agriculture\"$|\"mining\"$|\"manufacturing\"$|\"utilities\"$|\"construction\"$|"
                                 "\"trade\"$|\"transport\"$|\"hospitality\"$|\"information\"$|\"finance\"$|"
                                 "\"real estate\"$|\"professional\"$|\"administration\"$|\"education\"$|\"health\";";
+    const std::string grid = "x = seqa(1,1,20); k = 1; do while k <= 100; plotlayout(10, 10, k); __plotxy(x, x*k); k = k + 1; endo;"
+                             " plotclearlayout();";
     struct Case {
         const char* name;
         std::string program; // draws the graph; saved at size in unit
@@ -556,6 +594,7 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
         int unit;
         bool dates; // an x axis of dates to check
         int names;  // category names that must show whole, at least
+        int cells = 0; // a layout of cells x cells: each cell shows its labels whole, every axis at least two
     } cases[] = {
         {"years", "__plotbar(ftostrC(seqa(2001,1,20), \"%4.0lf\"), seqa(1,1,20)/20);", "640|480", 3, false, 10},
         {"years800", "__plotbar(ftostrC(seqa(2001,1,20), \"%4.0lf\"), seqa(1,1,20)/20);", "800|600", 3, false, 10},
@@ -578,6 +617,8 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
         {"minutes_30", "plottshf(seqa(1704067200, 1, 1800), 1, sin(seqa(1,1,1800)/100));", "640|480", 3, true, 0},
         {"row_of_12", "x = seqa(1,1,20); k = 1; do while k <= 12; plotlayout(1, 12, k); __plotxy(x, x*k); k = k + 1; endo;"
                       " plotclearlayout();", "1200|300", 3, false, 0},
+        {"grid_wide", grid, "1200|600", 3, false, 0, 10},
+        {"grid_page", grid, "1130|420", 3, false, 0, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -604,6 +645,7 @@ TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
         if (c.dates) {
             expectEvenDateAxis(texts);
         }
+        if (c.cells) expectLabelsInCells(texts, width, std::atof(std::strchr(c.size, '|') + 1), c.cells);
         QImage png(QString::fromStdString(dir + "/" + c.name + ".png"));
         ASSERT_FALSE(png.isNull());
         int drawn = 0;
@@ -736,4 +778,116 @@ TEST_F(PlotRun, ErrorBarCapsAtTheEndOfTheAxisAreDrawnWhole) {
         if (counts[std::size_t(x)] >= most * 8 / 10) bar = x;
     ASSERT_GE(bar, 0);
     EXPECT_GE(rightmost - bar, 3) << "the caps of the last bar are cut at the plot's edge";
+}
+
+TEST_F(PlotRun, ASizeInCentimetresIsDrawnAtTheResolutionItIsCheckedAt) {
+    // 96 dots per inch without a dpi: 510 cm are 19,276.8 pixels, within the limit of 20,000
+    const Outcome r = run("__plotxy(1|2, 1|2); plotsave(\"w.png\", 510|10);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage png(QString::fromStdString(dir + "/w.png"));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_NEAR(png.width(), 510 / 2.54 * 96, 1);
+    EXPECT_NEAR(png.height(), 10 / 2.54 * 96, 1);
+}
+
+TEST_F(PlotRun, ALegendPlacedInsideStaysInsideThePlotAreaOfAPictureOfAnotherSize) {
+    // a centred legend inside, at 400 x 300: below the title, right of the y axis's labels
+    struct Case {
+        const char* name;
+        const char* place;
+        const char* y; // the second curve, whose labels are the widest
+    } const cases[] = {
+        {"top_centre", "top hcenter inside", "2*x"},
+        {"middle_left", "vcenter left inside", "2000*x"},
+        {"middle_right", "vcenter right inside", "2000*x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(std::string("struct plotControl p; p = plotGetDefaults(\"xy\"); p.title.text = \"Quarterly sales and more\";"
+                                          " plotSetLegend(&p, \"north\" $| \"south\", \"") + c.place + "\", 1); x = seqa(1,1,8);"
+                              " __plotxy(p, x, x~" + c.y + "); plotsave(\"" + c.name + ".svg\", 400|300, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<SvgText> texts = svgTexts(readAll(dir + "/" + c.name + ".svg"));
+        const SvgText *title = nullptr, *north = nullptr, *south = nullptr;
+        double labelsRight = 0, axisBottom = 0; // the y axis's labels: numbers at the left
+        for (const SvgText& t : texts) {
+            if (t.text == "Quarterly sales and more") title = &t;
+            if (t.text == "north") north = &t;
+            if (t.text == "south") south = &t;
+            if (!t.text.empty() && std::isdigit((unsigned char)t.text[0]) && t.x < 120) labelsRight = std::max(labelsRight, t.x + t.width);
+            if (t.text == "8") axisBottom = t.y - t.height;
+        }
+        ASSERT_TRUE(title && north && south);
+        for (const SvgText* e : {north, south}) {
+            EXPECT_GT(e->y - e->height, title->y) << "the legend covers the title";
+            EXPECT_GT(e->x, labelsRight) << "the legend covers the y axis's labels";
+            EXPECT_LT(e->y, axisBottom) << "the legend below the plot";
+            EXPECT_LT(e->x + e->width, 400);
+        }
+    }
+}
+
+TEST_F(PlotRun, ATextBoxStartsAtItsPointAndLeavesTheCurveUnderItShowing) {
+    // the help's example: the note at (7, 2.5) right of and above its point, the curve whole
+    const Outcome r = run("x = seqa(1, 1, 12); __plotxy(x, sqrt(x)); plotaddtextbox(\"slows down\", 7, 2.5);"
+                          " plotsave(\"note.svg\", 12|8); plotsave(\"note.png\", 12|8);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    double six = -1, eight = -1, note = -1, two = -1, three = -1, noteY = -1;
+    for (const SvgText& t : svgTexts(readAll(dir + "/note.svg"))) {
+        if (t.text == "6") six = t.x + t.width / 2;
+        if (t.text == "8") eight = t.x + t.width / 2;
+        if (t.text == "2") two = t.y;
+        if (t.text == "3") three = t.y;
+        if (t.text == "slows down") note = t.x, noteY = t.y;
+    }
+    ASSERT_TRUE(six > 0 && eight > six && note > 0 && three > 0 && two > three);
+    const double seven = (six + eight) / 2, twoAndAHalf = (two + three) / 2;
+    EXPECT_GE(note, seven - 1) << "the text starts left of its point";
+    EXPECT_LE(noteY, twoAndAHalf + 2) << "the text stands below its point";
+    QImage png(QString::fromStdString(dir + "/note.png"));
+    ASSERT_FALSE(png.isNull());
+    // the curve in every column left of the point and, but where a letter is drawn over it, right of it
+    const QColor curve(FIRST_CURVE_COLOUR);
+    int erased = 0, columns = 0;
+    for (int x = int(six) + 2; x < int(eight) - 2; ++x) {
+        bool drawn = false;
+        for (int y = 0; y < png.height() && !drawn; ++y) {
+            const QColor c = png.pixelColor(x, y);
+            drawn = std::abs(c.red() - curve.red()) + std::abs(c.green() - curve.green()) + std::abs(c.blue() - curve.blue()) < 60;
+        }
+        if (x < seven - 1) EXPECT_TRUE(drawn) << "the curve is erased at column " << x;
+        else erased += drawn ? 0 : 1, ++columns;
+    }
+    EXPECT_LE(erased, columns / 4) << "the curve is erased under the text";
+}
+
+TEST_F(PlotRun, ALogAxisOverLessThanADecadeIsLabelledInsideIt) {
+    // data from 20 to 80: labels between 10 and 100, in order up the axis (across for x)
+    struct Case {
+        const char* name;
+        const char* program;
+        bool across;
+    } const cases[] = {
+        {"logy", "x = seqa(1,1,7); plotlogy(x, seqa(20,10,7));", false},
+        {"logx", "plotlogx(seqa(20,10,7), seqa(1,1,7));", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(std::string(c.program) + " plotsave(\"" + c.name + ".svg\", 640|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::pair<double, double>> inside; // value, place along the axis
+        for (const SvgText& t : svgTexts(readAll(dir + "/" + c.name + ".svg"))) {
+            char* end = nullptr;
+            const double v = std::strtod(t.text.c_str(), &end);
+            if (t.text.empty() || *end || !(v > 10 && v < 100)) continue;
+            if (c.across ? t.y < 400 : t.x > 100) continue; // the axis' labels, not the other's
+            inside.emplace_back(v, c.across ? t.x + t.width / 2 : -t.y);
+        }
+        EXPECT_GE(inside.size(), 2u) << "no labels inside the decade";
+        std::sort(inside.begin(), inside.end());
+        for (size_t i = 1; i < inside.size(); ++i) EXPECT_GT(inside[i].second, inside[i - 1].second) << inside[i].first;
+        // on the log scale: 20 to 40 as far as 40 to 80
+        std::map<double, double> at(inside.begin(), inside.end());
+        if (at.count(20) && at.count(40) && at.count(80)) EXPECT_NEAR(at[40] - at[20], at[80] - at[40], 2);
+    }
 }

@@ -642,6 +642,7 @@ TEST(ChartKindsTest, AutomaticTicksAreRoundAndTheRecordsRangeIsKept) {
     struct Case {
         double lo, hi;
         QStringList labels;
+        QString offset = QString();
     } const cases[] = {
         {-2.3, 102.1, {"-20", "0", "20", "40", "60", "80", "100", "120"}},
         {0, 10, {"0", "2", "4", "6", "8", "10"}},
@@ -654,11 +655,15 @@ TEST(ChartKindsTest, AutomaticTicksAreRoundAndTheRecordsRangeIsKept) {
         {-2.5e7, 2.5e7, {"-3e7", "-2e7", "-1e7", "0", "1e7", "2e7", "3e7"}},
         {0, 1e-8, {"0", "2e-9", "4e-9", "6e-9", "8e-9", "1e-8"}},
         {1e301, 3e301, {"1e301", "1.5e301", "2e301", "2.5e301", "3e301"}},
-        {1.000001e6, 1.000005e6, {"1.000001e6", "1.000002e6", "1.000003e6", "1.000004e6", "1.000005e6"}},
+        // ticks that differ only after six digits: from an offset
+        {1.000001e6, 1.000005e6, {"1", "2", "3", "4", "5"}, "+1e6"},
+        {1.23455e8, 1.2345501e8, {"0", "2", "4", "6", "8", "10"}, "+1.23455e8"},
+        {-1.0000000001, -1.00000000002, {"-1e-10", "-8e-11", "-6e-11", "-4e-11", "-2e-11"}, "-1"},
     };
     for (const Case& k : cases) {
         const AxisTicks t = axisValueTicks(k.lo, k.hi, true);
         EXPECT_EQ(t.labels, k.labels) << k.lo << " " << k.hi;
+        EXPECT_EQ(t.offsetText, k.offset) << k.lo << " " << k.hi;
         EXPECT_EQ(t.min, t.values.first());
         EXPECT_EQ(t.max, t.values.last());
     }
