@@ -888,6 +888,8 @@ TEST_F(PlotRun, ALogAxisOverLessThanADecadeIsLabelledInsideIt) {
         for (size_t i = 1; i < inside.size(); ++i) EXPECT_GT(inside[i].second, inside[i - 1].second) << inside[i].first;
         // on the log scale: 20 to 40 as far as 40 to 80
         std::map<double, double> at(inside.begin(), inside.end());
-        if (at.count(20) && at.count(40) && at.count(80)) EXPECT_NEAR(at[40] - at[20], at[80] - at[40], 2);
+        if (at.count(20) && at.count(40) && at.count(80)) {
+            EXPECT_NEAR(at[40] - at[20], at[80] - at[40], 2);
+        }
     }
 }
