@@ -2,6 +2,10 @@
 
 option(ORVEX_BUILD_BENCH "Build the benchmarks in bench/" ON)
 set(ORVEX_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+# Every source the tree compiles is its own (the libraries it uses come in as system headers), so
+# the switch holds all of it to no warning; test.sh and CI turn it on. A false positive is silenced
+# at its line with the reason.
+option(ORVEX_WERROR "Treat the compiler's warnings as errors" OFF)
 
 # The compiler cache sees paths relative to the tree (base_dir) and leaves the working folder out of
 # its keys (hash_dir off), so a fresh clone in another folder is served from the cache.
@@ -18,6 +22,9 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 
 # Missing values and error codes are NaNs: IEEE comparisons must hold.
 add_compile_options(-fno-fast-math -fno-finite-math-only -Wall -Wextra -Wno-unused-parameter)
+if(ORVEX_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(ORVEX_SANITIZE)
   # -O1 is the usual level for sanitizer runs: it compiles much faster than -O2 and keeps reports exact.
@@ -33,13 +40,21 @@ if(ORVEX_SANITIZE)
     add_compile_options(-fno-sanitize-recover=float-cast-overflow)
   endif()
   add_link_options(-fsanitize=${ORVEX_SANITIZERS})
-  # Every test program links the whole instrumented kernel; packed relative relocations keep the
-  # tree's executables about a quarter smaller (the sanitizer build is most of a CI run's disk).
+  # Packed relative relocations keep the tree's instrumented programs and libraries about a quarter
+  # smaller (the sanitizer build is most of a CI run's disk).
   include(CheckLinkerFlag)
   check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" ORVEX_LINKER_HAS_RELR)
   if(ORVEX_LINKER_HAS_RELR)
     add_link_options(-Wl,-z,pack-relative-relocs)
   endif()
+endif()
+
+# The kernel is linked into each program (static), but in the sanitizer and fuzz builds once, as a
+# shared library: ~230 test programs each linking the whole instrumented kernel take most of those
+# builds' time and disk.
+set(ORVEX_KERNEL_LINKAGE STATIC)
+if(ORVEX_SANITIZE)
+  set(ORVEX_KERNEL_LINKAGE SHARED)
 endif()
 
 # Tests on a real X display load Mesa's GL driver, which leaves allocations at exit whose frames
@@ -69,5 +84,5 @@ function(orvex_add_gtest name)
   if(ORVEX_GTEST_ENVIRONMENT_MODIFICATION) # one VAR=op:value, as CTest's ENVIRONMENT_MODIFICATION
     list(APPEND properties ENVIRONMENT_MODIFICATION ${ORVEX_GTEST_ENVIRONMENT_MODIFICATION})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()

@@ -13,6 +13,7 @@
 #include "consolestate.h"
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
+#include "engine/exitstatus.h"
 
 namespace {
 
@@ -77,15 +78,22 @@ struct WalkOptions {
     int32_t jobInfo = 1;
 };
 
-// The usage (after the interactive commands' help), then the end with status: EXIT_USAGE for a
-// wrong command line, 0 for --help.
-[[noreturn]] void usageExit(bool withHelp, int status = EXIT_USAGE) {
-    if (withHelp) consolePrintHelp();
-    consolePrintUsage();
-    std::fflush(stdout);
+// The end of a run that only tells its usage: for --help (no option) the interactive commands'
+// help and the usage on standard output and status 0; for an option it does not know, that option
+// named and the usage on standard error and EXIT_USAGE.
+[[noreturn]] void usageExit(const char* program, const char* badOption = nullptr) {
+    FILE* to = badOption ? stderr : stdout;
+    if (badOption) {
+        const char* slash = std::strrchr(program, '/');
+        std::fprintf(stderr, "%s: unknown option %s\n", slash ? slash + 1 : program, badOption);
+    } else {
+        consolePrintHelp();
+    }
+    for (const char* line : USAGE_TEXT) std::fputs(line, to);
+    std::fflush(to);
     ORVEX_Shutdown();
     ORVEX_GlobalFree();
-    std::_Exit(status);
+    std::_Exit(badOption ? EXIT_USAGE : 0);
 }
 
 void requestExit(const WalkOptions& o, int32_t code) {
@@ -233,8 +241,8 @@ int32_t consoleParseArgs(int argc, char** argv) {
             runProgramArgument(o, arg);
             continue;
         }
-        if (arg[1] == '\0') usageExit(false);
-        if (std::strcmp(arg, "--help") == 0) usageExit(true, 0);
+        if (arg[1] == '\0') usageExit(argv[0], arg);
+        if (std::strcmp(arg, "--help") == 0) usageExit(argv[0]);
         for (const char* p = arg + 1; *p; ++p) {
             switch (*p) {
             case 'l':
@@ -266,9 +274,9 @@ int32_t consoleParseArgs(int argc, char** argv) {
                 else if (p[1] == 'j') {
                     o.jobInfo = 0;
                     ++p;
-                } else usageExit(true);
+                } else usageExit(argv[0], arg);
                 break;
-            default: usageExit(true);
+            default: usageExit(argv[0], arg);
             }
         }
     }

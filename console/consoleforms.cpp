@@ -11,7 +11,7 @@
 
 #include "consolestate.h"
 #include "engine/consoleapi.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 
 namespace {
 

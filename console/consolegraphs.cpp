@@ -9,7 +9,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "guigraph.h"
 
 namespace {

@@ -155,7 +155,8 @@ void consoleErrorHook(const char* text) {
     }
     // Warned once for each log name, on a line of its own.
     if (std::strcmp(s.logWarned, s.batchLogName) == 0) return;
-    std::snprintf(s.logWarned, sizeof s.logWarned, "%s", s.batchLogName);
+    static_assert(sizeof s.logWarned == sizeof s.batchLogName, "the warned name is a whole log name");
+    std::memcpy(s.logWarned, s.batchLogName, sizeof s.logWarned);
     const int saved = errno;
     const size_t n = std::strlen(text);
     char error[ORVEX_ERROR_TEXT_LEN];

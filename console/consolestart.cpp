@@ -19,6 +19,7 @@
 #include "consolestate.h"
 #include "engine/consoleapi.h"
 #include "engine/orvex.h"
+#include "engine/orvexrelease.h"
 
 namespace {
 

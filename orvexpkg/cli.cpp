@@ -5,6 +5,7 @@
 
 #include "engine/orvex.h"
 #include "packages/orvexpkg/manager.h"
+#include "packages/orvexpkg/packagefolders.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -33,9 +34,8 @@ void printInfoBlock(const Manager& manager, const Package& record)
         printInfo(QStringLiteral("State: not found"));
         return;
     }
-    const QString missing = manager.missingFile(record);
-    printInfo(missing.isEmpty() ? QStringLiteral("State: valid")
-                                : QStringLiteral("State: incomplete (%1 is missing)").arg(QDir::toNativeSeparators(missing)));
+    const QString reason = manager.incompleteReason(record);
+    printInfo(reason.isEmpty() ? QStringLiteral("State: valid") : QStringLiteral("State: incomplete (%1)").arg(reason));
     printInfo(QStringLiteral("Version: %1").arg(record.version()));
     printInfo(QStringLiteral("Author: %1").arg(record.author()));
     QStringList deps;
@@ -46,18 +46,35 @@ void printInfoBlock(const Manager& manager, const Package& record)
     printInfo(QStringLiteral("Description: %1").arg(record.description()));
 }
 
-void printInfoBlocks(const Manager& manager, const QStringList& names)
+// The blocks of the named packages; an absent one is also an error (the count returned).
+int printInfoBlocks(const Manager& manager, const QStringList& names)
 {
     const QList<Package> records = manager.packages(names);
+    int absent = 0;
     for (int i = 0; i < records.size(); ++i) {
         if (i > 0)
             printInfo(QString());
         printInfoBlock(manager, records[i]);
+        if (!records[i].isValid()) {
+            printCritical(QStringLiteral("Package '%1' not found").arg(records[i].name()));
+            ++absent;
+        }
     }
+    return absent;
 }
 
-// Runs the command; false for a word that is no command. Failures are the manager's error texts.
-bool runCommand(Manager& manager, const QString& command, const QStringList& args)
+const char* const COMMANDS[] = {"install", "remove", "list", "refresh", "info"};
+
+bool isCommand(const QString& word)
+{
+    for (const char* command : COMMANDS)
+        if (word == QLatin1String(command))
+            return true;
+    return false;
+}
+
+// Runs the command (one of COMMANDS); the errors besides the manager's error texts.
+int runCommand(Manager& manager, const QString& command, const QStringList& args)
 {
     if (command == QLatin1String("install"))
         manager.installPackages(args);
@@ -67,11 +84,9 @@ bool runCommand(Manager& manager, const QString& command, const QStringList& arg
         manager.printInstalled();
     else if (command == QLatin1String("refresh"))
         manager.buildPackages(args);
-    else if (command == QLatin1String("info"))
-        printInfoBlocks(manager, args); // an absent package is a state, not an error
     else
-        return false;
-    return true;
+        return printInfoBlocks(manager, args);
+    return 0;
 }
 
 void setUpParser(QCommandLineParser& parser, const QCommandLineOption& home)
@@ -103,6 +118,10 @@ void errorsToStderr(const char* text)
         std::fputc('\n', stderr);
 }
 
+// What the engine reports while it starts, for the one line that says why it did not.
+QString startError;
+void keepStartError(const char* text) { startError += QString::fromLocal8Bit(text); }
+
 // Starts the engine with the home folder; false after reporting why not.
 bool startEngine(const QString& home, const QString& command, const QStringList& args)
 {
@@ -112,15 +131,14 @@ bool startEngine(const QString& home, const QString& command, const QStringList&
         qCritical() << "Error setting ORVEX Home to" << home;
         return false;
     }
-    if (command != QLatin1String("list") && args.isEmpty()) {
-        printCritical(QStringLiteral("Missing package name or URL"));
-        return false;
-    }
-    ORVEX_SetErrorOutputHook(errorsToStderr);
+    ORVEX_SetErrorOutputHook(keepStartError); // the file a failed start names goes into its one line
+    startError.clear();
     if (const int32_t err = ORVEX_Initialize()) {
         char text[ORVEX_ERROR_TEXT_LEN] = "";
         ORVEX_ErrorText(text, err);
-        printCritical(QStringLiteral("Could not initialize ORVEX: %1").arg(QString::fromLocal8Bit(text)));
+        const QString detail = startError.trimmed();
+        printCritical(QStringLiteral("Could not initialize ORVEX: %1%2")
+                          .arg(QString::fromLocal8Bit(text), detail.isEmpty() ? QString() : " '" + detail + "'"));
         return false;
     }
     ORVEX_SetErrorOutputHook(errorsToStderr);
@@ -170,6 +188,15 @@ int CLI::run()
         return EXIT_REFUSED;
     }
     const QString command = args.takeFirst();
+    if (!isCommand(command)) { // refused before anything is read or made
+        printCritical(QStringLiteral("Command '%1' not recognized").arg(command));
+        return EXIT_REFUSED;
+    }
+    if (command != QLatin1String("list") && args.isEmpty()) {
+        printCritical(QStringLiteral("Missing package name or URL"));
+        return EXIT_REFUSED;
+    }
+    catchStopSignals();
     ORVEX_GlobalInit();
     const bool named = parser.isSet(homeOption);
     const QString home = named ? parser.value(homeOption) : findHomeDirectory(QCoreApplication::applicationDirPath());
@@ -187,13 +214,11 @@ int CLI::run()
     });
     connect(&manager, &Manager::info, this, printInfo);
     connect(&manager, &Manager::warning, this, [](const QString& text) { qWarning("%s", qPrintable(text)); });
-    manager.refreshPackageList(); // once more, now that its warnings are heard
-    const bool known = runCommand(manager, command, args);
-    if (!known)
-        printCritical(QStringLiteral("Command '%1' not recognized").arg(command));
+    if (command != QLatin1String("info")) // info reads the packages folder and changes nothing
+        manager.refreshPackageList(); // once more, now that its warnings are heard
+    errors += runCommand(manager, command, args);
     shutDownEngine();
-    if (!known)
-        return EXIT_REFUSED;
+    endByStopSignal(); // after the operation's own undoing
     return errors > 0 ? EXIT_COMMAND_FAILED : 0;
 }
 

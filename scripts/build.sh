@@ -9,12 +9,19 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${ORVEX_BUILD_DIR:-build}
 GEN=()
 if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi
-if [ -n "${ORVEX_SANITIZE:-}" ]; then BUILD_DIR=${ORVEX_BUILD_DIR:-build-sanitize}; fi
+# The sanitizer build is for its tests: no benchmarks.
+OPTIONS=(-DORVEX_SANITIZE="${ORVEX_SANITIZE:-}")
+if [ -n "${ORVEX_SANITIZE:-}" ]; then
+  BUILD_DIR=${ORVEX_BUILD_DIR:-build-sanitize}
+  OPTIONS+=(-DORVEX_BUILD_BENCH=OFF)
+fi
 
+# ORVEX_WERROR=ON or OFF sets the build's warnings-as-errors switch; unset, the build keeps its own.
+if [ -n "${ORVEX_WERROR:-}" ]; then OPTIONS+=(-DORVEX_WERROR="$ORVEX_WERROR"); fi
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-  cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DORVEX_SANITIZE="${ORVEX_SANITIZE:-}" >&2
+  cmake -S . -B "$BUILD_DIR" "${GEN[@]}" "${OPTIONS[@]}" >&2
 else
-  cmake -S . -B "$BUILD_DIR" -DORVEX_SANITIZE="${ORVEX_SANITIZE:-}" >/dev/null
+  cmake -S . -B "$BUILD_DIR" "${OPTIONS[@]}" >/dev/null
 fi
 TARGETS=()
 for t in "$@"; do TARGETS+=(--target "$t"); done

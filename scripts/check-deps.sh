@@ -2,7 +2,8 @@
 # Checks the include rules of kernel/README.md, plotcore/README.md and QTgui/README.md on the #include
 # lines of the tree: the kernel's directories in their declared order, the console's few headers, the
 # host programs (desktop, viewers, tools, package tool) that see the kernel only through the embedding
-# interface, and the graph library's and the desktop's directories in their own declared orders; with
+# interface, the graph library's and the desktop's directories in their own declared orders and each
+# desktop directory's declared uses; with
 # BUILD, the kernel's calls too: every function a kernel directory's headers declare or its objects
 # call is defined in that directory or one below.
 # Usage: scripts/check-deps.sh [ROOT [BUILD]]   (ROOT: the tree to check, this checkout by default;
@@ -86,12 +87,27 @@ declare -A RANK
 read_order RANK kernel/README.md
 KERNEL_ORDER=$ORDER_TEXT
 
-# Headers from outside the kernel that every part of it may include: the plain graph records,
-# the one header of the graph library on the kernel's include path.
-OUTSIDE=" plotcore/graphrecords.h "
+# The public headers of the embedding interface: the line "public: ..." of kernel/README.md. Each
+# includes only system headers and other public headers, so every kernel directory may include
+# them (the interpreter's own headers take the interface's records from them) without a cycle,
+# and they are all of the kernel that the host programs see.
+PUBLIC=" $(sed -n 's/^public: *//p' "$ROOT/kernel/README.md" 2>/dev/null | head -n 1) "
+[ -n "${PUBLIC// /}" ] || { echo "check-deps: no \"public:\" line in kernel/README.md" >&2; exit 2; }
+echo "check-deps: public headers of kernel/README.md checked:$PUBLIC"
+for header in $PUBLIC; do
+    [ -f "$ROOT/kernel/$header" ] || { report "kernel/README.md" "public header $header does not exist"; continue; }
+    while IFS=: read -r line inc; do
+        [[ "$PUBLIC" == *" $inc "* ]] && continue
+        report "kernel/$header:$line" "a public header may not include \"$inc\" (only system headers and the public headers)"
+    done < <(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1@; T; =; p' "$ROOT/kernel/$header" | paste -d: - -)
+done
 
-# What the console may include besides its own headers.
-CONSOLE_GRANTED=" engine/orvex.h engine/consoleapi.h "
+# Headers from outside the kernel that every part of it may include: the plain graph records,
+# the one header of the graph library on the kernel's include path; and the public headers.
+OUTSIDE=" plotcore/graphrecords.h$PUBLIC"
+
+# What the console may include besides its own headers: the public headers, its own interface.
+CONSOLE_GRANTED="$PUBLIC engine/consoleapi.h "
 # The graph library's header: the console program chooses the graph library it links.
 CONSOLE_GRANTED+=" guigraph.h "
 
@@ -116,20 +132,8 @@ if [ -d "$ROOT/console" ]; then
              sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort)
 fi
 
-# The host programs: of the kernel only engine/orvex.h and the public headers it includes, found by
-# following its quoted includes; anything else that names a kernel directory is refused.
-PUBLIC=" engine/orvex.h "
-pending=(engine/orvex.h)
-while [ "${#pending[@]}" -gt 0 ]; do
-    header=${pending[0]}
-    pending=("${pending[@]:1}")
-    [ -f "$ROOT/kernel/$header" ] || continue
-    while read -r inc; do
-        [[ "$PUBLIC" == *" $inc "* ]] && continue
-        PUBLIC+="$inc "
-        pending+=("$inc")
-    done < <(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"/]+/[^"]+)".*@\1@p' "$ROOT/kernel/$header")
-done
+# The host programs: of the kernel only the public headers; anything else that names a kernel
+# directory is refused.
 # The ASCII converter writes data sets without the interpreter: it takes the one header record of the
 # data-set code and the plain path and temporary-file helpers, nothing else of the kernel.
 TOOLS_GRANTED=" files/datasets/datasetformat.h base/paths.h base/tempfiles.h "
@@ -149,7 +153,7 @@ for host in QTgui tkfview tools orvexpkg; do
     [ -d "$ROOT/$host" ] || continue
     granted=$PUBLIC
     [ "$host" = tools ] && granted+=$TOOLS_GRANTED
-    report_breaks < <(kernel_includes_outside "$host" "$granted" "only engine/orvex.h and its public headers")
+    report_breaks < <(kernel_includes_outside "$host" "$granted" "only the public headers of kernel/README.md")
 done
 
 # The companion library stands beside the kernel: of it only the libraries of our own at its bottom,
@@ -173,6 +177,44 @@ if [ -d "$ROOT/QTgui/src" ]; then
     declare -A DESKTOP_RANK
     read_order DESKTOP_RANK QTgui/README.md
     check_order DESKTOP_RANK QTgui/src QTgui/README.md
+    # Each directory's declared uses, the lines "uses DIR: ..." of the README: every directory of
+    # the order has one, each use stands before it in the order, and the includes of the
+    # directory's files name exactly those directories of the order besides its own.
+    USES_TEXT=$(sed -n 's/^uses *//p' "$ROOT/QTgui/README.md")
+    report_breaks < <(folder_includes "$ROOT/QTgui/src" | awk -F: -v root="$ROOT/" -v base="QTgui/src/" \
+        -v order="$ORDER_TEXT" -v uses="$USES_TEXT" '
+        BEGIN {
+            n = split(order, o, " "); for (i = 1; i <= n; i++) rank[o[i]] = i
+            m = split(uses, line, "\n")
+            for (i = 1; i <= m; i++) {
+                d = line[i]; sub(/:.*/, "", d); list = line[i]; sub(/^[^:]*:/, "", list)
+                declared[d] = 1
+                k = split(list, u, " ")
+                for (j = 1; j <= k; j++) {
+                    use[d, u[j]] = 1
+                    if (!(u[j] in rank) || !(d in rank) || rank[u[j]] >= rank[d])
+                        printf "QTgui/README.md: uses %s: %s is not a directory before %s in the order\n", d, u[j], d
+                }
+            }
+            for (i = 1; i <= n; i++)
+                if (!(o[i] in declared)) printf "QTgui/README.md: no \"uses %s:\" line\n", o[i]
+        }
+        {
+            rel = substr($1, length(root) + 1); header = $3
+            dir = substr(rel, length(base) + 1); sub(/\/.*/, "", dir)
+            target = header; sub(/\/.*/, "", target)
+            if (target == dir || !(target in rank) || !(dir in rank)) next
+            made[dir, target] = 1
+            if (!((dir, target) in use) && (dir in declared))
+                printf "%s:%s: %s may not include \"%s\" (%s is not among the uses of %s in QTgui/README.md)\n", rel, $2, dir, header, target, dir
+        }
+        END {
+            for (du in use) {
+                split(du, p, SUBSEP)
+                if (!(du in made)) printf "QTgui/README.md: uses %s: no include of %s makes that use\n", p[1], p[2]
+            }
+        }' | sort -u)
+    echo "check-deps: the desktop's declared uses of QTgui/README.md checked"
 fi
 
 # The kernel's calls in its order, from the build's objects: "rank dir object source" of each object
@@ -203,7 +245,8 @@ call_breaks() {
     awk '{ if (!($3 in low) || $1 < low[$3]) low[$3] = $1
            if (index(" " at[$3] " ", " " $2 " ") == 0) at[$3] = at[$3] " " $2 }
          END { for (m in low) print m, low[m] at[m] }' "$work/defined" >"$work/lowest"
-    cut -d' ' -f1 "$work/lowest" | c++filt | sed -E 's/\(.*//; s/<.*//; s/.*:://' |
+    # A name without its ABI tag: a function returning std::string demangles as "f[abi:cxx11](...)".
+    cut -d' ' -f1 "$work/lowest" | c++filt | sed -E 's/\[abi:[^]]*\]//g; s/\(.*//; s/<.*//; s/.*:://' |
         paste -d' ' - "$work/lowest" | awk '{ n = $1; $1 = ""; $2 = ""; split($0, f, " ")
             if (!(n in low) || f[1] < low[n]) { low[n] = f[1] }
             for (i = 2; i in f; i++) if (index(" " at[n] " ", " " f[i] " ") == 0) at[n] = at[n] " " f[i] }
@@ -212,13 +255,14 @@ call_breaks() {
          ($4 in low) && low[$4] > $1 && !seen[$3, $4]++ {
              printf "%s: %s calls %s, defined in %s (not at or below %s)\n", $3, $2, $4, at[$4], $2 }' \
         "$work/lowest" "$work/called" | c++filt
-    # Declarations: a function's name at the start of a header line, not an inline definition.
+    # Declarations: a function's name at the start of a header line, after any attributes
+    # ("[[nodiscard]]"), not an inline definition.
     for d in "${!RANK[@]}"; do
         path=$ROOT/kernel/$d
         [ "$d" = sparselib ] && path=$ROOT/sparselib
         [ -d "$path" ] || continue
-        grep -rnE --include='*.h' '^(extern "C" )?[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&][A-Za-z_][A-Za-z0-9_]*\(' "$path" |
-            grep -vE '^[^:]+:[0-9]+:(static|inline|constexpr|template|typedef|using|return|#)' | grep -v '{' |
+        grep -rnE --include='*.h' '^(\[\[[^]]*\]\][[:space:]]*)*(extern "C" )?[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&][A-Za-z_][A-Za-z0-9_]*\(' "$path" |
+            sed -E 's@^([^:]+:[0-9]+:)(\[\[[^]]*\]\][[:space:]]*)+@\1@' | grep -vE '^[^:]+:[0-9]+:(static|inline|constexpr|template|typedef|using|return|#)' | grep -v '{' |
             sed -E 's@^([^:]+):([0-9]+):(extern "C" )?[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z_][A-Za-z0-9_]*)\(.*@\1:\2 \4@' |
             awk -v rank="${RANK[$d]}" -v dir="$d" -v root="$ROOT/" '{ print rank, dir, substr($1, length(root) + 1), $2 }' ||
             true # a directory whose headers declare nothing

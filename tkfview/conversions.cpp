@@ -4,8 +4,10 @@
 #include "conversions.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <QMetaMethod>
 
@@ -75,8 +77,12 @@ void ConversionController::startExport(int bit, ExportFn fn, ConvertJob job) {
             QString t = QString::fromStdString(text);
             QMetaObject::invokeMethod(this, [this, t] { emit statusText(t); }, Qt::QueuedConnection);
         };
+        errno = 0;
         bool ok = fn(job, src, status);
-        QMetaObject::invokeMethod(this, [this, bit, ok] { OnConversionDone(bit, ok); }, Qt::QueuedConnection);
+        const int error = ok ? 0 : errno; // the worker's own: what made its file fail
+        const std::string output = job.outputPath;
+        QMetaObject::invokeMethod(this, [this, bit, ok, output, error] { OnConversionDone(bit, ok, output, error); },
+                                  Qt::QueuedConnection);
     });
 }
 
@@ -91,10 +97,13 @@ void ConversionController::OnConvertEmf(const std::string& path) {
     startExport(CONVERT_METAFILE, EmfExportThread, {path, zoom_, rects.page, rects.frame});
 }
 
-void ConversionController::OnConversionDone(int bit, bool ok) {
+void ConversionController::OnConversionDone(int bit, bool ok, const std::string& output, int error) {
     if (!ok && pending(bit)) {
         failed_ = true;
-        std::fprintf(stderr, "tkfview: the %s conversion of %s failed\n", tkfConversionExtension(bit) + 1, document_.path().c_str());
+        const std::string to = output.empty() ? std::string() : " to " + output;
+        const std::string why = error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+        std::fprintf(stderr, "tkfview: the %s conversion of %s%s failed%s\n", tkfConversionExtension(bit) + 1,
+                     document_.path().c_str(), to.c_str(), why.c_str());
     }
     options_.conversionBits &= ~(1u << bit);
     if (options_.conversionBits) return;

@@ -47,8 +47,9 @@ public:
     void OnConvertHpgl(const std::string& path);
     // The metafile conversion on a worker: the page of the current orientation as screen pixels.
     void OnConvertEmf(const std::string& path);
-    // A conversion of the bit ended; failures of requested conversions make the exit status 1.
-    void OnConversionDone(int bit, bool ok);
+    // A conversion of the bit ended; failures of requested conversions make the exit status 1. A
+    // failed one is reported with the file it wrote and the system's reason (errno), where known.
+    void OnConversionDone(int bit, bool ok, const std::string& output = std::string(), int error = 0);
     void OnStartupActions();
 
     bool pending(int bit) const { return options_.conversionBits & (1u << bit); }

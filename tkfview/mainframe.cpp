@@ -3,8 +3,10 @@
 // Not the conversions' bookkeeping: ConversionController.
 #include "mainframe.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -505,7 +507,13 @@ void CMainFrame::OnConvertDib() {
     if (!path) return conv.OnConversionDone(CONVERT_BITMAP, true);
     std::optional<DibBuffer> dib = DdbToDib(view_->capture());
     if (!dib) return fail("Error creating bitmap.");
-    if (!WriteDibFile(*path, *dib)) return fail("Error writing bitmap file.");
+    errno = 0;
+    if (!WriteDibFile(*path, *dib)) {
+        const int error = errno;
+        std::string text = "Error writing bitmap file " + *path;
+        if (error != 0) text += std::string(": ") + std::strerror(error);
+        return fail((text + ".").c_str());
+    }
     if (interactive) conv.rememberSaveFolder(*path);
     setPane(0, QString::fromStdString(*path));
     conv.OnConversionDone(CONVERT_BITMAP, true);

@@ -3,8 +3,8 @@
 # programs (programs/ beside this script, one file per row and system). Every system runs each row
 # once per round, round by round, so that a slow spell of the machine hits all of them alike. Every
 # row program but the start-up row's times its own operation after building the operands and a
-# warm-up run of it: the median over repeats, or for the shortest operations the mean over repeats
-# of at least 0.3 s; it prints "seconds S". The start-up row is the whole run of an empty program,
+# warm-up run of it: the median over rounds, each repeating it until it
+# takes at least 0.3 s; it prints "seconds S". The start-up row is the whole run of an empty program,
 # timed from outside; a row program that prints no time fails its row. Every row program prints
 # "checksum C" of its result; the checksums of the peers are compared with torvex's. Every system
 # runs under one OpenBLAS environment (the kernel each loads is printed) and one thread count.
@@ -25,7 +25,7 @@ cd "$HERE/../.."
 TORVEX=$(realpath -m "${1:-build/console/torvex}")
 ROUNDS=${ROUNDS:-5}
 LIMIT=${LIMIT:-120}
-ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strappend_1e6 ftosbuild_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 sorthc_nan_1e7 sorthc_rows_1e7 unique_1e7 aggregate_sum_1e7 aggregate_mean_1e7 aggregate_median_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 oxawrite_1e6x10 recserar_1e7 rndn_1e7 csv_1e6 csvwrite_1e6 threadfor_8 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
+ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strappend_1e6 ftosbuild_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 sorthc_nan_1e7 sorthc_rows_1e7 unique_1e7 aggregate_sum_1e7 aggregate_mean_1e7 aggregate_median_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 oxawrite_1e6x10 recserar_1e7 rndn_1e7 csv_1e6 csvdates_1e6 csvquoted_1e6 csvwrite_1e6 threadfor_8 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
 # Goals (ratio med at or below 1): rndn_1e7 against NumPy's default_rng().standard_normal;
 # strappend_1e6 (s = s $+ a $+ b) against CPython's s += a + b; aggregate_sum_1e7 and
 # aggregate_mean_1e7 (10^7 rows, 1001 keys) against pandas' groupby().sum() and .mean() at 1 and 8
@@ -34,7 +34,9 @@ ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strap
 # against data.table's fsort at 1 and 8 threads; aggregate_median_1e7 (group medians) at or under
 # pandas' groupby().median(); sorthc_nan_1e7 (one missing value) within 1.2x of NumPy's np.sort;
 # sorthc_rows_1e7 (10^7 x 2 on a key of 1000 values) within 2x of data.table's dt[order(g)];
-# ftosbuild_1e6 (s = s $+ ftos(i, "%*.*lf", 1, 0) $+ ",") within 2x of CPython's "%*.*f" % (1, 0, float(i)).
+# ftosbuild_1e6 (s = s $+ ftos(i, "%*.*lf", 1, 0) $+ ",") within 2x of CPython's "%*.*f" % (1, 0, float(i));
+# csvdates_1e6 (two ISO date columns) within 1.5x and csvquoted_1e6 (one quoted text column) within
+# 2x of data.table's fread at 1 thread.
 ROWS=${ROWS:-$ALL_ROWS}
 SYSTEMS=${SYSTEMS:-octave R python numpy scipy pandas}
 PROGS=$HERE/programs
@@ -59,11 +61,15 @@ fi
 # too and is mostly serial, so the figure is a lower bound of the threads of the timed operation;
 # 1.0 is a serial run.
 # Under THREADS each program starts by setting its own language's thread counts: torvex's math-kit
-# and thread-statement counts (sysstate 41 and 42), data.table's threads in R.
+# and thread-statement counts (sysstate 41 and 42), data.table's threads in R. Without THREADS,
+# data.table is set to every processor, as the others take them.
 declare -A PROLOGUE=()
 if [ -n "${THREADS:-}" ]; then
   PROLOGUE[ovs]="call sysstate(41, $THREADS); call sysstate(42, $THREADS);"
   PROLOGUE[R]="if (requireNamespace(\"data.table\", quietly = TRUE)) invisible(data.table::setDTthreads($THREADS))"
+else
+  # data.table starts on half the processors; torvex's pools and OpenBLAS take them all.
+  PROLOGUE[R]="if (requireNamespace(\"data.table\", quietly = TRUE)) invisible(data.table::setDTthreads($(nproc)))"
 fi
 [ -z "${OPENBLAS_CORETYPE:-}" ] || echo "OPENBLAS_CORETYPE=$OPENBLAS_CORETYPE for every system"
 
@@ -84,7 +90,7 @@ declare -A CMD=(
   [scipy]="$PIN $PY"
   [pandas]="$PIN $PY"
 )
-MEMORY_ROWS="matmul elementwise csv_1e6 csvwrite_1e6"
+MEMORY_ROWS="matmul elementwise csv_1e6 csvdates_1e6 csvquoted_1e6 csvwrite_1e6"
 # The start-up row's CPython starts without site (python3 -S), the interpreter alone as torvex -b.
 declare -A STARTUP_FLAGS=([python]="-S")
 
@@ -174,6 +180,25 @@ case " $ROWS " in
       for (i = 1; i <= 1000000; i++)
         printf "%d,%.3f,%d,%.6f,%.15g,%d,%.4e\n", i, i / 7, i % 13, i * 0.001, rand() * 1000 - 500, int(rand() * 100000), rand() * 1e-3 }' \
       >csv_1e6.csv ;;
+esac
+# The dates row's file: the same shape with a date and a date-time column (days repeat for 1000
+# rows, the seconds change on each).
+case " $ROWS " in
+  *" csvdates_1e6 "*)
+    awk 'BEGIN { srand(7); print "a,b,c,d,e,f,g"
+      for (i = 1; i <= 1000000; i++) { dd = int(i / 1000); y = 2000 + int(dd / 336); m = 1 + int(dd / 28) % 12; d = 1 + dd % 28
+        printf "%d,%04d-%02d-%02d,%.3f,%04d-%02d-%02d %02d:%02d:%02d,%.6f,%d,%.4e\n", i, y, m, d, i / 7, y, m, d, int(i / 3600) % 24, int(i / 60) % 60, i % 60, i * 0.001, int(rand() * 100000), rand() * 1e-3 } }' \
+      >csvdates_1e6.csv ;;
+esac
+# The quoted row's file: six numbers and a quoted text column of 1000 labels, a tenth of them with
+# a delimiter and doubled quotes inside.
+case " $ROWS " in
+  *" csvquoted_1e6 "*)
+    awk 'BEGIN { srand(11); print "a,b,c,name,e,f,g"
+      for (i = 1; i <= 1000000; i++) { k = int(rand() * 1000)
+        if (k % 10 == 0) nm = sprintf("\"Smith, J. \"\"%d\"\"\"", k); else nm = sprintf("\"item %d\"", k)
+        printf "%d,%.3f,%d,%s,%.6f,%d,%.4e\n", i, i / 7, i % 13, nm, i * 0.001, int(rand() * 100000), rand() * 1e-3 } }' \
+      >csvquoted_1e6.csv ;;
 esac
 # Each line of $WORK/results: row system round seconds peak-kib cpu-seconds wall-seconds
 declare -A DROPPED

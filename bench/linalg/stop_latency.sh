@@ -19,7 +19,7 @@ cd "$WORK" || exit 1
 TRIDIAGONAL="declare sparse matrix s; n = 1000000; i = seqa(1, 1, n); b = ones(n, 1);"
 TRIDIAGONAL+=" s = spcreate(n, n, (4 * b' ~ -b[2:n]' ~ -b[2:n]')', (i' ~ i[1:n-1]' ~ i[2:n]')', (i' ~ i[2:n]' ~ i[1:n-1]')');"
 
-# name | setup | statement
+# name | setup | statement (no | inside a field: write a column as a transposed row)
 CASES=(
   "inv 3000|rndseed 1; a = rndu(3000, 3000) + 3000 * eye(3000);|r = inv(a);"
   "inv 5000|rndseed 1; a = rndu(5000, 5000) + 5000 * eye(5000);|r = inv(a);"
@@ -64,6 +64,14 @@ CASES=(
   "unique 4e7|rndseed 1; x = round(rndu(40000000, 1) * 1000);|r = unique(x, 1);"
   "unique strings 3e6|x = ntos(seqa(1, 1, 3000000));|r = unique(x);"
   "fft 2^25|rndseed 1; x = rndn(2^25, 1);|r = fft(x);"
+  "rfft 8192^2|rndseed 1; x = rndn(8192, 8192);|r = rfft(x);"
+  "sprintf 1e7 x 2|rndseed 1; x = rndu(10000000, 1); y = rndu(10000000, 1);|r = sprintf(\"%f,%g\", x, y);"
+  "sortindmc 1e7 x 3|rndseed 1; x = round(rndu(10000000, 3) * 100);|r = sortindmc(x, 1|1|1);"
+  "asdf strings 3e6|x = ntos(seqa(1, 1, 3000000));|r = asdf(x);"
+  # an 8388607 x 50 set declared and never written (a small file): the reader sends 3.4 GB of fill
+  # a set declaring 3e7 columns, never written: getnamef makes a default name for each
+  "getnamef 3e7 columns|call deletefile(\"wide.h5\"); call h5create(\"wide.h5\", \"/x\", ((1/0) ~ 30000000)', \"double\", (1 ~ 1000)'); f = h5open(\"wide.h5\", \"/x\", \"read\");|r = getnamef(f);"
+  "h5read 8388607 x 50|call deletefile(\"big.h5\"); call h5create(\"big.h5\", \"/x\", (8388607 ~ 50)', \"double\", (4096 ~ 50)');|r = h5read(\"big.h5\", \"/x\");"
 )
 
 # Seconds of a run of the setup and, when given, the statement; the marker file "go.fmt" appears

@@ -299,6 +299,12 @@ void readAttribute(Reader& r, const std::string& name) {
         return;
     }
     if (cls == H5T_STRING) return sendTexts(r, a.id, type.id, space.id, rank, dims, count);
+    switch (kindOf(type.id)) {
+    case H5_KIND_COMPLEX: return failed(r, H5_STEP_ATTR_COMPLEX);
+    case H5_KIND_COMPOUND: return failed(r, H5_STEP_ATTR_COMPOUND);
+    case H5_KIND_NUMBERS: break;
+    default: return failed(r, H5_STEP_ATTR_OTHER);
+    }
     std::vector<double> values(static_cast<size_t>(count));
     if (H5Aread(a.id, H5T_NATIVE_DOUBLE, values.data()) < 0) return failed(r, H5_STEP_ATTR_READ);
     shape(r, H5_TAG_NUMBERS, rank, dims);

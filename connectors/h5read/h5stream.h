@@ -86,6 +86,9 @@ enum H5Step : uint8_t {
     H5_STEP_ATTR_STRLEN,
     H5_STEP_ATTR_NATIVE,
     H5_STEP_ATTR_READ,
+    H5_STEP_ATTR_COMPLEX,  // an attribute of complex numbers, compound records or another type,
+    H5_STEP_ATTR_COMPOUND, // which reads as neither numbers nor texts
+    H5_STEP_ATTR_OTHER,
     H5_STEP_CONVERT,     // doubles cannot be converted to the set's type
     H5_STEP_DAMAGED,     // a claim the file cannot hold (an attribute larger than the file)
     H5_STEP_REQUEST,     // a request out of order (no set open) or malformed

@@ -2,10 +2,13 @@
 // Not the parent's side (readerproc.cpp).
 #include "readerchild.h"
 
+#include "readerproc.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define READER_ASAN 1
@@ -57,6 +60,7 @@ bool StreamOut::flush() {
 }
 
 void readerLimitMemory() {
+    std::set_new_handler([] { _exit(READER_EXIT_NO_MEMORY); }); // told apart from a crash on the file
 #ifndef READER_ASAN // the sanitizer's shadow needs terabytes of address space: its own limits stand in
     rlimit lim{};
     const auto most = rlim_t(READER_MEMORY);

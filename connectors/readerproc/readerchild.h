@@ -29,5 +29,5 @@ private:
 };
 
 // Limits the process's address space to the reader's memory (not under the address sanitizer,
-// whose own bounds stand in).
+// whose own bounds stand in); an allocation past it ends the reader with READER_EXIT_NO_MEMORY.
 void readerLimitMemory();

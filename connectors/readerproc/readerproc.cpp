@@ -68,8 +68,9 @@ bool ReaderProcess::finish(bool readToEnd) {
     if (fd >= 0) close(fd);
     fd = -1;
     if (pid <= 0) return false;
-    if (!readToEnd) kill(pid, SIGKILL);
-    int status = 0;
+    killed = !readToEnd;
+    if (killed) kill(pid, SIGKILL);
+    status = 0;
     pid_t r;
     while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
@@ -106,6 +107,10 @@ bool StreamIn::text(std::string* s, uint32_t most) {
 
 bool StreamIn::ready() {
     if (wasStopped) return false;
+    if (stop && stop()) { // also while data keeps coming: a long answer stops at each piece
+        wasStopped = true;
+        return false;
+    }
     while (stop) { // wait in slices, so that a stop request is seen
         pollfd p{fd, POLLIN, 0};
         const int r = poll(&p, 1, STOP_SLICE_MS);
@@ -124,6 +129,7 @@ size_t StreamIn::direct(char* to, size_t n) {
     ssize_t k;
     while ((k = read(fd, to, n)) < 0 && errno == EINTR) {
     }
+    if (k == 0) wasEnded = true;
     return k > 0 ? size_t(k) : 0;
 }
 

@@ -14,6 +14,9 @@
 // Whether the parent's wait for the reader should end (a stop request); checked between slices.
 using ReaderStopTest = bool (*)();
 
+// The exit status of a reader that ran out of memory (its allocations past its limit).
+constexpr int READER_EXIT_NO_MEMORY = 3;
+
 // The reader's process and the parent's end of its stream; the child is always waited for.
 class ReaderProcess {
 public:
@@ -38,10 +41,16 @@ public:
     // Closes the channel and waits for the child, stopped first unless its stream was read to the
     // end; true when it exited with status 0.
     bool finish(bool readToEnd);
+    // How the child ended, once finish waited for it: its wait status, and whether finish stopped
+    // it (a stream it had not ended).
+    int waitStatus() const { return status; }
+    bool stoppedByParent() const { return killed; }
 
 private:
     pid_t pid = -1;
     int fd = -1;
+    int status = 0;
+    bool killed = false;
 };
 
 // The stream from the reader, buffered; every read is bounded by what arrives. With a stop test
@@ -59,8 +68,10 @@ public:
     bool text(std::string* s, uint32_t most);
     // True when nothing follows.
     bool atEnd() { return at == len && !fill(); }
-    // Whether the stream ended at a stop request.
+    // Whether the stream ended at a stop request; whether it ended because the child closed it
+    // (as it does when it ends).
     bool stopped() const { return wasStopped; }
+    bool ended() const { return wasEnded; }
 
 private:
     bool ready();                     // data or the end is there; false at a stop or an error
@@ -69,6 +80,7 @@ private:
     int fd;
     ReaderStopTest stop;
     bool wasStopped = false;
+    bool wasEnded = false;
     std::vector<char> buf;
     size_t at = 0, len = 0;
 };

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "archive/oxaaccess.h"
 #include "archive/oxaread.h"
@@ -76,20 +75,12 @@ int32_t oxaTakeWriteArgs(VmContext& ctx, int32_t top, OxaArgs* a) {
 
 int32_t oxaFail(VmContext& ctx, int32_t top, int32_t err) { return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, err); }
 
-void oxaCountWriteStatus(int32_t status, const ValueCell* file) {
-    bool failed = status == OXA_SHORT_WRITE;
-    if (status == OXA_CANNOT_OPEN || status == OXA_CANNOT_CREATE) { // a file that is there; a missing
-        // archive or a folder is the program's mistake (a new file that cannot be made is counted
-        // where its replacement begins)
-        char path[OXA_PATH_BYTES];
-        struct stat st{};
-        failed = oxaPathOf(file, path) == 0 && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
-    }
-    if (failed) fileIoNoteFailedWrite();
+void oxaCountWriteStatus(int32_t status) {
+    if (status == OXA_SHORT_WRITE || status == OXA_CANNOT_OPEN || status == OXA_CANNOT_CREATE) fileIoNoteFailedWrite();
 }
 
 int32_t oxaFinishNumber(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status) {
-    oxaCountWriteStatus(status, a.arg(1));
+    oxaCountWriteStatus(status);
     ValueCell r{};
     valSetScalar(&r, double(status));
     return oxaFinish(ctx, a, top, &r);

@@ -48,10 +48,10 @@ bool oxaNameArg(const ValueCell* c, char (&out)[OXA_NAME_BYTES]);
 bool oxaIsString(const ValueCell* c);
 // Releases every argument cell and leaves the result in the first; the new stack top.
 int32_t oxaFinish(VmContext& ctx, const OxaArgs& a, int32_t top, const ValueCell* result);
-// A writer's status of an archive (file) that is there but could not be opened, or could not be
-// written or created, counts as a failed write of the run: the program gets the status, and the
-// run still failed.
-void oxaCountWriteStatus(int32_t status, const ValueCell* file);
+// A writer's status of an archive that could not be opened, created or written counts as a failed
+// write of the run, whatever the path named (a missing file, a folder, a pipe or device, a
+// read-only disk): the program gets the status, kept or thrown away, and the run still failed.
+void oxaCountWriteStatus(int32_t status);
 // As oxaFinish with the plain number status (the writers' result), counted as above.
 int32_t oxaFinishNumber(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status);
 // The error exit with error number err.

@@ -199,7 +199,9 @@ int32_t readStrArray(const OxaArchive* a, const ArchiveEntry* e, ValueCell* out)
 
 int32_t oxaReadValue(const OxaArchive* a, const ArchiveEntry* e, ValueCell* out) {
     const int32_t type = e->type;
-    if (type != OXA_MATRIX && type != OXA_ARRAY && type != OXA_STRING && type != OXA_STRARRAY) return -ERR_INVALID_ARG;
+    // A sparse matrix or structure is read by its own built-in; any other type is a damaged entry.
+    if (type == OXA_SPARSE || type == OXA_STRUCT) return -ERR_INVALID_ARG;
+    if (type != OXA_MATRIX && type != OXA_ARRAY && type != OXA_STRING && type != OXA_STRARRAY) return OXA_SHORT_READ;
     if ((type == OXA_MATRIX || type == OXA_ARRAY) && e->elementFormat != OXA_FORMAT_DOUBLE) return OXA_UNSUPPORTED;
     if (int32_t s = oxaCheckEntry(a, e)) return s;
     if (e->dataSize == 0) return emptyValue(type, out);

@@ -410,8 +410,24 @@ bool hasLcgExtension(const char* name) {
     return dot && strcasecmp(dot, ".lcg") == 0;
 }
 
-// The normalised path of a library name; false when the name does not fit.
-bool libraryPath(const char* name, const char* searchList, char* out) {
+// The paths a bare library file name was looked for under, ';' separated: what a "not found" names.
+std::string searchedPaths(const char* file, const char* searchList) {
+    std::string out, list = searchList;
+    for (size_t at = 0; at <= list.size();) {
+        size_t semi = list.find(';', at);
+        if (semi == std::string::npos) semi = list.size();
+        std::string dir = list.substr(at, semi - at);
+        at = semi + 1;
+        if (dir.empty()) continue;
+        if (dir.back() != '/') dir += '/';
+        out += (out.empty() ? "" : ";") + dir + file;
+    }
+    return out;
+}
+
+// The normalised path of a library name; false when the name does not fit. A bare name that is
+// not found along the search list gives the paths looked at in *searched.
+bool libraryPath(const char* name, const char* searchList, char* out, std::string* searched) {
     char n[LIB_PATH_LEN + 8];
     if (snprintf(n, sizeof n, "%s%s", name, hasLcgExtension(name) ? "" : ".lcg") >= LIB_PATH_LEN) return false;
     pathToNative(n);
@@ -420,8 +436,12 @@ bool libraryPath(const char* name, const char* searchList, char* out) {
     } else {
         char found[SRCPATH_BUF];
         snprintf(found, sizeof found, "%.*s", LIB_PATH_LEN - 1, n);
-        if (findFileInPathList(searchList, found)) snprintf(out, LIB_PATH_LEN, "%s", found);
-        else snprintf(out, LIB_PATH_LEN, "%.*s", LIB_PATH_LEN - 1, n);
+        if (findFileInPathList(searchList, found)) {
+            snprintf(out, LIB_PATH_LEN, "%s", found);
+        } else {
+            snprintf(out, LIB_PATH_LEN, "%.*s", LIB_PATH_LEN - 1, n);
+            *searched = searchedPaths(n, searchList);
+        }
     }
     pathMakeAbsolute(out); // an invalid path stays as it is and fails to open
     return true;
@@ -474,7 +494,8 @@ int32_t libActivateInto(Workspace* ws, LibraryIndex* li, CompileSession* cp, con
             name.assign(s, size_t(p - s));
         }
         char path[LIB_PATH_LEN];
-        bool fits = name.size() < size_t(LIB_PATH_LEN) && libraryPath(name.c_str(), search, path);
+        std::string searched;
+        bool fits = name.size() < size_t(LIB_PATH_LEN) && libraryPath(name.c_str(), search, path, &searched);
         if (!fits) {
             if (statementForm) notFound(cp, name.c_str(), fileId, line, &missing);
             continue;
@@ -490,7 +511,7 @@ int32_t libActivateInto(Workspace* ws, LibraryIndex* li, CompileSession* cp, con
             continue;
         }
         if (!opensForReading(path)) {
-            if (statementForm) notFound(cp, path, fileId, line, &missing);
+            if (statementForm) notFound(cp, searched.empty() ? path : searched.c_str(), fileId, line, &missing);
             continue;
         }
         if (appendPath(li, path)) {

@@ -53,7 +53,8 @@ int64_t searchList(const char* list, char* name, bool tryNameFirst) {
             t = regularFileTime(work);
         }
     }
-    if (pathMakeAbsolute(work) != 0) return 0;
+    // A file found by an absolute path is named as the system spells it.
+    if ((work[0] == '/' ? pathMakeAbsoluteAnyName(work) : pathMakeAbsolute(work)) != 0) return 0;
     snprintf(name, SRCPATH_BUF, "%s", work);
     return t;
 }

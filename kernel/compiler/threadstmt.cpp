@@ -3,7 +3,9 @@
 // variable the body assigns as a whole becomes a thread-private temporary. Not the run side.
 #include "compiler/threadstmt.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -229,6 +231,42 @@ bool reportSliceFindings(CompileSession* cp, const std::string& text) {
     return found;
 }
 
+// The step of the loop's statement ("threadfor i (start, stop, step)") when it is a number written
+// out that is not a whole one; false for a whole number or an expression.
+bool fractionalStep(const std::string& statement) {
+    const size_t open = statement.find('(');
+    if (open == std::string::npos) return false;
+    size_t from = std::string::npos, end = std::string::npos;
+    int32_t depth = 0, commas = 0;
+    for (size_t k = open + 1; k < statement.size() && end == std::string::npos; ++k) {
+        const char ch = statement[k];
+        if (ch == '(' || ch == '[' || ch == '{') ++depth;
+        else if ((ch == ')' || ch == ']' || ch == '}') && depth > 0) --depth;
+        else if (ch == ')') end = k;
+        else if (ch == ',' && depth == 0 && ++commas == 2) from = k + 1;
+    }
+    if (from == std::string::npos || end == std::string::npos) return false;
+    const std::string step = statement.substr(from, end - from);
+    char* after = nullptr;
+    const double v = std::strtod(step.c_str(), &after);
+    if (after == step.c_str() || *skipSpaces(after)) return false;
+    return std::isfinite(v) && v != std::trunc(v);
+}
+
+// Reports the first element the body writes by the loop's index when the step is not a whole
+// number: two passes' counters round to one element. True when there was one.
+bool reportFractionalStep(CompileSession* cp) {
+    const ThreadforLog* log = cp->threadforLog;
+    if (log->statements.empty() || !fractionalStep(log->statements.front().text)) return false;
+    constexpr int32_t BITS = int32_t(OP_INDEXED | OP_TARGET);
+    for (const ThreadforReference& e : log->refs)
+        if ((e.kindWord & BITS) == BITS) {
+            compFail(cp, ERR_THREADFOR_SLICE_INDEXING_ERROR, e.name, e.fileId, e.line);
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 int32_t transThreadBegin(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
@@ -308,7 +346,8 @@ int32_t transThreadfor(CompileSession* cp, const char* statement, const char** c
 
 int32_t transThreadendfor(CompileSession* cp, const char** cursor, uint8_t** code, int32_t fileId, int32_t line) {
     if (cp->threadforRecording && cp->threadforLog) {
-        if (reportSliceFindings(cp, rebuildLoopText(cp))) {
+        const bool fractional = reportFractionalStep(cp);
+        if (reportSliceFindings(cp, rebuildLoopText(cp)) || fractional) {
             threadforReset(cp);
             if (!cp->fatal) cp->fatal = COMP_FATAL_STOP;
             blockDropThreadfor(cp); // the loop is closed: no report of a missing THREADENDFOR follows

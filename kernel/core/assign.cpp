@@ -536,6 +536,7 @@ int32_t store(const AsgRun& r, ValueCell* target, ValueCell* value, int32_t firs
     if (asgIsGlobalPlain(form) || form == OPC_ARRAY || form == OPC_SPARSEMAT) {
         SymbolValue* v = symValueByOffset(r.ws, target->rows);
         if (!v) return ERR_ILLEGAL_ASSIGN;
+        if (r.exec && execInLoopPassCall(r.exec)) return ERR_THREADFOR_SLICE_INDEXING_ERROR; // races with the other passes
         std::lock_guard<std::mutex> turn(globalStoreMutex); // concurrent thread blocks free each other's blocks
         return storeVariable(r, &v->cell, v, value);
     }

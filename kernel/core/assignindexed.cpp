@@ -18,6 +18,7 @@
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "state/execstate.h"
+#include "state/threadslots.h"
 
 namespace {
 
@@ -479,6 +480,23 @@ int32_t findPlace(const AsgRun& r, ValueCell* target, int32_t first, int32_t n, 
     return 0;
 }
 
+// Whether a thread task writes a place that the program and the other tasks share: a global, or a
+// cell the task sees of its starter's (a view: both ownership marks).
+bool sharedWithTasks(const IndexedPlace& at, const ValueCell* place) {
+    if (engThreadSlots().taskDepth == 0) return false;
+    return at.sym || (!at.member && (place->flags & VF_OWNERSHIP) == VF_OWNERSHIP);
+}
+
+// Whether a thread task's write rebuilds a shared block: a string array's elements and a
+// dataframe's text codes are rebuilt as a whole, under the other tasks' readers.
+bool rebuildsSharedBlock(const IndexedPlace& at, const ValueCell* place, const ValueCell* value) {
+    if (!sharedWithTasks(at, place)) return false;
+    if (valType(place) == VT_STRARRAY) return true;
+    const uint32_t vt = valType(value);
+    return valType(place) == VT_MAT && (place->flags & VF_METADATA) &&
+           (vt == VT_STRING || vt == VT_STRARRAY || (value->flags & VF_METADATA));
+}
+
 int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, ValueCell* value,
                       ValueCell* indexList, ValueCell* target, int32_t top) {
     static CallFrame mainFrame{};
@@ -498,6 +516,11 @@ int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
         return fail(ws, stack, freed, top, err);
     }
     ValueCell* place = at.cell;
+    // A procedure called by a thread loop's pass writes the global beside the other passes; under
+    // a step that is not a whole number two passes may write one element of a shared matrix.
+    if (rebuildsSharedBlock(at, place, value) || (at.sym && execInLoopPassCall(exec)) ||
+        (exec->loopPassFractional && sharedWithTasks(at, place)))
+        return fail(ws, stack, freed, top, ERR_THREADFOR_SLICE_INDEXING_ERROR);
     // Inside a procedure an argument may share the global's block: it keeps the old contents.
     if (at.sym && exec->callDepth > 0 && asgGlobalHolds(place))
         if (int32_t err = asgUnshareHeldBlock(r, place)) return fail(ws, stack, freed, top, err);

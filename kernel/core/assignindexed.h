@@ -25,11 +25,13 @@ int32_t vmAssignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedB
     const CallFrame* frame = exec->frame;
     const int32_t base = frame ? frame->top : 0;
     if (top - 2 <= base) return nullptr; // before any read of the two cells under the value
+    if (exec->loopPassFractional) return nullptr; // the store's checks decide
     if (!idxIsCellList(list) || valType(value) != VT_SCALAR || (value->flags & VF_METADATA)) return nullptr;
     if ((target->flags & (VF_REFERENCE | VF_INDEXED)) != (VF_REFERENCE | VF_INDEXED)) return nullptr;
     const uint32_t form = valType(target);
     ValueCell* place;
     if (form == OPC_MAT) {
+        if (execInLoopPassCall(exec)) return nullptr;
         SymbolValue* sym = symValueByOffset(ws, target->rows);
         if (!sym) return nullptr;
         place = &sym->cell;

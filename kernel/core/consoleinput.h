@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/orvexconf.h" // ClsHook
+
 // The key of the no-wait input hook, or -1 without a hook.
 int32_t inputKey();
 // Flushes the program output, then the key of the waiting input hook, or -1.
@@ -14,7 +16,6 @@ int32_t inputString(void* unused, char* buffer, int32_t size);
 // 0 when the user answers "n" or "q" (either case), else 1.
 int32_t askContinue();
 
-// The front end's clearing of its output window; without an installed clearer nothing happens.
-using ClsHook = void (*)();
+// The front end's clearing of its output window (ClsHook); without an installed clearer nothing happens.
 void consoleSetClsHook(ClsHook hook);
 void emitClsCommand();

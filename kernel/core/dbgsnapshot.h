@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/orvexconf.h" // CallStackLevel, CallStackSnapshot
+
 struct Workspace;
 struct ExecState;
 struct ValueCell;
@@ -12,27 +14,6 @@ struct CallFrame;
 
 constexpr int32_t DBG_EXPR_BUF = 1024;      // an expression given to dbgLookupVariable, with its terminator
 constexpr int32_t DBG_MEMBER_NAME_BUF = 40; // a member name inside a path, with its terminator
-
-// One level of the call chain; every string and array is the snapshot's own.
-struct CallStackLevel {
-    char* name;         // "main" for level 0
-    char* file;         // source file of the level's position; null when the table does not know it
-    int32_t line;       // the level's current line
-    int32_t argCount;
-    int32_t localCount; // level 0: the number of global names
-    int32_t returnCount;
-    char** argNames;    // argCount entries, or null when it could not be made (entries may be null)
-    char** localNames;  // localCount entries (level 0: the globals), or null likewise
-    CallFrame* frame;   // null for level 0
-};
-
-struct CallStackSnapshot {
-    Workspace* ws;
-    ExecState* exec;
-    ValueCell* stack;      // where the run's locals live
-    int32_t levelCount;    // call depth + 1
-    CallStackLevel* levels; // [0] main program ... [depth] innermost procedure
-};
 
 // A new snapshot of the run, or null when memory runs out. It points into ws, exec and stack.
 CallStackSnapshot* dbgCallStackSnapshot(Workspace* ws, ExecState* exec, ValueCell* stack);

@@ -301,6 +301,7 @@ inline ValueCell* scalarPlace(Workspace* ws, ValueCell* stack, const ExecState* 
     const ValueCell& target = stack[s - 1];
     if (!(target.flags & VF_REFERENCE) || valType(&stack[s]) != VT_SCALAR) return nullptr;
     if (valType(&target) == OPC_MAT) {
+        if (execInLoopPassCall(st)) return nullptr;
         *sym = symValueByOffset(ws, target.rows);
         return *sym ? scalarPlaceOf(stack, st, *sym, 0) : nullptr;
     }
@@ -778,6 +779,7 @@ int32_t runLoop(WorkspaceHandle* handle, ProgramBody* program, ExecState* st, Co
         const ScalarStep* step = scalarStmtSteps(head);
         double value;
         if (step->kind == SS_GLOBAL) {
+            if (execInLoopPassCall(st)) goto scalarGeneral;
             // The code's own value offset, as the pushes of globals take it.
             SymbolValue* sym = reinterpret_cast<SymbolValue*>(reinterpret_cast<char*>(ws->values) + step->operand);
             if (valType(&sym->cell) != VT_SCALAR || !runScalarSteps(ws, stack, st, step + 1, *pc, &value))
@@ -1060,10 +1062,12 @@ ThreadTaskRecord* vmThreadTaskMain(ThreadTaskRecord* task) {
     const bool alt = task->altExecutor != 0;
     ThreadSummary* callerRecords = task->state->profileFile ? profTaskStart() : nullptr;
     int32_t top = task->top;
+    ++slots.taskDepth;
     task->status = alt ? vmExecuteAlt(task->handle, task->program, task->state, nullptr, task->codeStart,
                                       task->codeLength, task->taskCode, task->stack, task->freed, &top)
                        : vmExecute(task->handle, task->program, task->state, nullptr, task->codeStart,
                                    task->codeLength, task->taskCode, task->stack, task->freed, &top);
+    --engThreadSlots().taskDepth;
     task->top = top;
     if (task->state->profileFile) profTaskEnd(callerRecords); // before the run's last record
     taskFreeThreadBuffers();

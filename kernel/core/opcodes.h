@@ -210,6 +210,7 @@ enum Opcode : uint32_t {
     OPC_PRODR = 2094,             // prodr
     OPC_READDELIMITED_PRIV = 2095, // __readdelimited, the loader's delimited-text reader
     OPC_ERROREND_PRIV = 2096,     // __errorend
+    OPC_MISSINGWORDS_PRIV = 2097, // __missingwords, the loader's words for a missing number
     OPC_SLPOSTRUCT_TG = 539,     // defined, but the name table has no row for it
     // The plot built-ins from 1863 on (graphics/).
     OPC_PLOTTS = 1867,            // plotts
@@ -251,7 +252,7 @@ constexpr uint32_t OPC_FIRST_OPERAND = 2;
 constexpr uint32_t OPC_LAST_OPERAND = 39;
 constexpr uint32_t OPC_LAST_OPERAND_VARIANT = 807;
 constexpr uint32_t OPC_FIRST_OPERATION = 1128;
-constexpr uint32_t OPC_LAST_OPERATION = 2096;
+constexpr uint32_t OPC_LAST_OPERATION = 2097;
 constexpr uint32_t OPC_LAST_NAMED = 1862;      // the opcode name table stops here
 
 // Built-in table entry: word = precedence * 65536 + opcode.
@@ -272,7 +273,7 @@ struct OpcodeNameEntry {
     const char* name;
 };
 
-constexpr int32_t BUILTIN_COUNT = 830;
+constexpr int32_t BUILTIN_COUNT = 831;
 constexpr int32_t STATEMENT_COUNT = 112;
 constexpr int32_t OPCODE_NAME_COUNT = 855;
 

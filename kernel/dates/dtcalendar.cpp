@@ -339,9 +339,13 @@ int32_t dtFromDT(double dt, double hours, datetime_parts* p) {
     p->month = month <= 1 ? 0 : month - 1;
     int32_t day = int32_t(std::floor(std::fmod(v, 1e8) / 1e6));
     p->day = day <= 1 ? 1 : day;
-    p->hour = int32_t(std::floor(std::fmod(v, 1e6) / 1e4)) + int32_t(W);
-    p->minute = int32_t(std::floor(std::fmod(v, 1e4) / 100)) + int32_t(std::round(F * 60));
+    const int32_t hour = int32_t(std::floor(std::fmod(v, 1e6) / 1e4)), minute = int32_t(std::floor(std::fmod(v, 1e4) / 100));
     p->second = int32_t(std::fmod(v, 100));
+    // Fields that name no date or time of day (month 13, 30 February, hour 24, minute 61) cannot
+    // be converted; month and day 00 stand for the first, as in a shortened scalar.
+    if (month > 12 || p->day > dtMonthLastDay(p->year, p->month) || hour > 23 || minute > 59 || p->second > 59) return 1;
+    p->hour = hour + int32_t(W);
+    p->minute = minute + int32_t(std::round(F * 60));
     dtNormalize(p);
     return 0;
 }
@@ -402,6 +406,28 @@ double dtToPosix(datetime_parts* p, double hours) {
         s = calendarSeconds(p);
     }
     return s + hours * 3600.0 + double(p->millisecond) / 1000.0;
+}
+
+bool dtToPosixPlain(const datetime_parts* p, double* seconds) {
+    constexpr int32_t PLAIN_YEAR_LAST = 9999;
+    const int32_t y = p->year, m = p->month;
+    if (y < GREGORIAN_FROM || y > PLAIN_YEAR_LAST || m < 0 || m > 11 || p->day < 1 || p->day > dtMonthLength(y, m) ||
+        p->hour < 0 || p->hour > 23 || p->minute < 0 || p->minute > 59 || p->second < 0 || p->second > 59 ||
+        p->millisecond < 0 || p->millisecond > 999)
+        return false;
+    // Days from 1970-01-01 of the Gregorian date (the British calendar's from 1753 on), by the
+    // year counted from March so that a leap day ends its year.
+    const int64_t ym = m < 2 ? y - 1 : y;
+    const int64_t era = ym / GREGORIAN_CYCLE_YEARS; // ym > 0
+    const int64_t yoe = ym - era * GREGORIAN_CYCLE_YEARS;
+    const int64_t mp = (m + 10) % 12; // March 0 .. February 11
+    const int64_t doy = (153 * mp + 2) / 5 + p->day - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    constexpr int64_t DAYS_0000_03_01_TO_1970 = 719468;
+    const int64_t days = era * GREGORIAN_CYCLE_DAYS + doe - DAYS_0000_03_01_TO_1970;
+    const int64_t s = days * DT_SECONDS_PER_DAY + int64_t(p->hour) * 3600 + int64_t(p->minute) * 60 + p->second;
+    *seconds = double(s) + double(p->millisecond) / 1000.0;
+    return true;
 }
 
 int32_t dtFromPosixLocal(double x, datetime_parts* p) {

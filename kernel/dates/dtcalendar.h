@@ -16,6 +16,7 @@ struct datetime_parts {
     int32_t yearday;     // 0-based
     int32_t dst;         // -1 unknown, 0 standard, 1 summer time
     int32_t millisecond; // 0-999; negative for negative non-integral POSIX times
+    int32_t zoneMinutes; // the UTC offset a parsed %z named (east positive, Z 0); the conversions leave it out
 };
 
 constexpr int32_t DT_YEAR_BASE = 1900;       // the formatter's year offset
@@ -58,6 +59,10 @@ double dtToDT(datetime_parts* p, double hours);
 int32_t dtFromPosix(double seconds, double hours, datetime_parts* p);
 int32_t dtFromPosixTm(double seconds, double hours, datetime_parts* p);
 double dtToPosix(datetime_parts* p, double hours);
+// dtToPosix(p, 0) of a record whose fields need no normalising (second 0-59, minute 0-59, hour
+// 0-23, a day of its month, milliseconds 0-999) in a year 1800-9999, in integer arithmetic and
+// leaving p as it is: false for any other record, which dtToPosix converts.
+bool dtToPosixPlain(const datetime_parts* p, double* seconds);
 int32_t dtFromPosixLocal(double seconds, datetime_parts* p);
 double dtToPosixLocal(datetime_parts* p);
 

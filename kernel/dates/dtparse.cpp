@@ -76,17 +76,20 @@ bool refuses(char modifier, const char* refused) { return modifier && std::strch
 bool Parser::zone() {
     while (isSpace(*in)) ++in;
     if (*in == '+' || *in == '-') {
-        ++in;
+        const int32_t sign = *in++ == '-' ? -1 : 1;
         if (!isDigit(in[0]) || !isDigit(in[1])) return false;
+        const int32_t hours = (in[0] - '0') * 10 + (in[1] - '0');
         in += 2;
         if (*in == ':') ++in;
+        int32_t minutes = 0;
         if (isDigit(in[0])) {
             if (!isDigit(in[1])) return false;
-            int32_t minutes = (in[0] - '0') * 10 + (in[1] - '0');
+            minutes = (in[0] - '0') * 10 + (in[1] - '0');
             if (minutes >= 60) return false;
             in += 2;
         }
-        p->dst = 0; // the offset is checked, not applied
+        p->dst = 0; // the offset is checked and recorded, not applied by the conversions
+        p->zoneMinutes = sign * (hours * 60 + minutes);
         return true;
     }
     if (std::strncmp(in, "GMT", 3) == 0) {
@@ -360,6 +363,8 @@ const char* dtStrptime(const char* input, const char* pattern, datetime_parts* p
     Step s = parser.run(pattern, &stop);
     if (cursor) *cursor = stop;
     if (s == Step::Fail) return nullptr;
+    // A day past its month's last (30 February, 29 February 2023, 31 April) names no date.
+    if (p->day > dtMonthLastDay(p->year, p->month)) return nullptr;
     return parser.in;
 }
 

@@ -245,7 +245,8 @@ int32_t intr_dttostr(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
     for (int64_t r = 0; r < rows; ++r)
         for (int64_t c = 0; c < cols; ++c) {
             const double padded = dtPadDTScalar(v[r * cols + c]);
-            if (padded < 0) {
+            datetime_parts named; // the digits must name a date and time of day (no 30 February)
+            if (padded < 0 || dtFromDT(padded, 0, &named)) {
                 kstrlistFree(&list);
                 return call.fail(x, ERR_ARG_RANGE);
             }

@@ -6,7 +6,9 @@
 #include <bit>
 #include <charconv>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <locale.h>
 #include <memory>
 #include <new>
@@ -506,6 +508,23 @@ bool delimNumber(const char* p, uint64_t n, double* x) {
     return true;
 }
 
+const std::vector<std::string>& delimMissingWords() {
+    static const std::vector<std::string> words = {"NA", "N/A", "n/a", "NaN", "nan", "NULL", "#N/A", "."};
+    return words;
+}
+
+bool delimInfinity(const char* p, uint64_t n, double* x) {
+    const char* e = p + n;
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    const bool minus = p < e && *p == '-';
+    if (p < e && (*p == '-' || *p == '+')) ++p;
+    const size_t k = size_t(e - p);
+    if ((k != 3 && k != 8) || strncasecmp(p, "infinity", k) != 0) return false;
+    *x = minus ? -HUGE_VAL : HUGE_VAL;
+    return true;
+}
+
 bool delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimScan* out) {
     try {
         *out = DelimScan{};
@@ -753,11 +772,114 @@ void fillPlainChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk&
     }
 }
 
+// The end of the quoted run that opens at s (its closing quote), doubled quotes passed over, the
+// line feeds inside counted into *breaks; null where the run does not close before e.
+const char* runEnd(const char* s, const char* e, char q, bool* doubled, int64_t* breaks) {
+    for (const char* c = s + 1;;) {
+        const char* x = static_cast<const char*>(std::memchr(c, q, size_t(e - c)));
+        if (!x) return nullptr;
+        *breaks += std::count(c, x, '\n');
+        if (x + 1 < e && x[1] == q) {
+            *doubled = true;
+            c = x + 2;
+            continue;
+        }
+        return x;
+    }
+}
+
+// The rows of a chunk whose lines end at line feeds and that holds quote characters, field by
+// field: a field that opens with a quote is one quoted run ending at a delimiter or the line's end,
+// any other field holds no quote; both point into the text, a run with doubled quotes unquoted
+// into scratch. A record with anything else (a quote inside a field, bytes after a run's closing
+// quote, a run open to the chunk's end) is split as the cursor and splitLine split it. The same
+// records and fields as fillChunk's general walk.
+void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk& k, const FillTarget& g,
+                     DelimTexts* texts, DelimFaults* faults) {
+    const char* p = t.p + k.begin;
+    const char* const e = t.p + k.end;
+    const char d = t.delimiter, q = t.quote;
+    std::vector<FieldRef> text(size_t(g.textColumns), FieldRef{"", 0}), f;
+    std::vector<size_t> runs; // fields still to be unquoted: runs with doubled quotes, as written
+    std::string scratch;
+    int64_t line = k.firstLine - 1, row = k.firstRow;
+    const int64_t end = k.firstRow + k.rows;
+    while (row < end && p < e) {
+        const int64_t first = ++line;
+        if (*p == '\n') {
+            ++p;
+            continue;
+        }
+        const char* const start = p;
+        size_t nf = 0;
+        runs.clear();
+        int64_t breaks = 0;
+        bool plain = true;
+        const char* x = p;
+        for (const char* s = p;; s = x + 1) {
+            FieldRef field;
+            if (s < e && *s == q) {
+                bool twice = false;
+                const char* c = runEnd(s, e, q, &twice, &breaks);
+                if (!c || (c + 1 < e && c[1] != d && c[1] != '\n')) {
+                    plain = false;
+                    break;
+                }
+                if (twice) runs.push_back(nf);
+                field = twice ? FieldRef{s, uint64_t(c + 1 - s)} : FieldRef{s + 1, uint64_t(c - s - 1)};
+                x = c + 1;
+            } else {
+                x = s;
+                while (x < e && *x != d && *x != '\n' && *x != q) ++x;
+                if (x < e && *x == q) {
+                    plain = false;
+                    break;
+                }
+                field = {s, uint64_t(x - s)};
+            }
+            if (nf == f.size()) f.push_back(field);
+            else f[nf] = field;
+            ++nf;
+            if (x == e || *x == '\n') break;
+        }
+        if (plain) {
+            line += breaks;
+            p = x < e ? x + 1 : e;
+            if (!runs.empty() && scratch.size() < uint64_t(x - start)) scratch.resize(uint64_t(x - start));
+            char* w = scratch.data();
+            for (size_t j : runs) {
+                char* const from = w;
+                for (const char* c = f[j].p + 1; c < f[j].p + f[j].n - 1; ++c) { // between the run's quotes
+                    *w++ = *c;
+                    if (*c == q) ++c; // the second of a doubled quote
+                }
+                f[j] = {from, uint64_t(w - from)};
+            }
+        } else {
+            LineCursor cur{start, e, false, q, true};
+            const char *lb, *le;
+            cur.next(&lb, &le);
+            line += cur.breaks;
+            p = cur.p;
+            splitLine(lb, le, d, q, &f, &scratch);
+            nf = f.size();
+        }
+        if (first < plan.first) continue;
+        RowFill r{g, g.numbers + row * g.numberColumns, text, faults, first};
+        const int64_t had = std::min(int64_t(nf), g.lastField + 1);
+        for (int64_t j = 0; j < had; ++j) r.field(j, f[size_t(j)].p, f[size_t(j)].n);
+        r.pad(had);
+        if (g.textColumns) appendTexts(text, texts);
+        ++row;
+    }
+}
+
 void fillChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk& k, const FillTarget& g,
                DelimTexts* texts, DelimFaults* faults, std::vector<int64_t>* rowFields) {
     const bool cr = k.carriageReturns;
     LineCursor cur = cursorOf(t, k.begin, k.end, cr, k.quotes);
     if (!cr && !cur.quotes && !rowFields && g.numbersInPlace) return fillPlainChunk(t, plan, k, g, texts, faults);
+    if (!cr && cur.quotes && !rowFields) return fillQuotedChunk(t, plan, k, g, texts, faults);
     const bool quotes = cur.quotes;
     std::vector<FieldRef> f, text(size_t(g.textColumns), FieldRef{"", 0});
     std::string scratch;
@@ -787,7 +909,7 @@ void fillChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk& k, c
 } // namespace
 
 bool delimNumberCell(const DelimColumns& c, const char* p, uint64_t n, double* x) {
-    if (!isMissingText(c, p, n) && delimNumber(p, n, x)) return true;
+    if (!isMissingText(c, p, n) && (delimNumber(p, n, x) || delimInfinity(p, n, x))) return true;
     *x = textblockMissing();
     return isBlankCell(p, n) || isMissingText(c, p, n);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/orveximport.h" // delimMissingWords, which hosts call
+
 // A whole text and its dialect. Lines end at "\n", "\r\n" or a bare "\r"; a leading UTF-8 byte
 // order mark is no part of the first line. A quote character opens a quoted run anywhere in a
 // field, the next single one closes it, and a doubled one inside stands for one; a delimiter or a
@@ -88,8 +90,12 @@ struct DelimFaults {
 bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c, double* numbers,
                   DelimTexts* texts, DelimFaults* faults = nullptr, std::vector<int64_t>* rowFields = nullptr);
 
-// A cell of a number column into *x: its number, or missing when it is blank, one of c's missing
-// texts or no number. False for the last: a fault.
+// A cell read whole as an infinity as other tools write it: blanks and tabs around
+// [-+]inf or [-+]infinity in any case. False when the cell is no such text.
+bool delimInfinity(const char* p, uint64_t n, double* x);
+
+// A cell of a number column into *x: its number or infinity, or missing when it is blank, one of
+// c's missing texts or no number. False for the last: a fault.
 bool delimNumberCell(const DelimColumns& c, const char* p, uint64_t n, double* x);
 
 // A cell read whole as a decimal number: blanks and tabs around [-+]digits[.digits][e[-+]digits]

@@ -11,7 +11,8 @@
 #include "dates/dtformat.h"
 #include "engine/engineerror.h"
 #include "engine/handles.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
+#include "engine/orveximport.h" // the column kinds the readers report (COLTYPE_*)
 #include "files/dataframes/dfrecords.h"
 #include "files/dataframes/dfservices.h"
 #include "files/dataframes/dftext.h"

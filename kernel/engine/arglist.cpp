@@ -91,6 +91,25 @@ int32_t fillData(ArgListItem_s* it, void* data, uint64_t words, uint64_t bytes, 
     return 0;
 }
 
+// Fills slot position of the list with a value of kind: when withBlock, shape(item) sets its orders
+// and the block of words words (bytes of them from data) is filled; a failure empties the slot.
+template <typename Shape>
+int32_t putItem(ArgList_s* list, int32_t position, int32_t kind, bool withBlock, Shape shape, void* data,
+                uint64_t words, uint64_t bytes, int32_t freeable, bool copy) {
+    int32_t err = 0;
+    ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
+    if (!it) return engFail(err);
+    if (withBlock) {
+        shape(*it);
+        if (int32_t e = fillData(it, data, words, bytes, freeable, copy)) {
+            *it = ArgListItem_s{};
+            return engFail(e);
+        }
+    }
+    it->kind = kind;
+    return 0;
+}
+
 // Sizes checked before the target is touched, so a refused record leaves the list as it was.
 int32_t putMatrix(ArgList_s* list, ApiMatrix_s* m, int32_t position, bool copy) {
     if (!m) return engFail(ERR_NULL_POINTER);
@@ -99,19 +118,15 @@ int32_t putMatrix(ArgList_s* list, ApiMatrix_s* m, int32_t position, bool copy) 
         if (int32_t e = xferMatrixWords(m->rows, m->cols, m->complex, &words)) return engFail(e);
         if (words > 0 && !m->data) return engFail(ERR_NULL_POINTER);
     }
-    int32_t err = 0;
-    ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
-    if (!it) return engFail(err);
-    if (m->rows != 0) {
-        it->rows = m->rows;
-        it->cols = m->cols;
-        it->complex = m->complex & 1;
-        if (int32_t e = fillData(it, m->data, words, words * 8, m->freeable, copy)) {
-            *it = ArgListItem_s{};
-            return engFail(e);
-        }
-    }
-    it->kind = KIND_MATRIX;
+    const auto shape = [m](ArgListItem_s& it) {
+        it.rows = m->rows;
+        it.cols = m->cols;
+        it.complex = m->complex & 1;
+    };
+    const bool withBlock = m->rows != 0;
+    if (int32_t e = putItem(list, position, KIND_MATRIX, withBlock, shape, m->data, words, words * 8, m->freeable,
+                            copy))
+        return e;
     if (!copy) free(m);
     return 0;
 }
@@ -123,18 +138,13 @@ int32_t putArray(ArgList_s* list, ApiArray_s* a, int32_t position, bool copy) {
         if (int32_t e = xferArrayWords(a->dims, a->elements, a->complex, &words)) return engFail(e);
         if (!a->data) return engFail(ERR_NULL_POINTER);
     }
-    int32_t err = 0;
-    ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
-    if (!it) return engFail(err);
-    if (a->dims != 0) {
-        it->rows = a->dims;
-        it->complex = a->complex & 1;
-        if (int32_t e = fillData(it, a->data, words, words * 8, a->freeable, copy)) {
-            *it = ArgListItem_s{};
-            return engFail(e);
-        }
-    }
-    it->kind = KIND_ARRAY;
+    const auto shape = [a](ArgListItem_s& it) {
+        it.rows = a->dims;
+        it.complex = a->complex & 1;
+    };
+    const bool withBlock = a->dims != 0;
+    if (int32_t e = putItem(list, position, KIND_ARRAY, withBlock, shape, a->data, words, words * 8, a->freeable, copy))
+        return e;
     if (!copy) free(a);
     return 0;
 }
@@ -144,15 +154,10 @@ int32_t putString(ArgList_s* list, ApiString_s* s, int32_t position, bool copy) 
     uint64_t words = 0;
     if (int32_t e = xferStringWords(s->length, &words)) return engFail(e);
     if (!s->data) return engFail(ERR_NULL_POINTER);
-    int32_t err = 0;
-    ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
-    if (!it) return engFail(err);
-    it->length = s->length;
-    if (int32_t e = fillData(it, s->data, words, uint64_t(s->length), s->freeable, copy)) {
-        *it = ArgListItem_s{};
-        return engFail(e);
-    }
-    it->kind = KIND_STRING;
+    const auto shape = [s](ArgListItem_s& it) { it.length = s->length; };
+    if (int32_t e = putItem(list, position, KIND_STRING, true, shape, s->data, words, uint64_t(s->length), s->freeable,
+                            copy))
+        return e;
     if (!copy) free(s);
     return 0;
 }
@@ -160,17 +165,13 @@ int32_t putString(ArgList_s* list, ApiString_s* s, int32_t position, bool copy) 
 int32_t putStringArray(ArgList_s* list, ApiStringArray_s* sa, int32_t position, bool copy) {
     if (!sa) return engFail(ERR_NULL_POINTER);
     if (int32_t e = xferStringArrayCheck(sa->data, sa->rows, sa->cols, sa->size)) return engFail(e);
-    int32_t err = 0;
-    ArgListItem_s* it = fillTarget(list, position, ERR_INVALID_ARGUMENT_NUMBER, &err);
-    if (!it) return engFail(err);
-    it->rows = sa->rows;
-    it->cols = sa->cols;
-    uint64_t words = uint64_t(sa->size);
-    if (int32_t e = fillData(it, sa->data, words, words * 8, sa->freeable, copy)) {
-        *it = ArgListItem_s{};
-        return engFail(e);
-    }
-    it->kind = KIND_STRARRAY;
+    const auto shape = [sa](ArgListItem_s& it) {
+        it.rows = sa->rows;
+        it.cols = sa->cols;
+    };
+    const uint64_t words = uint64_t(sa->size);
+    if (int32_t e = putItem(list, position, KIND_STRARRAY, true, shape, sa->data, words, words * 8, sa->freeable, copy))
+        return e;
     if (!copy) sa->freeable = 0; // the record stays the caller's; the block is the list's now
     return 0;
 }

@@ -28,7 +28,7 @@
 #include "engine/consolecall.h"
 #include "engine/foreignlib.h"
 #include "engine/handles.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "files/io/fileio.h"
 #include "numeric/dense/detachedcall.h"
 #include "state/enginelock.h"

@@ -11,7 +11,7 @@
 #include "values/valuecell.h"
 #include "engine/consoleapi.h"
 #include "engine/handles.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
 

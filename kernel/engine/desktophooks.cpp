@@ -8,7 +8,7 @@
 #include "core/consoleinput.h"
 #include "engine/engineerror.h"
 #include "engine/handles.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "graphics/graphhosthooks.h"
 #include "graphics/graphinterface.h"
 #include "state/workspace.h"

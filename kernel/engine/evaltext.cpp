@@ -30,7 +30,7 @@
 #include "base/globallocks.h"
 #include "engine/handles.h"
 #include "state/interrupts.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "engine/proccall.h"
 #include "engine/proghandle.h"
 #include "engine/progrun.h"

@@ -10,7 +10,7 @@
 #include "values/valuecell.h"
 #include "engine/engineerror.h"
 #include "engine/handles.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "engine/transfersize.h"
 #include "state/workspace.h"
 #include "values/dfmeta.h"

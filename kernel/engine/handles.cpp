@@ -11,7 +11,7 @@
 #include "state/interrupts.h"
 #include "base/errortable.h"
 #include "engine/engineerror.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "state/program.h"
 
 namespace {

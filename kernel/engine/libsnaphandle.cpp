@@ -4,7 +4,7 @@
 #include "compiler/libsnapshot.h"
 #include "engine/engineerror.h"
 #include "engine/handles.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 
 namespace {
 

@@ -44,12 +44,14 @@ bool exists(const std::string& path) {
     return true;
 }
 
-// name made absolute with .lcg appended; false for an invalid or too long path.
+// name made absolute with .lcg appended; false for an invalid or too long path. An absolute name
+// is a file as the system spells it (a home folder below ".../a;b/" or ".../x=y/"); a relative
+// one keeps to the characters of portable names.
 bool indexPathOf(const std::string& name, std::string* out) {
     if (name.size() >= LIB_NAME_BUF) return false;
     char buf[LIB_NAME_BUF + 8];
     snprintf(buf, sizeof buf, "%s", name.c_str());
-    if (pathMakeAbsolute(buf) != 0) return false;
+    if ((buf[0] == '/' ? pathMakeAbsoluteAnyName(buf) : pathMakeAbsolute(buf)) != 0) return false;
     *out = buf;
     if (!extensionIs(*out, INDEX_EXT)) *out += INDEX_EXT;
     return true;

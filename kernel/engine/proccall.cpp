@@ -22,7 +22,7 @@
 #include "state/enginelog.h"
 #include "state/execstate.h"
 #include "engine/handles.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "engine/progrun.h"
 #include "state/threadslots.h"
 #include "state/workspace.h"

@@ -3,6 +3,7 @@
 // Not the records of the run, nor the reader.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +17,13 @@ namespace {
 
 constexpr int32_t COLLECTOR_LAST_NUMBER = 9999; // four digits in the name
 
+// Why the file was not made, on standard error: its path in the current folder and the reason.
+void reportNotCreated(const char* name, const char* reason) {
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, ".");
+    std::fprintf(stderr, "Can't create profiler data file %s/%s: %s\n", cwd, name, reason);
+}
+
 FILE* createNext(Workspace* ws, char* name, int32_t size) {
     for (int32_t n = 1; n <= COLLECTOR_LAST_NUMBER; ++n) {
         std::snprintf(name, size_t(size), "orvexprof_%04d.oxp", n);
@@ -23,13 +31,16 @@ FILE* createNext(Workspace* ws, char* name, int32_t size) {
         const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
+            reportNotCreated(name, std::strerror(errno));
             name[0] = '\0';
             return nullptr;
         }
         FILE* f = fdopen(fd, "w");
         if (!f) {
+            const int error = errno;
             close(fd);
             unlink(name);
+            reportNotCreated(name, std::strerror(error));
             name[0] = '\0';
             return nullptr;
         }
@@ -37,6 +48,9 @@ FILE* createNext(Workspace* ws, char* name, int32_t size) {
         writeSourceFileTable(f, ws->sourceFiles);
         return f;
     }
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "every number up to %d is taken", int(COLLECTOR_LAST_NUMBER));
+    reportNotCreated("orvexprof_NNNN.oxp", reason);
     name[0] = '\0';
     return nullptr;
 }

@@ -22,7 +22,7 @@
 #include "engine/engineerror.h"
 #include "state/execstate.h"
 #include "engine/handles.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "state/workspace.h"
 #include "state/linalgstate.h"
 

@@ -20,7 +20,7 @@
 #include "core/stackwhack.h"
 #include "base/tempfiles.h"
 #include "values/valuecell.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "engine/progfile.h"
 #include "engine/proghandle.h"
 #include "engine/progrun.h"

@@ -7,7 +7,7 @@
 #include "base/errortable.h"
 #include "engine/engineerror.h"
 #include "engine/handles.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "parser/srcparse.h"
 
 struct ORVEX_Scan {

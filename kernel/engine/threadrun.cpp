@@ -414,6 +414,8 @@ int32_t stmt_threadfor(VmContext& ctx, int32_t top) {
             started = false;
             break;
         }
+        task->state->loopPassCallDepth = st->callDepth + 1;
+        task->state->loopPassFractional = step != std::trunc(step) ? 1 : 0;
         started = startTask(ctx, task);
     }
     const bool ok = joinTasks(ctx, f->argBase + 1, base, T - A + 1, T, true, &body) && started;

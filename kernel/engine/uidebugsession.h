@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "debugger/dbgstep.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "state/execstate.h"
 
 struct CompiledProgram;

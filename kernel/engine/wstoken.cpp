@@ -5,7 +5,7 @@
 #include "base/errortable.h"
 #include "engine/engineerror.h"
 #include "engine/handles.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 
 namespace {
 thread_local WorkspaceToken* heldToken = nullptr; // the calling thread's token

@@ -31,7 +31,7 @@ constexpr int64_t PLOTSAVE_PIXELS = 3;
 const char* const PLOTSAVE_UNIT_NAMES[PLOTSAVE_UNIT_COUNT] = {"centimetres", "millimetres", "inches", "pixels"};
 const double PLOTSAVE_UNITS_PER_INCH[PLOTSAVE_UNIT_COUNT] = {2.54, 25.4, 1, 0};
 constexpr double PLOTSAVE_PIXEL_LIMIT = 20000; // a side: larger images take gigabytes and minutes
-constexpr int64_t PLOTSAVE_DEFAULT_DPI = 96;   // resolution 0: the savers' screen resolution, 96 without one
+constexpr int64_t PLOTSAVE_DEFAULT_DPI = 96;   // resolution 0: the savers draw at 96 as well
 
 // A side of the image in pixels.
 double sidePixels(double size, int64_t unit, int64_t dpi) {

@@ -4,17 +4,15 @@
 
 #include <cstdint>
 
+#include "engine/orvexconf.h" // GraphSaveHook, GraphViewerHook
+
 struct Workspace;
 struct ExecState;
 struct ValueCell;
 struct FreedBlockSet;
 struct CallFrame;
 
-// Saves the host's last graph: file, the size vector's second and first elements, unit, dpi.
-using GraphSaveHook = int32_t (*)(const char* file, double second, double first, int32_t unit, int32_t dpi);
-// Shows a TKF graphics file with the option words: 0 shown or handed over, 1 no viewer program.
-using GraphViewerHook = int32_t (*)(const char* file, const char* options);
-
+// GraphSaveHook and GraphViewerHook: engine/orvexconf.h.
 // Process-wide: one host per process; null removes the hook.
 void graphSetSaveHook(GraphSaveHook hook);
 void graphSetViewerHook(GraphViewerHook hook);

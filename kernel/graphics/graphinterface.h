@@ -5,20 +5,11 @@
 
 #include <cstdint>
 
+#include "engine/orvexconf.h" // GraphInterface
+
 struct ExecState;
 struct qwtGraph;
 struct plotAnnotation;
-
-// Every entry answers a graph status: 0, or a negated error number of the table; a null entry
-// answers the stub library's -ERR_GRAPH_WARNING_LINKED_GRAPHICS.
-struct GraphInterface {
-    int32_t (*addGraph)(qwtGraph* graph);
-    int32_t (*addCurveToLastGraph)(qwtGraph* graph);
-    int32_t (*existingCurveCount)(qwtGraph* graph); // a count, or a negative status
-    int32_t (*addAnnotation)(plotAnnotation* annotation);
-    int32_t (*closeAllGraphs)();
-    int32_t (*clearGraphList)(); // the next graph opens a new window
-};
 
 // Process-wide, installed by the host before any run; null restores the stub answers.
 void graphSetInterface(const GraphInterface* table);

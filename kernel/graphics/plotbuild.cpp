@@ -3,6 +3,8 @@
 // Not the families' argument forms (plotfamilies.cpp, plotarea.cpp).
 #include "graphics/plotbuild.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -148,6 +150,41 @@ void continueDefaults(PlotCall* pc) {
     for (size_t k = 0; k < pc->curves.size(); ++k) plotCurveDefaults(&pc->curves[k], existing + int32_t(k)); // style only
 }
 
+// The graph types whose axes are logarithmic: loglog 14, logx 15, logy 16, tslog 23 (the selectors
+// of those built-ins).
+bool logX(int32_t type) { return type == 14 || type == 15; }
+bool logY(int32_t type) { return type == 14 || type == 16 || type == 23; }
+
+// Why the curves would draw nothing, or empty when something shows: no value that an axis can
+// place (missing, infinite, or not positive on a log axis), or values whose span no axis holds.
+std::string nothingDrawn(const std::vector<qwtCurve>& curves) {
+    bool any = false, positive = true, inf = false;
+    for (const qwtCurve& c : curves) {
+        if (c.zLength > 0 && c.z && c.zLength > c.yLength) { // a grid of z values
+            for (int64_t i = 0; i < c.zLength && !any; ++i) any = std::isfinite(c.z[i]);
+            continue;
+        }
+        if (c.stringLabelsY || !c.y.values || c.yLength <= 0) return std::string(); // bars of labels and the like
+        const bool haveX = !c.stringLabelsX && c.x.values && c.xLength >= c.yLength;
+        double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+        for (int64_t i = 0; i < c.yLength; ++i) {
+            const double y = c.y.values[i], x = haveX ? c.x.values[i] : 1;
+            if (!std::isfinite(y) || !std::isfinite(x)) continue;
+            if ((logY(c.graphType) && y <= 0) || (logX(c.graphType) && haveX && x <= 0)) {
+                positive = false;
+                continue;
+            }
+            any = true;
+            lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x), lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+        }
+        if (any && (!std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1]))) inf = true;
+        if (any && !inf) return std::string();
+    }
+    if (inf) return "the values span more than an axis can hold";
+    if (any) return std::string();
+    return positive ? "no value is finite" : "no value is positive for the log axis";
+}
+
 } // namespace
 
 int32_t plotFinish(PlotCall* pc) {
@@ -160,6 +197,8 @@ int32_t plotFinish(PlotCall* pc) {
     if (!err) {
         const int32_t status = pc->add ? graphAddCurveToLastGraph(&g) : graphAddGraph(&g);
         err = graphStatusToError(pc->call.st, status);
+        const std::string why = err ? std::string() : nothingDrawn(pc->curves);
+        if (!why.empty()) reportMessagef(pc->call.ws, "Warning in '%s': nothing is drawn: %s", pc->name, why.c_str());
     }
     std::free(g.attributeCurves);
     g.attributeCurves = nullptr;

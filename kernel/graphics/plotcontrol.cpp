@@ -68,6 +68,7 @@ int32_t addDefinition(Workspace* ws, const char* owner, int32_t textIndex) {
 // Graph palette and line defaults of a graph without a control.
 constexpr int16_t DEFAULT_LINE_WIDTH = 2;
 constexpr int16_t SOLID_LINE = 1;      // index into the line styles
+constexpr int16_t DRAWN_LINE_STYLES = 5; // solid, dashed, dotted, dash-dot, dash-dot-dot
 constexpr int16_t NO_SYMBOL = -1;
 constexpr int16_t DEFAULT_SYMBOL_SIZE = 7;
 constexpr int16_t OPAQUE = 100;         // percent
@@ -231,7 +232,8 @@ void plotCurveDefaults(qwtCurve* c, int32_t k) {
     copyField(c->fillColor, sizeof c->fillColor, color);
     copyField(c->symbolLineColor, sizeof c->symbolLineColor, color);
     c->lineThickness = DEFAULT_LINE_WIDTH;
-    c->lineStyle = SOLID_LINE;
+    // each further turn of the palette a line style of its own: no two curves look alike
+    c->lineStyle = int16_t(SOLID_LINE + (size_t(k) / colors.size()) % DRAWN_LINE_STYLES);
     c->symbol = NO_SYMBOL;
     c->symbolSize = DEFAULT_SYMBOL_SIZE;
     c->symbolThickness = 1;

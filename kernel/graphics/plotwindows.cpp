@@ -171,6 +171,11 @@ constexpr int32_t ANNOTATION_TEXT_KIND = 3;
 constexpr int32_t ARROW_KIND = 2;
 constexpr int32_t DEFAULT_ARROW_HEAD = 10;
 constexpr int32_t ARROW_HEAD_MAX = 1000;
+// A text box starts at its point and stands on it (the box's left edge and bottom there), on a
+// clear background that leaves the curves under it showing.
+constexpr int32_t TEXT_FROM_LEFT = 2;
+constexpr int32_t TEXT_ON_BOTTOM = 0;
+constexpr int32_t CLEAR_BACKGROUND = 0; // percent of opacity
 
 int32_t addAnnotation(VmContext& ctx, int32_t top, int32_t minArgs, int32_t maxArgs) {
     const int32_t opcode = int32_t(ctx.opcode);
@@ -193,6 +198,11 @@ int32_t addAnnotation(VmContext& ctx, int32_t top, int32_t minArgs, int32_t maxA
         first = 2;
     }
     a.kind = text ? ANNOTATION_TEXT_KIND : arrow ? ARROW_KIND : -1;
+    if (text) {
+        a.textOrigin[0] = TEXT_FROM_LEFT;
+        a.textOrigin[1] = TEXT_ON_BOTTOM;
+        a.opacity = CLEAR_BACKGROUND;
+    }
     for (const ShapeName& s : SHAPES)
         if (!text && !arrow && strcasecmp(s.name, word) == 0) a.kind = s.kind;
     if (a.kind < 0) return builtinFailArg(call, call.arg(1), ERR_INVALID_ARG);

@@ -9,6 +9,9 @@
 
 using lk_blasint = int32_t;
 
+// OpenBLAS was loaded with one thread: the program's pre-initialiser held its pool (lkholdpool.cpp).
+extern bool lkPoolHeld;
+
 extern "C" {
 void dgemm_(const char* transa, const char* transb, const lk_blasint* m, const lk_blasint* n, const lk_blasint* k,
             const double* alpha, const double* a, const lk_blasint* lda, const double* b, const lk_blasint* ldb,

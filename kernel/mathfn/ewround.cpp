@@ -7,22 +7,15 @@
 #include "base/errortable.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
-#include "values/dfmeta.h"
 #include "mathfn/ewframe.h"
 #include "mathfn/mfhandlers.h"
-#include "numeric/dist/distcore.h"
-#include "numeric/dist/distfamilies.h"
+#include "numeric/special/gamma.h" // roundHalfUp
 
 namespace {
 
 double rCeil(double x) { return std::ceil(x); }
 double rFloor(double x) { return std::floor(x); }
-// A half moves up (2.5 gives 3, -2.5 gives -2). x - floor(x) is exact, where x + 0.5 rounds: it
-// changed odd integers from 2^52 on and took 0.49999999999999994 to 1. + 0.0: -0 gives +0.
-double rRound(double x) {
-    const double down = std::floor(x);
-    return x - down >= 0.5 ? down + 1.0 : down + 0.0;
-}
+double rRound(double x) { return roundHalfUp(x); }
 double rTrunc(double x) {
     double whole;
     std::modf(x, &whole);

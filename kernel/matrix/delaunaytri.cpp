@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/errortable.h"
+#include "base/stopsort.h"
 #include "matrix/delaunay.h"
 #include "numeric/geometry/hull.h"
 
@@ -30,7 +31,7 @@ int32_t delaunayTriangulate(int64_t n, const double* x, const double* y, std::ve
             if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return ERR_INVALID_DATA;
             pts[size_t(i)] = {x[i], y[i]};
         }
-        std::sort(pts.begin(), pts.end(), delaunayComparePoints);
+        if (sortStoppable(pts.begin(), pts.end(), delaunayComparePoints) == STOPSORT_STOPPED) return ERR_USER_INTERRUPT;
         pts.erase(std::unique(pts.begin(), pts.end(),
                               [](const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; }),
                   pts.end());
@@ -41,6 +42,18 @@ int32_t delaunayTriangulate(int64_t n, const double* x, const double* y, std::ve
             *rows = {0, 1, 2};
             return 0;
         }
+        // Points far from the origin against their spread (coordinates of a map) move to the centre
+        // of their box first, axis by axis: the lifted heights and the orientation tests would lose
+        // the spread's digits. x - c is exact there (Sterbenz: each x lies within a factor 2 of c).
+        double lox = pts[0].x, hix = pts[0].x, loy = pts[0].y, hiy = pts[0].y;
+        for (const Point2& p : pts) {
+            lox = std::min(lox, p.x), hix = std::max(hix, p.x);
+            loy = std::min(loy, p.y), hiy = std::max(hiy, p.y);
+        }
+        const double mx = lox / 2 + hix / 2, my = loy / 2 + hiy / 2;
+        const double cx = std::fabs(mx) > hix - lox ? mx : 0.0, cy = std::fabs(my) > hiy - loy ? my : 0.0;
+        if (cx != 0.0 || cy != 0.0)
+            for (Point2& p : pts) p = {p.x - cx, p.y - cy};
         double scale = 0;
         for (const Point2& p : pts) scale = std::max({scale, std::fabs(p.x), std::fabs(p.y)});
         scale = 1 / scale;

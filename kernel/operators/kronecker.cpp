@@ -125,7 +125,7 @@ int32_t kp(Workspace* ws, ValueCell* L, ValueCell* R) {
     const uint64_t p = uint64_t(L->rows), q = uint64_t(L->cols), r = uint64_t(R->rows), s = uint64_t(R->cols);
     if ((r && p > KP_MAX_WORDS / r) || (s && q > KP_MAX_WORDS / s)) return ERR_TOO_LARGE;
     const uint64_t words = resultWords(p * r, q * s, complex);
-    if (!words && p * r * q * s) return ERR_TOO_LARGE;
+    if (!words && p && r && q && s) return ERR_TOO_LARGE;
     double* out = static_cast<double*>(valBlockAlloc((words ? words : 1) * sizeof(double)));
     if (!out) return ERR_NOMEM;
     if (!complex) {
@@ -158,7 +158,7 @@ int32_t hdp(Workspace* ws, ValueCell* L, ValueCell* R) {
     const uint64_t n = uint64_t(L->rows), p = uint64_t(L->cols), q = uint64_t(R->cols);
     if (q && p > KP_MAX_WORDS / q) return ERR_TOO_LARGE;
     const uint64_t words = resultWords(n, p * q, complex);
-    if (!words && n * p * q) return ERR_TOO_LARGE;
+    if (!words && n && p && q) return ERR_TOO_LARGE;
     double* out = static_cast<double*>(valBlockAlloc((words ? words : 1) * sizeof(double)));
     if (!out) return ERR_NOMEM;
     if (!complex) {

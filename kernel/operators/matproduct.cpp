@@ -14,6 +14,7 @@
 #include "state/execstate.h"
 #include "state/workspace.h"
 #include "linalgkit/linalgkit.h"
+#include "numeric/dense/detachedcall.h"
 #include "numeric/dense/matmul.h"
 #include "numeric/dense/panelfactor.h"
 #include "numeric/dense/reallu.h"
@@ -152,6 +153,31 @@ int32_t matTransposeTimesVector(const ValueCell* m, const double* v, double* out
     return 0;
 }
 
+namespace {
+
+// The row-order C = A B of m x k a and k x n b into the malloc'd *c, as the column-order C' = B' A'
+// by depth slices with a stop poll between. A big one runs on a thread of its own with copies of
+// the operands (one for a*a), so a stop leaves at once instead of after a slice (the same call at
+// the same thread count: the same bits); without room for the copies it runs here. At a stop *c
+// is the call's and set to null.
+int32_t productBySlices(const double* a, const double* b, void** c, int64_t m, int64_t k, int64_t n) {
+    const auto slices = [=](const double* x, const double* y, double* into) {
+        return panelProduct("N", "N", n, m, k, y, n, x, k, 0.0, into, n);
+    };
+    if (detachedPays(m, n, k)) {
+        DetachedCall call(true);
+        call.adopt(c);
+        const double* x = call.copy(const_cast<double*>(a), size_t(m) * size_t(k), false);
+        const double* y = b == a ? x : call.copy(const_cast<double*>(b), size_t(k) * size_t(n), false);
+        double* into = static_cast<double*>(*c);
+        const int32_t rc = x && y ? call.runSteps([=] { return slices(x, y, into); }) : LU_NO_MEMORY;
+        if (rc != LU_NO_MEMORY) return rc;
+    }
+    return slices(a, b, static_cast<double*>(*c));
+}
+
+} // namespace
+
 int32_t matDenseProduct(ExecState* exec, ValueCell* left, ValueCell* right) {
     Workspace* ws = exec->ws;
     if (left->cols != right->rows) return ERR_NOT_CONFORMABLE;
@@ -196,9 +222,8 @@ int32_t matDenseProduct(ExecState* exec, ValueCell* left, ValueCell* right) {
                 free(out.data);
                 return ERR_NOMEM;
             }
-            // The row-order C = A B as the column-order C' = B' A', by depth slices with a stop poll between.
             const int32_t previous = MKL_Set_Num_Threads_Local(threads);
-            const int32_t rc = panelProduct("N", "N", n, m, k, b, n, a, k, 0.0, c, n);
+            const int32_t rc = productBySlices(a, b, &out.data, m, k, n);
             MKL_Set_Num_Threads_Local(previous);
             if (rc != LK_OK) {
                 free(out.data);

@@ -1,5 +1,6 @@
 // The power operators .^ and ^ (both element by element): real N-d bases, and the broadcast
 // element-wise path with the principal complex power. Not a matrix power: there is none.
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,10 @@ void cpow(double a, double b, double c, double d, double* re, double* im) {
         *re = 0.0, *im = 0.0;
         return;
     }
-    const double m = std::log(std::sqrt(a * a + b * b));
+    // ln|z|: the plain sum of squares where it is a normal double, else hypot's (|z| beyond 1e154
+    // or below 1e-154 leaves the squares).
+    const double squares = a * a + b * b;
+    const double m = std::log(std::isfinite(squares) && squares >= DBL_MIN ? std::sqrt(squares) : std::hypot(a, b));
     const double t = std::atan2(b, a);
     const double mag = std::exp(c * m - d * t);
     const double ang = d * m + c * t;

@@ -19,6 +19,7 @@
 #include "values/valuecell.h"
 #include "output/cfmt.h"
 #include "output/outerrors.h"
+#include "state/interrupts.h"
 
 namespace {
 
@@ -114,6 +115,10 @@ int32_t formatColumnInChunks(Workspace* ws, const CfmtProgram& format, ValueCell
     uint64_t capacity = 0, chars = 0, longest = 0;
     std::vector<uint64_t> at(parts.size()); // each chunk's place in the character area
     for (size_t w0 = 0; w0 < chunks; w0 += wave) {
+        if (engStopPoll()) { // between waves, on the thread of the run
+            std::free(block);
+            return -ERR_USER_INTERRUPT;
+        }
         const size_t n = chunks - w0 < wave ? chunks - w0 : wave;
         eachChunk(n, [&](size_t k) {
             const int64_t first = int64_t(w0 + k) * CFMT_CHUNK_ROWS;
@@ -226,7 +231,7 @@ int32_t cfmtFormatItems(Workspace* ws, const char* format, ValueCell* inputs, in
     if (kstrlistInit(&list, uint64_t(R))) return -ERR_NOMEM;
     std::vector<char> text(CFMT_ROW_FIRST_BYTES);
     for (int64_t r = 0; r < R; ++r) {
-        int64_t n = cfmtRun(ws, text.data(), text.size(), program, inputs, r);
+        int64_t n = engStopPollAt(r) ? -ERR_USER_INTERRUPT : cfmtRun(ws, text.data(), text.size(), program, inputs, r);
         if (n >= 0 && uint64_t(n) >= text.size()) { // a longer row: the buffer grows to it, once
             try {
                 text.resize(size_t(n) + 1);

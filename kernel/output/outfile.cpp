@@ -130,13 +130,15 @@ int32_t outfileOpen(Workspace* ws, ExecState* st) {
     int32_t h;
     if (isDevice(st->outputFileName)) {
         h = fileTableOpen(ws, st, st->outputFileName, 1);
-    } else {
+    } else if (fileIoIsSpecial(st->outputFileName)) { // a pipe or device: written where it is
         h = fileTableOpen(ws, st, st->outputFileName, 2);
         if (h > 0 && fileTableSeek(ws, h, 0, SEEK_END) < 0) {
             fileTableClose(ws, st, h);
             h = -1;
         }
         if (h < 0) h = fileTableCreate(ws, st, st->outputFileName);
+    } else { // every line at the end, beside other programs appending to the file
+        h = fileTableAppend(ws, st, st->outputFileName);
     }
     return outfileTake(st, h);
 }

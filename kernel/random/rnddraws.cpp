@@ -118,6 +118,26 @@ int32_t drawBlock(Dist d, RngStream* s, uint64_t n, double* out, int32_t* iout, 
     return RNG_STATUS_BAD_ARG;
 }
 
+// The largest 32-bit integer bounds every integer draw: a count or mean beyond it is refused before
+// drawing, naming the limit (94), as is a draw beyond it (RNG_STATUS_INT_RANGE).
+int32_t beyondIntDraws(Workspace* ws, const char* name, const char* what) {
+    reportErrorf(ws, "'%s': %s passes 2147483647, the largest integer a draw holds\n", name, what);
+    return ERR_ARG_RANGE;
+}
+
+// 0, or 94 when a discrete distribution's trials or mean pass the largest integer draw.
+int32_t discreteLimit(Workspace* ws, Dist d, double a, double b) {
+    switch (d) {
+    case Dist::Poisson: return a > RNG_INT_MAX ? beyondIntDraws(ws, "rndpoisson", "the mean lambda") : 0;
+    case Dist::Binomial: return a > RNG_INT_MAX ? beyondIntDraws(ws, "rndbinomial", "the number of trials") : 0;
+    case Dist::Geometric:
+        return (1.0 - a) / a > RNG_INT_MAX ? beyondIntDraws(ws, "rndgeo", "the mean (1-p)/p") : 0;
+    case Dist::NegBinomial:
+        return a * ((1.0 - b) / b) > RNG_INT_MAX ? beyondIntDraws(ws, "rndnegbinomial", "the mean k(1-p)/p") : 0;
+    default: return 0;
+    }
+}
+
 struct Member {
     uint32_t opcode;
     Dist dist;
@@ -225,6 +245,7 @@ int32_t finish(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t t
 
 int32_t drawFail(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, int32_t top, RngDrawStream& ds, double* out,
                  int32_t status) {
+    if (status == RNG_STATUS_INT_RANGE) reportErrorf(ws, "a draw passes 2147483647, the largest integer a draw holds\n");
     return rngDrawFailed(ws, stack, freed, top, ds, out, status);
 }
 
@@ -259,6 +280,11 @@ int32_t paramDraw(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFr
     for (int32_t k = 0; k < m.nParams; ++k)
         if (int32_t err = readParam(c.arg(stack, 3 + k), c.rows, c.cols, m.rules[k], &p[k]))
             return fail(ws, stack, freed, top, err);
+    if (isDiscrete(m.dist))
+        for (uint64_t i = 0; i < c.rows; ++i)
+            for (uint64_t j = 0; j < c.cols; ++j)
+                if (int32_t err = discreteLimit(ws, m.dist, p[0].at(i, j, c.cols), m.nParams > 1 ? p[1].at(i, j, c.cols) : 0.0))
+                    return fail(ws, stack, freed, top, err);
     const uint64_t count = c.rows * c.cols;
     double* out = allocResult(count);
     int32_t* iout = isDiscrete(m.dist) ? static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (count ? count : 1))) : nullptr;
@@ -313,19 +339,20 @@ int32_t plainDraw(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFr
     return finish(ws, stack, freed, top, c, ds, out);
 }
 
-// The chi-square draws: central gamma draws, plus Poisson-mixed gamma draws for a non-centrality.
+// The chi-square draws: central gamma draws, plus Poisson-mixed gamma draws for a non-centrality,
+// element by element (its Poisson count, that many degrees' gamma, the central gamma), so that a
+// draw taken in pieces gives the one draw's numbers.
 int32_t chiSquare(RngStream* s, uint64_t count, double* out, double df, double lambda) {
     if (lambda == 0.0) return rngdGamma(s, count, out, df / 2.0, 0.0, 2.0);
-    int32_t* counts = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (count ? count : 1)));
-    double* extra = static_cast<double*>(std::calloc(count ? count : 1, sizeof(double)));
-    int32_t status = counts && extra ? RNG_OK : RNG_STATUS_NOMEM;
-    if (status == RNG_OK) status = rngiPoisson(s, count, counts, lambda / 2.0);
-    for (uint64_t i = 0; i < count && status == RNG_OK; ++i)
-        if (counts[i] != 0) status = rngdGamma(s, 1, extra + i, double(counts[i]), 0.0, 2.0);
-    if (status == RNG_OK) status = rngdGamma(s, count, out, df / 2.0, 0.0, 2.0);
-    for (uint64_t i = 0; i < count && status == RNG_OK; ++i) out[i] += extra[i];
-    std::free(counts);
-    std::free(extra);
+    int32_t status = RNG_OK;
+    for (uint64_t i = 0; i < count && status == RNG_OK; ++i) {
+        int32_t k = 0;
+        double extra = 0.0;
+        status = rngiPoisson(s, 1, &k, lambda / 2.0);
+        if (status == RNG_OK && k != 0) status = rngdGamma(s, 1, &extra, double(k), 0.0, 2.0);
+        if (status == RNG_OK) status = rngdGamma(s, 1, out + i, df / 2.0, 0.0, 2.0);
+        if (status == RNG_OK) out[i] += extra;
+    }
     return status;
 }
 
@@ -399,6 +426,10 @@ MAT_BUILTIN(intr_rndi) {
         if (v[0] > v[1])
             return vmIntrinsicErrorf(st, op, r, 3, stack, freed, top, ERR_INPUT_3_WRONG_TYPE,
                                      "end range must be greater than start range");
+        if (v[0] < -RNG_INT_MAX - 1.0 || v[1] > RNG_INT_MAX) {
+            reportErrorf(ws, "'rndi': the range passes -2147483648 ... 2147483647, the integers a draw holds\n");
+            return fail(ws, stack, freed, top, ERR_ARG_RANGE);
+        }
         a = truncI32(v[0]);
         b = truncI32(v[1]);
     }
@@ -463,6 +494,11 @@ MAT_BUILTIN(intr_rndhypergeo) {
         p[k].v = static_cast<const double*>(v->data);
         p[k].form = shape == 1 ? FORM_SINGLE : shape == 2 ? FORM_ROW : shape == 3 ? FORM_COL : FORM_ELEMENT;
     }
+    for (uint64_t i = 0; i < c.rows; ++i)
+        for (uint64_t j = 0; j < c.cols; ++j)
+            for (int32_t k = 0; k < 3; ++k)
+                if (p[k].at(i, j, c.cols) > RNG_INT_MAX)
+                    return fail(ws, stack, freed, top, beyondIntDraws(ws, "rndhypergeo", "a population or sample size"));
     const uint64_t count = c.rows * c.cols;
     double* out = allocResult(count);
     int32_t* iout = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (count ? count : 1)));

@@ -352,7 +352,7 @@ int32_t statementValue(const CallFrame* frame, ValueCell* stack, int32_t top, ui
     double x;
     const ValueCell* c = stack + top;
     if (int32_t e = argFirstElement(c, ERR_ARG_TYPE, &x)) return e;
-    if (!(x >= 0.0 && x <= 4294967295.0)) return ERR_ARG_RANGE;
+    if (!(x >= 0.0 && x <= RNG_SEED_MAX)) return ERR_ARG_RANGE;
     *out = uint32_t(x);
     return 0;
 }
@@ -424,7 +424,7 @@ int32_t lcgSeededFill(VmContext& ctx, int32_t top, LcgKind kind) {
     const bool belongs = valType(arg) == VT_SCALAR || (valType(arg) == VT_MAT && arg->data && !valIsEmpty(arg));
     if (!belongs) return fail(ws, stack, freed, top, ERR_SEED_NOT_UPDATED);
     const double v = valType(arg) == VT_SCALAR ? arg->value : static_cast<const double*>(arg->data)[0];
-    if (!(v >= 0.0 && v <= 4294967295.0)) return fail(ws, stack, freed, top, ERR_SEED_OUT_RANGE);
+    if (!(v >= 0.0 && v <= RNG_SEED_MAX)) return fail(ws, stack, freed, top, ERR_SEED_OUT_RANGE);
     uint64_t rows = 0, cols = 0;
     if (int32_t err = legacySize(stack + top - 2, stack + top - 1, &rows, &cols, ERR_NOT_SCALAR, true))
         return fail(ws, stack, freed, top, err);

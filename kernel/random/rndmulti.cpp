@@ -119,8 +119,12 @@ MAT_BUILTIN(intr_rndmvt) {
         std::free(w);
         return fail(ws, stack, freed, top, err);
     }
-    int32_t status = rngdGamma(ds.stream, c.draws, w, df / 2.0, 0.0, 2.0);
-    if (!status) status = rngdGaussianMV(ds.stream, c.draws, out, d, zero.data(), l.data());
+    // Row by row, its chi-square before its normals: a draw taken in pieces is the one draw's rows.
+    int32_t status = RNG_OK;
+    for (uint64_t i = 0; i < c.draws && !status; ++i) {
+        status = rngdGamma(ds.stream, 1, w + i, df / 2.0, 0.0, 2.0);
+        if (!status) status = rngdGaussianMV(ds.stream, 1, out + i * d, d, zero.data(), l.data());
+    }
     if (status) {
         std::free(w);
         return rngDrawFailed(ws, stack, freed, top, ds, out, status);

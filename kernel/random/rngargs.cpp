@@ -18,6 +18,7 @@ int32_t rngStatusToError(int32_t status) {
     case RNG_STATUS_QRNG_PERIOD: return ERR_RANDOM_NUMBER_GENERATOR_PERIOD;
     case RNG_STATUS_NO_SKIP: return ERR_SKIP_AHEAD_NOT_SUPPORTED;
     case RNG_STATUS_NOMEM: return ERR_NOMEM;
+    case RNG_STATUS_INT_RANGE: return ERR_ARG_RANGE;
     default: return ERR_RANDOM_NUMBER_GENERATOR_STATE;
     }
 }
@@ -46,6 +47,7 @@ int32_t rngOpenStateArgument(const ValueCell* state, RngDrawStream& ds) {
     const uint32_t t = valType(state);
     if (t == VT_SCALAR || (t == VT_MAT && state->rows == 1 && state->cols == 1 && state->data && !valIsComplex(state))) {
         const double x = t == VT_SCALAR ? state->value : static_cast<const double*>(state->data)[0];
+        if (x > RNG_SEED_MAX) return ERR_ARG_RANGE; // as rndseed: a seed is not taken modulo 2^32
         return rngStatusToError(rngNewStream(&ds.stream, RNG_SFMT19937, rngSeedOrClock(x)));
     }
     if (t != VT_MAT || state->cols != 1 || state->rows < 2 || !state->data || valIsComplex(state))

@@ -84,7 +84,12 @@ int64_t poissonOne(RngStream* s, double lambda) {
     return k;
 }
 
-int32_t clampI32(double x) { return x >= 2147483647.0 ? INT32_MAX : int32_t(x); }
+// An integer draw as a 32-bit integer; false beyond them (never a clipped value).
+bool toI32(double x, int32_t* out) {
+    if (!(x <= RNG_INT_MAX)) return false;
+    *out = int32_t(x);
+    return true;
+}
 
 // Inversion by the probability recurrence; p <= 0.5 and n p small.
 int64_t binomialInversion(RngStream* s, int64_t n, double p) {
@@ -294,13 +299,15 @@ int32_t rngiGeometric(RngStream* s, uint64_t n, int32_t* out, double p) {
         return RNG_OK;
     }
     const double lq = std::log1p(-p);
-    for (uint64_t i = 0; i < n; ++i) out[i] = clampI32(std::floor(std::log1p(-rngNextUniform(s)) / lq));
+    for (uint64_t i = 0; i < n; ++i)
+        if (!toI32(std::floor(std::log1p(-rngNextUniform(s)) / lq), &out[i])) return RNG_STATUS_INT_RANGE;
     return RNG_OK;
 }
 
 int32_t rngiPoisson(RngStream* s, uint64_t n, int32_t* out, double lambda) {
     if (!positiveFinite(lambda)) return RNG_STATUS_BAD_ARG;
-    for (uint64_t i = 0; i < n; ++i) out[i] = clampI32(double(poissonOne(s, lambda)));
+    for (uint64_t i = 0; i < n; ++i)
+        if (!toI32(double(poissonOne(s, lambda)), &out[i])) return RNG_STATUS_INT_RANGE;
     return RNG_OK;
 }
 
@@ -320,7 +327,8 @@ int32_t rngiNegBinomial(RngStream* s, uint64_t n, int32_t* out, double a, double
     for (uint64_t i = 0; i < n; ++i) {
         // Gamma-Poisson mixture.
         const double lambda = scale * gammaStd(s, a);
-        out[i] = lambda > 0.0 ? clampI32(double(poissonOne(s, lambda))) : 0;
+        out[i] = 0;
+        if (lambda > 0.0 && !toI32(double(poissonOne(s, lambda)), &out[i])) return RNG_STATUS_INT_RANGE;
     }
     return RNG_OK;
 }

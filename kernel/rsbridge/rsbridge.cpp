@@ -10,11 +10,14 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "rsbridge/dtacheck.h"
 #include "rsbridge/rslib.h"
@@ -206,7 +209,94 @@ void onError(const char* text, void* ctx) {
     if (!s.empty()) static_cast<ErrorSink*>(ctx)->errors.push_back(s);
 }
 
+readstat_error_t parseFormat(readstat_parser_t* p, Format f, const char* path, void* ctx);
+
+// The file a parse reads, through a buffer of RS_BUFFER_BYTES: the library's own reader asks the
+// system for every row, a few dozen bytes at a time.
+constexpr size_t RS_BUFFER_BYTES = size_t(1) << 20;
+struct BufferedFile {
+    int fd = -1;
+    readstat_off_t pos = 0, start = 0; // the read position; the file offset of the buffer's first byte
+    size_t filled = 0;
+    std::vector<char> buffer;
+
+    static int open(const char* path, void* io) {
+        auto* f = static_cast<BufferedFile*>(io);
+        f->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        f->pos = f->start = 0;
+        f->filled = 0;
+        return f->fd;
+    }
+    static int close(void* io) {
+        auto* f = static_cast<BufferedFile*>(io);
+        const int r = f->fd >= 0 ? ::close(f->fd) : 0;
+        f->fd = -1;
+        return r;
+    }
+    static readstat_off_t seek(readstat_off_t offset, readstat_io_flags_t whence, void* io) {
+        auto* f = static_cast<BufferedFile*>(io);
+        readstat_off_t base = 0;
+        if (whence == READSTAT_SEEK_CUR) base = f->pos;
+        else if (whence == READSTAT_SEEK_END) {
+            struct stat st;
+            if (fstat(f->fd, &st) != 0) return -1;
+            base = readstat_off_t(st.st_size);
+        }
+        if (base + offset < 0) return -1;
+        return f->pos = base + offset;
+    }
+    static ssize_t read(void* buf, size_t n, void* io) {
+        auto* f = static_cast<BufferedFile*>(io);
+        size_t done = 0;
+        while (done < n) {
+            if (f->pos < f->start || f->pos >= f->start + readstat_off_t(f->filled)) {
+                if (n - done >= RS_BUFFER_BYTES) { // a large read goes straight into the caller's buffer
+                    const ssize_t r = pread(f->fd, static_cast<char*>(buf) + done, n - done, off_t(f->pos));
+                    if (r < 0) return done ? ssize_t(done) : -1;
+                    if (r == 0) break;
+                    f->pos += r;
+                    done += size_t(r);
+                    continue;
+                }
+                if (f->buffer.empty()) f->buffer.resize(RS_BUFFER_BYTES);
+                const ssize_t r = pread(f->fd, f->buffer.data(), RS_BUFFER_BYTES, off_t(f->pos));
+                if (r < 0) return done ? ssize_t(done) : -1;
+                f->start = f->pos;
+                f->filled = size_t(r);
+                if (r == 0) break;
+            }
+            const size_t at = size_t(f->pos - f->start), k = std::min(n - done, f->filled - at);
+            std::memcpy(static_cast<char*>(buf) + done, f->buffer.data() + at, k);
+            f->pos += readstat_off_t(k);
+            done += k;
+        }
+        return ssize_t(done);
+    }
+    static readstat_error_t update(long, readstat_progress_handler, void*, void*) { return READSTAT_OK; }
+};
+
+// One parse by parse() with the parser reading through a buffered file that lives for it.
+template <class Parse>
+readstat_error_t parseBuffered(readstat_parser_t* p, Parse parse) {
+    BufferedFile file;
+    readstat.set_open_handler(p, BufferedFile::open);
+    readstat.set_close_handler(p, BufferedFile::close);
+    readstat.set_seek_handler(p, BufferedFile::seek);
+    readstat.set_read_handler(p, BufferedFile::read);
+    readstat.set_update_handler(p, BufferedFile::update);
+    readstat.set_io_ctx(p, &file);
+    struct Closer { // the library closes what it opened; a file it leaves open is closed here
+        BufferedFile& f;
+        ~Closer() { BufferedFile::close(&f); }
+    } closer{file};
+    return parse();
+}
+
 readstat_error_t parseAs(readstat_parser_t* p, Format f, const char* path, void* ctx) {
+    return parseBuffered(p, [&] { return parseFormat(p, f, path, ctx); });
+}
+
+readstat_error_t parseFormat(readstat_parser_t* p, Format f, const char* path, void* ctx) {
     switch (f) {
     case Format::Dta: return readstat.parse_dta(p, path, ctx);
     case Format::Sav: return readstat.parse_sav(p, path, ctx);
@@ -315,7 +405,7 @@ bool readInfo(const std::string& path, const std::string& catalog, const std::st
         readstat.set_variable_handler(p, nullptr);
         readstat.set_value_handler(p, nullptr);
         readstat.set_value_label_handler(p, onValueLabel);
-        e = readstat.parse_sas7bcat(p, catalog.c_str(), sink);
+        e = parseBuffered(p, [&] { return readstat.parse_sas7bcat(p, catalog.c_str(), sink); });
         if (e != READSTAT_OK) {
             readstat.parser_free(p);
             return failParse(info, catalog, e);
@@ -352,6 +442,12 @@ struct Block : ErrorSink {
     int64_t rowsSeen = 0; // rows delivered so far
     bool stopped = false;
     bool noMemory = false;
+    // A read of numbers asked to keep texts: the texts of its text variables as well, as a read
+    // of texts gives them (keptWidth of them a row, by keptSlotOfVar).
+    bool keepTexts = false;
+    std::vector<int32_t> keptSlotOfVar, keptVars;
+    int32_t keptWidth = 0;
+    std::vector<std::string> kept;
 
     // Room for the cell at `at`: the block grows as rows arrive, not by the header's row count,
     // which a damaged file can overstate by billions.
@@ -363,6 +459,7 @@ struct Block : ErrorSink {
         try {
             if (text) texts.resize(grown);
             else numbers.resize(grown, textblockMissing());
+            if (keptWidth > 0) kept.resize((grown + size_t(width) - 1) / size_t(width) * size_t(keptWidth));
         } catch (const std::bad_alloc&) {
             noMemory = true;
             return false;
@@ -393,6 +490,16 @@ std::string numberText(double d) {
     return buf;
 }
 
+// A value as a read of texts gives it: its text, or its number or time written out.
+std::string valueText(const Block& b, int32_t kind, readstat_value_t value) {
+    if (readstat.value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
+        const char* s = readstat.string_value(value);
+        return s ? s : "";
+    }
+    if (kind >= KIND_DATE) return timeText(kind, posixSeconds(b.info->format, kind, readstat.double_value(value)));
+    return numberText(readstat.double_value(value));
+}
+
 int onValue(int obsIndex, readstat_variable_t* v, readstat_value_t value, void* ctx) {
     if (stopAsked(ctx)) return READSTAT_HANDLER_ABORT;
     auto* b = static_cast<Block*>(static_cast<ErrorSink*>(ctx));
@@ -410,18 +517,13 @@ int onValue(int obsIndex, readstat_variable_t* v, readstat_value_t value, void* 
     const bool isText = readstat.value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
     const int32_t kind = b->info->vars[size_t(idx)].kind; // read before the block
     if (b->text) {
-        if (missing) return READSTAT_HANDLER_OK;
-        if (isText) {
-            const char* s = readstat.string_value(value);
-            b->texts[at] = s ? s : "";
-        } else if (kind >= KIND_DATE) {
-            b->texts[at] = timeText(kind, posixSeconds(b->info->format, kind, readstat.double_value(value)));
-        } else {
-            b->texts[at] = numberText(readstat.double_value(value));
-        }
+        if (!missing) b->texts[at] = valueText(*b, kind, value);
         return READSTAT_HANDLER_OK;
     }
     if (missing) return READSTAT_HANDLER_OK;
+    if (b->keptWidth > 0)
+        if (const int32_t k = b->keptSlotOfVar[size_t(idx)]; k >= 0)
+            b->kept[size_t(row) * size_t(b->keptWidth) + size_t(k)] = valueText(*b, kind, value);
     if (isText) {
         // Texts that are whole numbers read as numbers; others are missing.
         const char* s = readstat.string_value(value);
@@ -480,10 +582,24 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
         else repeats.emplace_back(s, int32_t(k));
     }
     b->width = int32_t(order.size());
+    b->keptSlotOfVar.assign(nvars, -1);
+    b->keptVars.clear();
+    b->keptWidth = 0;
+    b->kept.clear();
+    for (size_t i = 0; b->keepTexts && !b->text && i < nvars; ++i)
+        if (info.vars[i].text && b->slotOfVar[i] >= 0) {
+            b->keptSlotOfVar[i] = b->keptWidth++;
+            b->keptVars.push_back(int32_t(i));
+        }
     b->first = first - 1;
     b->count = last - first + 1;
     b->texts.clear();
     b->numbers.clear();
+    // A Stata file's row count fits in it (readInfo): its block is made whole at once, not grown.
+    if (info.format == Format::Dta && b->count > 0 && b->width > 0 && !b->room(size_t(b->count) * size_t(b->width) - 1)) {
+        info.errors.push_back("Out of memory reading '" + path + "'");
+        return false;
+    }
     readstat_parser_t* p = newParser(encoding, &info.errors);
     if (!p) return false;
     readstat.set_variable_handler(p, onAnyVariable); // the dta reader needs one beside a value handler
@@ -564,6 +680,74 @@ bool readPart(const std::string& path, const std::string& encoding, const double
     b->info = nullptr;
     errors->insert(errors->end(), info.errors.begin(), info.errors.end());
     return ok;
+}
+
+// The texts of the text variables that the last read of numbers met, for the read of texts that
+// the loader makes next of the same file, rows and variables: it takes them instead of parsing the
+// file again. One read's at a time; any later read of numbers or texts drops them.
+struct KeptTexts {
+    std::string path, encoding;
+    struct stat file{}; // the file as it was before the read
+    double range[2] = {0, 0};
+    int64_t rows = 0;
+    std::vector<int32_t> vars; // 0-based
+    std::vector<std::string> texts; // rows x vars, row by row
+};
+std::mutex keptMutex;
+KeptTexts kept; // rows 0: none
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Keeps the block's texts of its text variables (without a block or texts: drops the kept ones).
+void keepTexts(const char* path, const char* encoding, const struct stat& file, const double* range, Block* b) {
+    std::lock_guard<std::mutex> lock(keptMutex);
+    kept = KeptTexts{};
+    if (!b || b->keptWidth == 0 || b->count == 0) return;
+    kept.path = path;
+    kept.encoding = encoding;
+    kept.file = file;
+    kept.range[0] = range[0];
+    kept.range[1] = range[1];
+    kept.rows = b->count;
+    kept.vars = std::move(b->keptVars);
+    kept.texts = std::move(b->kept);
+}
+
+// The kept texts of the columns (1-based variables) when they are those of this file, rows and
+// variables, as string-array data in *strings: true; false (nothing kept fits) otherwise. Drops
+// the kept texts either way.
+bool takeKeptTexts(const char* path, const char* encoding, const double* range, const double* columns,
+                   int32_t columnCount, void** strings, int32_t* rows, int32_t* cols) {
+    std::lock_guard<std::mutex> lock(keptMutex);
+    KeptTexts k = std::move(kept);
+    kept = KeptTexts{};
+    struct stat now{};
+    if (k.rows == 0 || !path || !encoding || !range || !columns || columnCount <= 0 || k.path != path ||
+        k.encoding != encoding || k.range[0] != range[0] || k.range[1] != range[1] || ::stat(path, &now) != 0 ||
+        !sameFile(now, k.file))
+        return false;
+    std::vector<size_t> at;
+    for (int32_t c = 0; c < columnCount; ++c) {
+        const auto it = std::find(k.vars.begin(), k.vars.end(), int32_t(columns[c]) - 1);
+        if (!wholeNumber(columns[c]) || it == k.vars.end()) return false;
+        at.push_back(size_t(it - k.vars.begin()));
+    }
+    std::vector<std::string> texts;
+    try {
+        texts.reserve(size_t(k.rows) * at.size());
+        for (int64_t r = 0; r < k.rows; ++r)
+            for (size_t j : at) texts.push_back(std::move(k.texts[size_t(r) * k.vars.size() + j]));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    *strings = textblockPack(texts);
+    if (!*strings) return false;
+    *rows = int32_t(k.rows);
+    *cols = columnCount;
+    return true;
 }
 
 } // namespace
@@ -678,8 +862,12 @@ int rs_orvex_data_only(const char* path, const char* encoding, void** messages, 
                        int32_t columnCount) {
     *data = nullptr;
     Block b;
-    if (!readForCaller(path, encoding, messages, messageCount, rows, columns, rowRange, columnList, columnCount, &b))
-        return 1;
+    struct stat file{};
+    b.keepTexts = path && encoding && rowRange && ::stat(path, &file) == 0;
+    const bool ok =
+        readForCaller(path, encoding, messages, messageCount, rows, columns, rowRange, columnList, columnCount, &b);
+    keepTexts(path, encoding, file, rowRange, ok && b.keepTexts ? &b : nullptr);
+    if (!ok) return 1;
     *data = copyOut(b.numbers);
     return !b.numbers.empty() && !*data ? 1 : 0;
 }
@@ -688,6 +876,10 @@ int rs_orvex_string_data(void*, const char* path, const char* encoding, void** m
                          void** strings, int32_t* rows, int32_t* columns, const double* rowRange,
                          const double* columnList, int32_t columnCount) {
     *strings = nullptr;
+    if (takeKeptTexts(path, encoding, rowRange, columnList, columnCount, strings, rows, columns)) {
+        giveMessages({}, messages, messageCount);
+        return 0;
+    }
     Block b;
     b.text = true;
     if (!readForCaller(path, encoding, messages, messageCount, rows, columns, rowRange, columnList, columnCount, &b))

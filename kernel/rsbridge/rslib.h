@@ -13,7 +13,8 @@
     X(set_row_limit) X(set_row_offset) X(set_value_handler) X(set_value_label_handler)                     \
     X(set_variable_handler) X(string_value) X(value_is_missing) X(value_is_tagged_missing)                 \
     X(value_type_class) X(variable_get_format) X(variable_get_index) X(variable_get_name)                    \
-    X(variable_get_type_class)
+    X(variable_get_type_class) X(set_open_handler) X(set_close_handler) X(set_seek_handler)                \
+    X(set_read_handler) X(set_update_handler) X(set_io_ctx)
 
 struct ReadStatApi {
 #define ORVEX_READSTAT_MEMBER(name) decltype(&::readstat_##name) name;

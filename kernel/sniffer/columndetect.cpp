@@ -2,10 +2,12 @@
 // columns. Not the dialect sniffer (csvsniffer.cpp).
 #include "sniffer/columndetect.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
 
+#include "delimtext/delimread.h"
 #include "sniffer/dateformats.h"
 #include "sniffer/sniffblank.h"
 
@@ -40,7 +42,14 @@ size_t commonWidth(const SniffTable& rows) {
     return w;
 }
 
-// Numeric or String per column over rows [first, last).
+// A word other tools write for a missing number.
+bool isMissingWord(const std::string& c) {
+    const std::vector<std::string>& words = delimMissingWords();
+    return std::find(words.begin(), words.end(), c) != words.end();
+}
+
+// Numeric or String per column over rows [first, last); the missing-value text counts as a
+// number, a word for a missing number (NA, N/A, ...) as neither.
 std::vector<int32_t> scoreColumns(const SniffRow* first, const SniffRow* last, const std::string& missingText) {
     const StringCellType text;
     const NumericCellType number;
@@ -52,6 +61,7 @@ std::vector<int32_t> scoreColumns(const SniffRow* first, const SniffRow* last, c
             s[COLTYPE_STRING] += 0;
             const std::string& c = (*row)[i];
             if (c.empty()) continue;
+            if (c != missingText && isMissingWord(c)) continue;
             if (c == missingText) {
                 s[COLTYPE_NUMERIC] += number.weight();
                 continue;
@@ -63,6 +73,29 @@ std::vector<int32_t> scoreColumns(const SniffRow* first, const SniffRow* last, c
     std::vector<int32_t> types;
     for (auto& s : scores) types.push_back(s[COLTYPE_NUMERIC] > s[COLTYPE_STRING] ? COLTYPE_NUMERIC : COLTYPE_STRING);
     return types;
+}
+
+// The form of a text: each run of capitals, small letters or digits one mark (A, a, 9), other
+// characters as they are; "John" is Aa, "name" a, "ABCD" A, "X12" A9.
+std::string formOf(const std::string& text) {
+    std::string f;
+    for (char ch : text) {
+        const char m = ch >= 'A' && ch <= 'Z' ? 'A' : ch >= 'a' && ch <= 'z' ? 'a' : ch >= '0' && ch <= '9' ? '9' : ch;
+        if (f.empty() || f.back() != m || (m != 'A' && m != 'a' && m != '9')) f.push_back(m);
+    }
+    return f;
+}
+
+// Whether each cell of the header row is a text whose form no cell below it in its column has.
+bool headerFormsDiffer(const SniffTable& rows, size_t header, size_t columns) {
+    for (size_t c = 0; c < columns; ++c) {
+        const std::string& h = cellOf(rows[header], c);
+        if (blankAfterTrim(h)) return false;
+        const std::string form = formOf(h);
+        for (size_t r = header + 1; r < rows.size(); ++r)
+            if (formOf(cellOf(rows[r], c)) == form) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -141,6 +174,10 @@ ImportHeaderColumnInfo detectHeader(const SniffTable& rows, const std::string& m
             score += h.size() == d.size() ? -1 : 1;
         }
     }
+    // Text columns only: the first row is a header when its cells differ in form from every cell
+    // of their columns below (name over John and Mary, code over ABCD).
+    const bool allText = std::all_of(types.begin(), types.end(), [](int32_t t) { return t == COLTYPE_STRING; });
+    if (score <= 0 && allText && headerFormsDiffer(rows, size_t(candidate), types.size())) score = 1;
     if (score > 0) {
         info.setHasHeader(true);
         info.setHeaderRow(int32_t(candidate));

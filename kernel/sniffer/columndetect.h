@@ -1,5 +1,6 @@
 // Column-type and header detection over a table of text cells: cell types, categorical columns,
-// the header row and the first data row. Not the date-format table (dateformats.h).
+// the header row and the first data row; what hosts call of it is declared in engine/orveximport.h.
+// Not the date-format table (dateformats.h).
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sniffer/columninfo.h"
-
-using SniffRow = std::vector<std::string>;
-using SniffTable = std::vector<SniffRow>;
+#include "engine/orveximport.h" // the column information, SniffTable, isCategorical and detectHeader
 
 constexpr double CATEGORY_SHARE = 0.2;   // distinct texts per value of a categorical column, at most
 constexpr int32_t CATEGORY_MAX = 50;     // distinct texts of a categorical column, at most
@@ -52,9 +50,7 @@ public:
 // The cell type of a column type code (String for Category); null for any other code.
 std::unique_ptr<AbstractCellType> makeCellType(int32_t type);
 
-bool isCategorical(const std::vector<std::string>& values, const std::string& missingText);
 // COLTYPE_NUMERIC or COLTYPE_STRING per column, as wide as the widest row.
 std::vector<int32_t> inferColumnTypes(const SniffTable& rows, const std::string& missingText);
-ImportHeaderColumnInfo detectHeader(const SniffTable& rows, const std::string& missingText, double tolerance);
 // detectHeader's result with Date and Category columns added.
 ImportHeaderColumnInfo analyzeColumns(const SniffTable& rows, const std::string& missingText, double tolerance);

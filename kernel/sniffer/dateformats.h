@@ -6,11 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "sniffer/sniftables.h"
+#include "engine/orveximport.h" // the table's rows and guessDateFormat, which hosts call
 
 constexpr double DATE_FORMAT_SHARE = 0.15; // share of values the best format must match
 
 // The format of a row whose pattern matches the whole text (the first such row); empty when none.
 std::string dateFormatOf(const std::string& text);
-// The format that most values match, when at least trunc(threshold x values) do; else empty.
-std::string guessDateFormat(const std::vector<std::string>& values, double threshold);

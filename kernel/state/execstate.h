@@ -53,6 +53,12 @@ struct ExecState {
 
     // Calls.
     int32_t callDepth;
+    // In a thread loop's pass: the call depth of the procedures it calls (0 elsewhere); their
+    // stores into globals race with the other passes and are refused.
+    int32_t loopPassCallDepth;
+    // In a thread loop's pass whose step is not a whole number: two passes' counters may round to
+    // one element, so the body's element writes into shared matrices are refused.
+    int32_t loopPassFractional;
     int32_t frameCount;
     CallFrame frames[VM_MAX_FRAMES];
     CallFrame* frame;                // current frame
@@ -89,3 +95,8 @@ struct ExecState {
     ExecState* outerRun;             // the run on this thread that this nested run started in, or null
     FILE* profileFile;               // the profiled run's record stream; null in every other run
 };
+
+// Whether a procedure that a thread loop's pass called is running: it may not store into globals.
+inline bool execInLoopPassCall(const ExecState* st) {
+    return st->loopPassCallDepth > 0 && st->callDepth >= st->loopPassCallDepth;
+}

@@ -1,12 +1,4 @@
-/* The hooks a host installs for a thread's output, input and errors, as C and C++ both read them.
-   Not the per-thread slots that hold them (threadslots.h). */
+// The hooks a host installs for a thread's output, input and errors: in the embedding interface's configuration, which hosts include too.
 #pragma once
 
-struct formatted_error;
-
-typedef void (*OutputHook)(const char* text);
-typedef void (*FormattedErrorHook)(const struct formatted_error* report);
-typedef void (*FlushHook)(void);
-typedef int (*InputStringHook)(char* buffer, int size);
-typedef int (*InputCharHook)(void);
-typedef int (*CursorHook)(void);
+#include "engine/orvexconf.h"

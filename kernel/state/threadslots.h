@@ -35,6 +35,7 @@ struct EngineThreadSlots {
     ValueCell* stack;
     int32_t* top;
     void* foreign;
+    int32_t taskDepth; // thread tasks running on this thread, one inside another when run in place
 };
 
 // The calling thread's slots.

@@ -23,7 +23,12 @@ int stepDecimals(double step) {
 
 // Beyond these, plain labels grow past about six digits: ticks are labelled "2.5e13", "4e-9".
 constexpr double SCIENTIFIC_FROM = 1e6; // the largest tick's magnitude
-constexpr int SCIENTIFIC_DECIMALS = 6;  // decimals the step needs
+constexpr int SCIENTIFIC_DECIMALS = 5;  // decimals the step needs: "2e-5", not "0.00002" and "0.00000"
+// Ticks that differ only after this many digits are labelled from an offset the axis names
+// ("0", "2", "4" with "+1.23455e8"); the offset keeps this many digits of the step's for them.
+constexpr int OFFSET_DIGITS = 6;
+constexpr int OFFSET_KEPT = 2;
+constexpr double OFFSET_SNAP = 1e-3; // of a unit of the offset: a tick a rounding below one is on it
 
 // The power of ten of a nonzero magnitude, a rounding error below a power counted as that power.
 int decade(double magnitude) { return int(std::floor(std::log10(magnitude) + ON_TICK)); }
@@ -43,23 +48,32 @@ QString scientificText(double value, double step) {
     return mantissa + QLatin1Char('e') + QString::number(text.mid(e + 1).toInt());
 }
 
-enum class Unit { Hour, Day, Month, Year };
+enum class Unit { Second, Minute, Hour, Day, Month, Year };
 struct CalendarStep {
     Unit unit;
     int count;
     double approxDays;
 };
+constexpr double SECOND_DAYS = 1.0 / 86400, MINUTE_DAYS = 1.0 / 1440;
 constexpr CalendarStep CALENDAR_STEPS[] = {
-    {Unit::Hour, 1, 1.0 / 24}, {Unit::Hour, 2, 2.0 / 24}, {Unit::Hour, 3, 3.0 / 24}, {Unit::Hour, 6, 0.25},
-    {Unit::Hour, 12, 0.5},     {Unit::Day, 1, 1},         {Unit::Day, 2, 2},          {Unit::Day, 7, 7},
-    {Unit::Month, 1, 30.44},   {Unit::Month, 3, 91.31},   {Unit::Month, 6, 182.6},    {Unit::Year, 1, 365.25},
+    {Unit::Second, 1, SECOND_DAYS},       {Unit::Second, 2, 2 * SECOND_DAYS},   {Unit::Second, 5, 5 * SECOND_DAYS},
+    {Unit::Second, 10, 10 * SECOND_DAYS}, {Unit::Second, 15, 15 * SECOND_DAYS}, {Unit::Second, 30, 30 * SECOND_DAYS},
+    {Unit::Minute, 1, MINUTE_DAYS},       {Unit::Minute, 2, 2 * MINUTE_DAYS},   {Unit::Minute, 5, 5 * MINUTE_DAYS},
+    {Unit::Minute, 10, 10 * MINUTE_DAYS}, {Unit::Minute, 15, 15 * MINUTE_DAYS}, {Unit::Minute, 30, 30 * MINUTE_DAYS},
+    {Unit::Hour, 1, 1.0 / 24},            {Unit::Hour, 2, 2.0 / 24},            {Unit::Hour, 3, 3.0 / 24},
+    {Unit::Hour, 6, 0.25},                {Unit::Hour, 12, 0.5},                {Unit::Day, 1, 1},
+    {Unit::Day, 2, 2},                    {Unit::Day, 7, 7},                    {Unit::Month, 1, 30.44},
+    {Unit::Month, 3, 91.31},              {Unit::Month, 6, 182.6},              {Unit::Year, 1, 365.25},
 };
 constexpr double MS_PER_DAY = 86400000.0;
 
 QDateTime calendarFloor(const QDateTime& t, const CalendarStep& s) {
     const QDate d = t.date();
+    const QTime time = t.time();
     switch (s.unit) {
-    case Unit::Hour: return QDateTime(d, QTime(t.time().hour() / s.count * s.count, 0), Qt::UTC);
+    case Unit::Second: return QDateTime(d, QTime(time.hour(), time.minute(), time.second() / s.count * s.count), Qt::UTC);
+    case Unit::Minute: return QDateTime(d, QTime(time.hour(), time.minute() / s.count * s.count), Qt::UTC);
+    case Unit::Hour: return QDateTime(d, QTime(time.hour() / s.count * s.count, 0), Qt::UTC);
     case Unit::Day: return QDateTime(d, QTime(0, 0), Qt::UTC);
     case Unit::Month: return QDateTime(QDate(d.year(), (d.month() - 1) / s.count * s.count + 1, 1), QTime(0, 0), Qt::UTC);
     case Unit::Year: {
@@ -72,6 +86,8 @@ QDateTime calendarFloor(const QDateTime& t, const CalendarStep& s) {
 
 QDateTime calendarNext(const QDateTime& t, const CalendarStep& s) {
     switch (s.unit) {
+    case Unit::Second: return t.addSecs(s.count);
+    case Unit::Minute: return t.addSecs(60LL * s.count);
     case Unit::Hour: return t.addSecs(3600LL * s.count);
     case Unit::Day: return t.addDays(s.count);
     case Unit::Month: return t.addMonths(s.count);
@@ -81,20 +97,30 @@ QDateTime calendarNext(const QDateTime& t, const CalendarStep& s) {
 }
 
 // The label of tick t for its step, short where the tick before (invalid for the first) already
-// names the larger unit: "06:00" with the date at day changes, "Mar 02" with the year on the first
-// tick and at year changes, "Mar" with it on the first and January.
+// names the larger unit: "06:00" with the day under it at day changes (and the year under that
+// on the first tick and at year changes), "Mar 02" with the year under it likewise, "Mar" with the year on the first and January. Every date
+// axis so names its year; a second line is a line break of the label's rich text.
 QString calendarLabel(const QDateTime& t, const CalendarStep& s, const QDateTime& before) {
     const bool first = !before.isValid();
     const bool newYear = first || before.date().year() != t.date().year();
+    const bool newDay = first || before.date() != t.date();
+    const QString day = t.toString(QStringLiteral("MMM dd"));
+    const QString year = QString::number(t.date().year());
+    const auto under = [](const QString& top, const QString& bottom) { return top + QStringLiteral("<br>") + bottom; };
     switch (s.unit) {
-    case Unit::Hour:
-        if (t.time() == QTime(0, 0)) return t.toString(QStringLiteral("MMM dd"));
-        return t.toString(first || before.date() != t.date() ? QStringLiteral("MMM dd hh:mm") : QStringLiteral("hh:mm"));
-    case Unit::Day: return t.toString(newYear ? QStringLiteral("MMM dd yyyy") : QStringLiteral("MMM dd"));
+    case Unit::Second:
+    case Unit::Minute:
+    case Unit::Hour: {
+        const QString time = t.toString(s.unit == Unit::Second ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
+        if (s.unit == Unit::Hour && t.time() == QTime(0, 0)) return newYear ? under(day, year) : day;
+        if (!newDay) return time;
+        return newYear ? under(under(time, day), year) : under(time, day);
+    }
+    case Unit::Day: return newYear ? under(day, year) : day;
     case Unit::Month:
         if (s.count == 3) return QStringLiteral("%1 Q%2").arg(t.date().year()).arg((t.date().month() - 1) / 3 + 1);
         return t.toString(newYear ? QStringLiteral("MMM yyyy") : QStringLiteral("MMM"));
-    case Unit::Year: return QString::number(t.date().year());
+    case Unit::Year: return year;
     }
     return QString();
 }
@@ -135,12 +161,24 @@ AxisTicks axisValueTicks(double lo, double hi, bool widen, const QString& format
     const int decimals = stepDecimals(step);
     const double first = widen ? std::floor(lo / step + ON_TICK) : std::ceil(lo / step - ON_TICK);
     const double last = widen ? std::ceil(hi / step - ON_TICK) : std::floor(hi / step + ON_TICK);
-    const double largest = std::max(std::fabs(first), std::fabs(last)) * step;
+    double largest = std::max(std::fabs(first), std::fabs(last)) * step;
+    double offsetSteps = 0;
+    if (format.isEmpty() && largest > 0 && first * last > 0 && decade(largest) - decade(step) >= OFFSET_DIGITS) {
+        const double unit = std::pow(10.0, decade(step) + OFFSET_KEPT);
+        const double units = std::min(std::fabs(first), std::fabs(last)) * step / unit;
+        t.offset = std::floor(units + OFFSET_SNAP) * unit * (first < 0 ? -1 : 1);
+        const double magnitude = std::fabs(t.offset);
+        t.offsetText = (t.offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
+                       (magnitude >= SCIENTIFIC_FROM ? scientificText(magnitude, unit) : QString::number(magnitude, 'g', 15));
+        offsetSteps = std::round(t.offset / step); // a whole number of steps: the unit is 20, 50 or 100 of them
+        largest = std::max(std::fabs(first - offsetSteps), std::fabs(last - offsetSteps)) * step;
+    }
     const bool scientific = format.isEmpty() && (largest >= SCIENTIFIC_FROM || decimals >= SCIENTIFIC_DECIMALS);
     for (double k = first; k <= last && t.values.size() < MAX_TICKS; ++k) {
         const double v = k * step; // a multiple of the step, not a running sum
         t.values << v;
-        t.labels << (scientific ? scientificText(v, step) : axisTickText(v, decimals, format));
+        const double shown = (k - offsetSteps) * step;
+        t.labels << (scientific ? scientificText(shown, step) : axisTickText(shown, decimals, format));
     }
     t.min = widen ? first * step : lo;
     t.max = widen ? last * step : hi;

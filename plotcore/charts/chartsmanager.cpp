@@ -28,9 +28,11 @@
 #include <QtCharts/QValueAxis>
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QTextDocumentFragment>
 #include <QSet>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 
 #include <algorithm>
@@ -51,6 +53,7 @@ constexpr double ON_TURN = 1e-9; // angles this share of a turn past 2 pi still 
 constexpr int REDUCED_COLUMNS = 8192;
 // Scatter series of more points are drawn as marks merged per pixel, not a scene item per point.
 constexpr int DENSE_SCATTER_POINTS = 5000;
+constexpr int FILL_SAMPLES = 4; // a legend's place is tested at this many steps across a filled band
 constexpr int ANGLE_TICKS = 8; // eighths of a turn on the angle axis
 constexpr double OVERLAID_SHARE = 0.5; // of its opacity, for a histogram drawn over another
 constexpr double DEFAULT_BAR_SHARE = 0.5; // of the closest x spacing, as Qt Charts gives a bar of its category
@@ -60,6 +63,11 @@ constexpr double VALUE_LABEL_ROOM = 60;
 constexpr double TIME_LABEL_ROOM = 75;
 constexpr double VERTICAL_LABEL_ROOM = 40;
 constexpr double LABEL_GAP = 4; // pixels at least between neighbouring tick labels across
+// Qt Charts gives each label of an axis an equal share of its length, less this padding either
+// side, and measures a label with this margin of its rich text either side
+constexpr double QT_LABEL_PADDING = 4;
+constexpr double QT_TEXT_MARGIN = 4;
+constexpr double LOG_TICK_ROOM = 5; // Qt Charts' tick length, out from the plot area
 // A view smaller than this (a cell of a large layout) lays its chart out at this size and draws
 // it scaled down, with Qt's fixed paddings and tick lengths; texts are laid out larger so that
 // they are drawn at the view's share of their size, but no smaller than the smallest readable
@@ -85,9 +93,45 @@ QColor defaultColor(int entry) {
 }
 
 // Qt Charts lays every title, label and legend entry out as rich text: escaped, a text is drawn as typed.
-QString shownText(const QString& typed) { return typed.toHtmlEscaped(); }
+// Rich text that shows typed as it stands: markup characters escaped, a line break where it breaks.
+QString shownText(const QString& typed) { return typed.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")); }
 
 QString shownText(const char* encoded) { return shownText(GraphPreferencesData::fromEncoding(encoded)); }
+
+constexpr int LEGEND_MOST_LINES = 3;          // of one entry; the last cut with "..." beyond
+constexpr int LEGEND_FEWEST_CHARACTERS = 12; // a line has room for about this many at least
+
+// typed in lines of at most width in metrics, broken at spaces where it can (within a word where
+// one word is wider), as rich text: each line escaped, a line break between them.
+QString shownLegendText(const QString& typed, const QFontMetricsF& metrics, double width) {
+    QStringList lines;
+    for (const QString& paragraph : typed.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (metrics.horizontalAdvance(joined) <= width) {
+                line = joined;
+                continue;
+            }
+            if (!line.isEmpty()) lines << line;
+            line = word;
+            while (metrics.horizontalAdvance(line) > width && line.size() > 1) {
+                int fit = 1;
+                while (fit < line.size() && metrics.horizontalAdvance(line.left(fit + 1)) <= width) ++fit;
+                lines << line.left(fit);
+                line = line.mid(fit);
+            }
+        }
+        lines << line;
+    }
+    if (lines.size() > LEGEND_MOST_LINES) {
+        const QString rest = QStringList(lines.mid(LEGEND_MOST_LINES - 1)).join(QLatin1Char(' '));
+        lines = lines.mid(0, LEGEND_MOST_LINES - 1);
+        lines << metrics.elidedText(rest, Qt::ElideRight, width);
+    }
+    for (QString& line : lines) line = line.toHtmlEscaped();
+    return lines.join(QStringLiteral("<br>"));
+}
 
 QFont recordFont(const plotText& text) { return GraphicsUtil::recordFont(text); }
 
@@ -226,22 +270,66 @@ double ChartsManager::fitToSize(const QSizeF& size) {
         axisScaleLines(axis, lineFactor);
     }
     for (QAbstractSeries* series : chart_->series()) seriesScaleLines(series, lineFactor);
-    chart_->setMargins((QMarginsF(fullMargins_) * share).toMargins());
+    applyMargins();
     if (QGraphicsLayout* layout = chart_->layout()) {
         const QMarginsF m = fullLayoutMargins_ * share;
         layout->setContentsMargins(m.left(), m.top(), m.right(), m.bottom());
     }
+    fitTicks(); // the labels' room in the new text size, where the plot area stays as it was
     return layoutScale_;
 }
 
 QLegend* ChartsManager::graphLegend() const { return chart_->legend(); }
 
 int ChartsManager::graphCount(int n) const {
-    return int(std::count_if(entries_.begin(), entries_.end(), [n](const Entry& e) { return n < 0 || e.graphType == n; })) +
+    return int(std::count_if(entries_.begin(), entries_.end(), [n](const Entry& e) { return !e.symbols && (n < 0 || e.graphType == n); })) +
            int(std::count_if(references_.begin(), references_.end(), [n](const Reference& r) { return n < 0 || r.graphType == n; }));
 }
 
+void ChartsManager::applyMargins() {
+    const QMargins m = (QMarginsF(fullMargins_) * layoutScale_ + nameRoom_ + edgeRoom_).toMargins();
+    if (chart_->margins() != m) chart_->setMargins(m);
+}
+
+void ChartsManager::fitNames() {
+    QMarginsF room;
+    for (AbstractChartsAxis* entry : axes_.axes()) {
+        auto* bar = qobject_cast<QBarCategoryAxis*>(entry->axis());
+        if (!bar) continue;
+        const Qt::Alignment alignment = axes_.axisAlignment(bar);
+        CategoryLabelItem*& item = names_[bar];
+        if (!item) item = new CategoryLabelItem(chart_, bar, alignment);
+        double need = 0;
+        if (!item->fit(need)) continue;
+        // beyond what the axis keeps for its hidden labels: the space between the plot area and
+        // the chart's margins on that side
+        const QRectF area = chart_->plotArea(), whole = chart_->rect();
+        const QMargins m = chart_->margins();
+        qreal left = 0, top = 0, right = 0, bottom = 0;
+        if (const QGraphicsLayout* layout = chart_->layout()) layout->getContentsMargins(&left, &top, &right, &bottom);
+        const auto more = [&](double kept) { return std::max(0.0, need - kept); };
+        if (alignment & Qt::AlignBottom)
+            room.setBottom(std::max(room.bottom(), more(whole.bottom() - area.bottom() - m.bottom() - bottom)));
+        else if (alignment & Qt::AlignTop)
+            room.setTop(std::max(room.top(), more(area.top() - whole.top() - m.top() - top)));
+        else if (alignment & Qt::AlignLeft)
+            room.setLeft(std::max(room.left(), more(area.left() - whole.left() - m.left() - left)));
+        else
+            room.setRight(std::max(room.right(), more(whole.right() - area.right() - m.right() - right)));
+    }
+    if (room == nameRoom_) return;
+    nameRoom_ = room;
+    applyMargins();
+}
+
 void ChartsManager::clearChart() {
+    legendTexts_.clear();
+    qDeleteAll(names_);
+    names_.clear();
+    qDeleteAll(axisNotes_);
+    axisNotes_.clear();
+    nameRoom_ = edgeRoom_ = QMarginsF();
+    applyMargins();
     qDeleteAll(errorBars_);
     errorBars_.clear();
     qDeleteAll(denseScatters_);
@@ -252,6 +340,7 @@ void ChartsManager::clearChart() {
     chart_->removeAllSeries();
     ticked_.clear();
     tickFormats_.clear();
+    tickOffsets_.clear();
     stacks_.clear();
     for (QAbstractAxis* axis : chart_->axes()) {
         chart_->removeAxis(axis);
@@ -339,13 +428,17 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
         for (const QVector<QPointF>& run : curveLines(curve, logAxis(curve, AbstractChartsAxis::XAxis), logAxis(curve, AbstractChartsAxis::YAxis)))
             points += run;
         take(points);
-        const bool dense = !polar_ && points.size() > DENSE_SCATTER_POINTS;
-        if (!dense) scatter->replace(points);
+        // the series' own markers are circles and squares; other kinds, and many points, are
+        // drawn by an item
+        const int symbol = curve.symbol >= 0 && curve.symbol < SYMBOL_KINDS ? curve.symbol : 0;
+        const bool own = symbol <= 1 && !(!polar_ && points.size() > DENSE_SCATTER_POINTS);
+        if (symbol == 1) scatter->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+        if (own) scatter->replace(points);
         scatter->setPen(pen);
         scatter->setColor(recordColor(curve.fillColor, line));
         if (curve.symbolSize > 0) scatter->setMarkerSize(curve.symbolSize);
         addSeries(scatter, curve, name, curve.legText[0] != 0);
-        if (dense) denseScatters_ << new DenseScatterItem(chart_, scatter, std::move(points));
+        if (!own) denseScatters_ << new DenseScatterItem(chart_, scatter, std::move(points), symbol > 1 ? symbol : -1, polar_);
         return;
     }
     QColor fill = recordColor(curve.fillColor, line);
@@ -395,6 +488,20 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
         }
     }
     if (curve.graphType == GU::ErrorBarType && first) addErrorBars(curve, first, pen);
+    if (category != GraphicsUtil::Area && curve.symbol >= 0 && curve.symbol < SYMBOL_KINDS && first) {
+        // the curve's symbols at its points, over its line: a series without points of its own for
+        // their look, out of the legend, and the item that draws them
+        QVector<QPointF> points;
+        for (const QVector<QPointF>& run : lines) points += run;
+        auto* marks = new QScatterSeries;
+        const QColor colour = curve.symbolLineColor[0] ? recordColor(curve.symbolLineColor, line) : line;
+        marks->setPen(QPen(colour, std::max<int>(curve.symbolThickness, 1)));
+        marks->setColor(recordColor(curve.fillColor, colour));
+        marks->setMarkerSize(curve.symbolSize > 0 ? curve.symbolSize : marks->markerSize());
+        addSeries(marks, curve, QString(), false);
+        entries_.last().symbols = true;
+        denseScatters_ << new DenseScatterItem(chart_, marks, std::move(points), curve.symbol, polar_);
+    }
 }
 
 void ChartsManager::addErrorBars(const qwtCurve& curve, QXYSeries* series, const QPen& pen) {
@@ -682,33 +789,205 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
     int target = axisTickTarget(across ? area.width() : area.height(),
                                 textScale_ * (across ? (kind == TimeTicks ? TIME_LABEL_ROOM : VALUE_LABEL_ROOM) : VERTICAL_LABEL_ROOM));
     if (kind == AngleTicks) return angleTicks(hi > FULL_TURN * (1 + ON_TURN) ? FULL_TURN_DEGREES : FULL_TURN);
+    double from = lo; // where the ticks start
     const auto make = [&](int n) {
-        return kind == TimeTicks ? axisCalendarTicks(lo, hi, widen, n) : axisValueTicks(lo, hi, widen, tickFormats_.value(axis), n);
+        return kind == TimeTicks ? axisCalendarTicks(from, hi, widen, n) : axisValueTicks(from, hi, widen, tickFormats_.value(axis), n);
     };
     AxisTicks ticks = make(target);
-    if (!across || widen || !(hi > lo)) return ticks;
-    // fewer ticks until every label has room between its neighbours, rather than cut
+    if (widen || !(hi > lo)) return ticks;
+    // fewer ticks until every label has room between its neighbours and within the axis' own
+    // room for each of its labels (its length over the labels and one, less their padding),
+    // rather than cut
     const QFontMetricsF metrics(axis->labelsFont());
+    const double length = across ? area.width() : area.height();
     const auto fits = [&](const AxisTicks& t) {
-        for (int i = 1; i < t.values.size(); ++i) {
+        double widest = 0;
+        int lines = 1;
+        for (const QString& label : t.labels) {
+            const QStringList parts = label.split(QStringLiteral("<br>"));
+            lines = std::max(lines, int(parts.size()));
+            for (const QString& part : parts) widest = std::max(widest, metrics.horizontalAdvance(part));
+        }
+        // (up the side the labels' padding is left to the room between ticks)
+        const double own = length / (t.labels.size() + 1) - (across ? 2 * QT_LABEL_PADDING : 0);
+        if ((across ? widest : lines * metrics.height()) + 2 * QT_TEXT_MARGIN > own) return false;
+        for (int i = 1; across && i < t.values.size(); ++i) {
             const double room = (t.values[i] - t.values[i - 1]) / (hi - lo) * area.width();
             const double need = (metrics.horizontalAdvance(t.labels[i - 1]) + metrics.horizontalAdvance(t.labels[i])) / 2;
             if (need + LABEL_GAP > room) return false;
         }
         return true;
     };
-    while (target > 1 && !fits(ticks)) ticks = make(--target);
+    const int most = target;
+    // too few for a scale: the ends of the last denser ticks, where they fit (up the side, two
+    // labels at the ends of the axis have half of it each)
+    const auto fewer = [&] {
+        AxisTicks denser = ticks;
+        while (target > 1 && !fits(ticks)) {
+            if (ticks.values.size() >= 2) denser = ticks;
+            ticks = make(--target);
+        }
+        if (ticks.values.size() >= 2 || denser.values.size() < 2) return;
+        AxisTicks ends = denser;
+        ends.values = {denser.values.first(), denser.values.last()};
+        ends.labels = QStringList{denser.labels.first(), denser.labels.last()};
+        if (across ? fits(ends) : metrics.height() + 2 * QT_TEXT_MARGIN <= length / 2) ticks = ends;
+    };
+    fewer();
+    // the axis hides a label that reaches past its start: the first date label, which names the
+    // year, is the first tick far enough in
+    if (kind == TimeTicks && across && !ticks.values.isEmpty()) {
+        double half = 0;
+        for (const QString& part : ticks.labels.first().split(QStringLiteral("<br>"))) half = std::max(half, metrics.horizontalAdvance(part) / 2);
+        if ((ticks.values.first() - lo) / (hi - lo) * area.width() < half + QT_TEXT_MARGIN) {
+            from = ticks.values.first() + 1;
+            target = most;
+            ticks = make(target);
+            fewer();
+        }
+    }
     return ticks;
 }
 
 void ChartsManager::fitTicks() {
+    fitNames();
     for (auto it = ticked_.cbegin(); it != ticked_.cend(); ++it) {
         auto* axis = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(it.key()));
         if (axis && it.value() != AngleTicks) setTicks(axis, ticksFor(axis, axis->min(), axis->max(), false));
     }
+    fitEdgeLabels();
+    fitAxisNotes();
 }
 
-void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& ticks) {
+void ChartsManager::fitAxisNotes() {
+    qDeleteAll(axisNotes_);
+    axisNotes_.clear();
+    const QRectF area = chart_->plotArea();
+    if (polar_ || area.isEmpty()) return;
+    for (AbstractChartsAxis* entry : axes_.axes()) {
+        auto* log = qobject_cast<QLogValueAxis*>(entry->axis());
+        if (!log || !log->isVisible() || !log->labelsVisible() || !(log->min() > 0) || log->max() > log->min() * LOG_BASE * (1 + DECADE_SNAP))
+            continue;
+        const bool across = log->orientation() == Qt::Horizontal;
+        const Qt::Alignment side = axes_.axisAlignment(log);
+        const double lo = std::log10(log->min()), span = std::log10(log->max()) - lo;
+        if (!(span > 0)) continue;
+        const double length = across ? area.width() : area.height();
+        const auto place = [&](double v) { return (std::log10(v) - lo) / span * length; };
+        const QFontMetricsF m(log->labelsFont());
+        const double power = std::pow(LOG_BASE, std::floor(lo + DECADE_SNAP));
+        // the densest of these sets whose labels keep apart from each other and from the ends
+        const QVector<QVector<double>> sets = {{2, 3, 4, 5, 6, 7, 8, 9}, {2, 3, 5, 7}, {2, 5}, {3}};
+        QVector<double> chosen;
+        for (const QVector<double>& set : sets) {
+            QVector<double> values;
+            for (double f : set)
+                for (double v : {f * power, f * power * LOG_BASE})
+                    if (v > log->min() * (1 + DECADE_SNAP) && v < log->max() * (1 - DECADE_SNAP)) values << v;
+            std::sort(values.begin(), values.end());
+            QVector<double> all = values;
+            if (std::fabs(std::log10(log->min()) - std::round(std::log10(log->min()))) < DECADE_SNAP) all.prepend(log->min());
+            if (std::fabs(std::log10(log->max()) - std::round(std::log10(log->max()))) < DECADE_SNAP) all.append(log->max());
+            const auto size = [&](double v) {
+                return across ? m.horizontalAdvance(QString::number(v, 'g', 10)) : m.height();
+            };
+            bool apart = !values.isEmpty();
+            for (int i = 1; apart && i < all.size(); ++i)
+                apart = place(all[i]) - place(all[i - 1]) >= (size(all[i]) + size(all[i - 1])) / 2 + LABEL_GAP;
+            if (apart) {
+                chosen = values;
+                break;
+            }
+        }
+        for (double v : chosen) {
+            auto* label = new QGraphicsSimpleTextItem(QString::number(v, 'g', 10), chart_);
+            label->setFont(log->labelsFont());
+            label->setBrush(log->labelsBrush());
+            const QRectF box = label->boundingRect();
+            const double at = place(v);
+            // where the axis sets its own labels: beyond its ticks and their padding
+            const double out = LOG_TICK_ROOM + QT_LABEL_PADDING;
+            QPointF p;
+            if (across) {
+                const double x = area.left() + at - box.width() / 2;
+                p = side & Qt::AlignTop ? QPointF(x, area.top() - out - box.height()) : QPointF(x, area.bottom() + out);
+            } else {
+                const double y = area.bottom() - at - box.height() / 2;
+                p = side & Qt::AlignRight ? QPointF(area.right() + out, y) : QPointF(area.left() - out - box.width(), y);
+            }
+            label->setPos(p);
+            axisNotes_ << label;
+        }
+    }
+    for (auto it = tickOffsets_.cbegin(); it != tickOffsets_.cend(); ++it) {
+        const QAbstractAxis* axis = it.key();
+        if (!axis->isVisible() || !axis->labelsVisible()) continue;
+        auto* note = new QGraphicsSimpleTextItem(it.value(), chart_);
+        note->setFont(axis->labelsFont());
+        note->setBrush(axis->labelsBrush());
+        const QRectF box = note->boundingRect();
+        const Qt::Alignment side = axes_.axisAlignment(axis);
+        // above the top of an axis up the side, below the labels at the right end of one across
+        if (axis->orientation() == Qt::Vertical)
+            note->setPos(side & Qt::AlignRight ? area.right() - box.width() : area.left(), area.top() - box.height() - QT_TEXT_MARGIN);
+        else
+            note->setPos(area.right() - box.width(), side & Qt::AlignTop ? area.top() - LOG_TICK_ROOM - QT_LABEL_PADDING - 2 * box.height()
+                                                                         : area.bottom() + LOG_TICK_ROOM + QT_LABEL_PADDING + box.height());
+        axisNotes_ << note;
+    }
+}
+
+void ChartsManager::fitEdgeLabels() {
+    // a label at an end of an axis is centred there: the chart keeps half of it beyond the plot
+    // area, so that a small cell neither cuts nor drops it
+    const QRectF area = chart_->plotArea(), whole = chart_->rect();
+    if (polar_ || area.isEmpty()) return;
+    double left = 0, right = 0, top = 0, bottom = 0;
+    for (auto it = ticked_.cbegin(); it != ticked_.cend(); ++it) {
+        auto* axis = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(it.key()));
+        if (!axis || !axis->isVisible() || !axis->labelsVisible()) continue;
+        const QStringList labels = axis->categoriesLabels();
+        const double span = axis->max() - axis->min();
+        if (labels.isEmpty() || !(span > 0)) continue;
+        const QFontMetricsF m(axis->labelsFont());
+        const bool across = axis->orientation() == Qt::Horizontal;
+        const double length = across ? area.width() : area.height();
+        const auto half = [&](const QString& label) {
+            const QStringList lines = QTextDocumentFragment::fromHtml(label).toPlainText().split(QChar::LineSeparator);
+            double w = 0;
+            for (const QString& line : lines) w = std::max(w, m.horizontalAdvance(line));
+            return (across ? w : lines.size() * m.height()) / 2 + QT_TEXT_MARGIN;
+        };
+        const auto at = [&](const QString& label) { return (axis->endValue(label) - axis->min()) / span * length; };
+        double& low = across ? left : bottom;
+        double& high = across ? right : top;
+        low = std::max(low, half(labels.first()) - at(labels.first()));
+        high = std::max(high, half(labels.last()) - (length - at(labels.last())));
+    }
+    const double spaceLeft = area.left() - whole.left() - edgeRoom_.left(), spaceRight = whole.right() - area.right() - edgeRoom_.right();
+    const double spaceTop = area.top() - whole.top() - edgeRoom_.top(), spaceBottom = whole.bottom() - area.bottom() - edgeRoom_.bottom();
+    const auto more = [](double need, double space) { return std::max(0.0, std::ceil(need - space)); };
+    const QMarginsF room(more(left, spaceLeft), more(top, spaceTop), more(right, spaceRight), more(bottom, spaceBottom));
+    if (room == edgeRoom_) return;
+    edgeRoom_ = room;
+    applyMargins();
+}
+
+void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& given) {
+    // the axis keeps one tick per label: a label that comes again ("Jul" of each year) is told
+    // apart by a comment of its rich text, which draws nothing
+    AxisTicks ticks = given;
+    if (given.offsetText.isEmpty()) tickOffsets_.remove(axis);
+    else tickOffsets_[axis] = given.offsetText;
+    QSet<QString> seen;
+    for (int i = 0; i < ticks.labels.size(); ++i) {
+        // a label of two lines has both centred on its tick
+        if (ticks.labels[i].contains(QStringLiteral("<br>")))
+            ticks.labels[i] = QStringLiteral("<div align=\"center\">%1</div>").arg(given.labels[i]);
+        const QString label = ticks.labels[i];
+        for (int k = 1; seen.contains(ticks.labels[i]); ++k) ticks.labels[i] = label + QStringLiteral("<!--%1-->").arg(k);
+        seen.insert(ticks.labels[i]);
+    }
     // the same ticks again change nothing: no new layout that could ask for them once more
     if (axis->categoriesLabels() == ticks.labels) {
         bool same = true;
@@ -832,6 +1111,8 @@ void ChartsManager::applyRanges() {
             axis->setRange(lo, hi);
         settingTicks_ = false;
     }
+    // curves added to a laid-out chart leave its plot area as it was: the ticks fit it again here
+    if (!chart_->plotArea().isEmpty()) fitTicks();
 }
 
 void ChartsManager::applyAxisRecord(QAbstractAxis* axis, const plotAxis& r) {
@@ -879,6 +1160,21 @@ void ChartsManager::applyGraphLook(const qwtGraph& g) {
     applyLegendSetting(GraphSettings::LegendOpacity, g.legendOpacity);
     legend->setPen(QPen(recordColor(g.legendBorder.color, Qt::black), g.legendBorder.width, penStyle(g.legendBorder.style)));
     legend->setVisible(g.legendEnabled != 0 && legendEntries);
+}
+
+void ChartsManager::fitLegendEntries(double width) {
+    // each entry's text in lines of at most width, the last of them cut with "..." past a few:
+    // the legend fits the picture and keeps every key
+    QLegend* legend = chart_->legend();
+    const QFontMetricsF m(legend->font());
+    const double most = std::max(width, m.averageCharWidth() * LEGEND_FEWEST_CHARACTERS);
+    for (QLegendMarker* marker : legend->markers()) {
+        QString& typed = legendTexts_[marker];
+        if (typed.isNull() || shownLegendText(typed, m, most) != marker->label())
+            typed = QTextDocumentFragment::fromHtml(marker->label()).toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
+        const QString shown = shownLegendText(typed, m, most);
+        if (shown != marker->label()) marker->setLabel(shown);
+    }
 }
 
 void ChartsManager::updateLegend() {
@@ -943,7 +1239,10 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
                     for (const QPointF& p : dense->markCentres()) n += near.contains(p);
         };
         if (auto* xy = qobject_cast<const QXYSeries*>(e.series)) count(xy);
-        else if (auto* area = qobject_cast<const QAreaSeries*>(e.series)) count(area->upperSeries());
+        else if (auto* area = qobject_cast<const QAreaSeries*>(e.series)) {
+            count(area->upperSeries());
+            n += filledWithin(area, rect);
+        }
         else if (auto* bars = qobject_cast<const QAbstractBarSeries*>(e.series)) n += barsWithin(bars, rect);
     }
     for (const Reference& r : references_)
@@ -953,6 +1252,27 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
             const QLineF l = bars->barLine(i);
             n += rect.contains(l.p1()) + rect.contains(l.p2());
         }
+    return n;
+}
+
+int ChartsManager::filledWithin(const QAreaSeries* area, const QRectF& rect) const {
+    // the filled band between its upper line and its lower line (or zero): how many of a grid
+    // of points over rect it covers
+    QPolygonF band;
+    const QVector<QPointF> upper = area->upperSeries()->pointsVector();
+    for (const QPointF& p : upper) band << chart_->mapToPosition(p, const_cast<QAreaSeries*>(area));
+    if (const QLineSeries* lower = area->lowerSeries()) {
+        const QVector<QPointF> low = lower->pointsVector();
+        for (auto p = low.rbegin(); p != low.rend(); ++p) band << chart_->mapToPosition(*p, const_cast<QAreaSeries*>(area));
+    } else if (!upper.isEmpty()) {
+        band << chart_->mapToPosition(QPointF(upper.last().x(), 0), const_cast<QAreaSeries*>(area))
+             << chart_->mapToPosition(QPointF(upper.first().x(), 0), const_cast<QAreaSeries*>(area));
+    }
+    if (band.size() < 3) return 0;
+    int n = 0;
+    for (int i = 0; i <= FILL_SAMPLES; ++i)
+        for (int j = 0; j <= FILL_SAMPLES; ++j)
+            n += band.containsPoint(QPointF(rect.left() + rect.width() * i / FILL_SAMPLES, rect.top() + rect.height() * j / FILL_SAMPLES), Qt::OddEvenFill);
     return n;
 }
 

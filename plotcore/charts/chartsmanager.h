@@ -17,16 +17,21 @@
 
 #include <functional>
 
+class QGraphicsSimpleTextItem;
+
 namespace QtCharts {
 class QAbstractSeries;
 class QAbstractBarSeries;
+class QAreaSeries;
 class QBoxPlotSeries;
 class QCategoryAxis;
 class QChart;
+class QLegendMarker;
 class QLineSeries;
 class QXYSeries;
 } // namespace QtCharts
 
+class CategoryLabelItem;
 class DenseScatterItem;
 class ErrorBarItem;
 class ReferenceItem;
@@ -58,6 +63,8 @@ public:
     // the chart at: 1, or less in a small cell, whose chart is laid out larger.
     double fitToSize(const QSizeF& size);
     double layoutScale() const { return layoutScale_; }
+    // Breaks the legend's entries into lines of at most width pixels of its font.
+    void fitLegendEntries(double width);
 
     // Told when an axis is added (orientation, alignment, record) and when the background changes.
     std::function<void(int, Qt::Alignment, const plotAxis*)> axisAdded;
@@ -69,6 +76,7 @@ private:
         QtCharts::QAbstractSeries* series;
         int graphType;
         bool inLegend;
+        bool symbols = false; // the symbols of a curve drawn as its line
     };
     struct Extent {
         double min = 0;
@@ -88,6 +96,8 @@ private:
     void addBoxCurve(const qwtCurve& curve, int entry);
     // How many bars of the series reach inside rect.
     int barsWithin(const QtCharts::QAbstractBarSeries* bars, const QRectF& rect) const;
+    // How many points of a grid over rect a filled area covers.
+    int filledWithin(const QtCharts::QAreaSeries* area, const QRectF& rect) const;
     void addReferenceCurve(const qwtCurve& curve, int entry);
     void addContourCurve(const qwtGraph& graph, const qwtCurve& curve);
     void addSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve, const QString& name, bool inLegend);
@@ -98,6 +108,16 @@ private:
     AxisTicks ticksFor(const QtCharts::QAbstractAxis* axis, double lo, double hi, bool widen) const;
     void setTicks(QtCharts::QCategoryAxis* axis, const AxisTicks& ticks);
     void fitTicks();
+    // Bar category names where the axis would cut them: drawn by items of their own, with the
+    // room they need beyond the plot area.
+    void fitNames();
+    // Room beyond the plot area for the halves of the labels at the ends of the axes.
+    void fitEdgeLabels();
+    // Texts the axes do not draw themselves: labels inside the decade of a log axis that spans
+    // one decade or less, where its own labels are only the powers at its ends; and the offset
+    // of ticks labelled from one, at the end of their axis.
+    void fitAxisNotes();
+    void applyMargins();
     void followZoom();
     void reduceAgain(const ReducedLine& line, double lo, double hi);
     void extend(Qt::Alignment alignment, double value);
@@ -130,6 +150,12 @@ private:
     bool settingTicks_ = false;
     QVector<QPair<double, double>> stacks_; // per category: the sums of negative and positive stacked bars
     QList<ErrorBarItem*> errorBars_;
+    QMap<const QtCharts::QAbstractAxis*, CategoryLabelItem*> names_; // children of the chart
+    QMarginsF nameRoom_; // beyond the chart's margins, for them
+    QMarginsF edgeRoom_; // and for the labels at the ends of axes across
+    QList<QGraphicsSimpleTextItem*> axisNotes_; // children of the chart
+    QMap<const QtCharts::QAbstractAxis*, QString> tickOffsets_; // the offset's text, where ticks have one
+    QMap<const QtCharts::QLegendMarker*, QString> legendTexts_; // the entries as typed, where shown in lines
     QList<DenseScatterItem*> denseScatters_; // children of the chart, drawing their series' points
     struct Reference {
         int graphType;

@@ -6,13 +6,18 @@
 #pragma once
 
 #include <QBrush>
+#include <QFont>
 #include <QGraphicsItem>
+#include <QMarginsF>
+#include <QPainterPath>
+#include <QStringList>
 #include <QObject>
 #include <QPen>
 #include <QVector>
 
 namespace QtCharts {
 class QAbstractAxis;
+class QBarCategoryAxis;
 class QChart;
 class QScatterSeries;
 class QXYSeries;
@@ -80,10 +85,22 @@ private:
 // paint costs at most one mark per pixel of the plot area, and no point's pixel goes unmarked.
 // The series, left without points, gives the legend its marker and the marks their look; the
 // item keeps every point, so a zoom or a finer picture shows them apart again.
+// The symbol kinds of a curve (its record's symbol): 0 ellipse, 1 rectangle, 2 diamond,
+// 3 triangle, 4 down triangle, 5 up triangle (an arrowhead), 6 left and 7 right triangles, 8 cross,
+// 9 diagonal cross, 10 horizontal and 11 vertical lines, 12 star of lines, 13 five-pointed star,
+// 14 hexagon.
+constexpr int SYMBOL_KINDS = 15;
+// The outline of a symbol of kind (any other: an ellipse) size across, centred on the origin;
+// the line kinds are open paths.
+QPainterPath symbolPath(int kind, double size);
+
 class DenseScatterItem : public PlotAreaItem {
 public:
-    // points in the chart's coordinates, as the series would hold them
-    DenseScatterItem(QtCharts::QChart* chart, QtCharts::QScatterSeries* series, QVector<QPointF> points);
+    // points in the chart's coordinates, as the series would hold them; symbol a kind of
+    // symbolPath, or -1 for the series' own marker shape. On a polar chart every point is mapped
+    // through the chart.
+    DenseScatterItem(QtCharts::QChart* chart, QtCharts::QScatterSeries* series, QVector<QPointF> points, int symbol = -1,
+                     bool polar = false);
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     // The centres of the marks drawn at one per pixel of the chart, in chart coordinates.
@@ -98,4 +115,32 @@ private:
 
     QtCharts::QScatterSeries* series_;
     QVector<QPointF> points_; // along the axes: logarithms on a log axis
+    int symbol_;
+    bool polar_;
+};
+
+// The names of a bar category axis where the axis itself would cut them: every name drawn whole,
+// across, turned up the side or in a smaller font down to a floor, and only every k-th of them
+// where even the floor leaves too little room for all. The axis' own labels are hidden meanwhile.
+class CategoryLabelItem : public QGraphicsItem {
+public:
+    CategoryLabelItem(QtCharts::QChart* chart, QtCharts::QBarCategoryAxis* axis, Qt::Alignment alignment);
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // Chooses the look for the plot area as it is: false when the axis' own labels fit (the item
+    // draws nothing and the axis shows them). room is the space the names need from the axis line out.
+    bool fit(double& room);
+    // The names drawn: their indices, font and turn.
+    const QVector<int>& shown() const { return shown_; }
+    const QFont& font() const { return font_; }
+    bool turned() const { return turned_; }
+
+private:
+    QtCharts::QChart* chart_;
+    QtCharts::QBarCategoryAxis* axis_;
+    Qt::Alignment alignment_;
+    QFont font_;
+    bool turned_ = false;
+    bool active_ = false;
+    QVector<int> shown_;
 };

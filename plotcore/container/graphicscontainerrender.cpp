@@ -26,7 +26,6 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QScreen>
 #include <QSvgGenerator>
 #include <QtDataVisualization/Q3DTheme>
 
@@ -38,18 +37,12 @@ namespace {
 constexpr double MM_PER_INCH = 25.4;
 constexpr double ZERO_SCALE = 1e12; // a size this much smaller than 1 (or than 1 + v) counts as none
 const char* const EXPORT_TITLE = "ORVEX Graph";
-constexpr int FALLBACK_DPI = 96; // without a screen to ask
+constexpr int DEFAULT_DPI = 96; // a size without a resolution, whatever the screen: the saver's check counts the same
 constexpr double BASE_DPI = 100;  // fonts, line widths and symbols have their record's size at this resolution
 constexpr double INCHES_PER_METRE = 1000 / MM_PER_INCH;
 
 // The units of an export size; any other value is read as centimetres.
 enum ExportUnit { Centimetres = 0, Millimetres = 1, InchUnit = 2, PixelUnit = 3 };
-
-// The primary screen's logical resolution, or the common desktop value without a screen.
-int screenDpi() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? int(screen->logicalDotsPerInch()) : FALLBACK_DPI;
-}
 
 bool countsAsZero(double v) { return std::abs(v) * ZERO_SCALE <= std::min(std::abs(1 + v), 1.0); }
 
@@ -250,7 +243,7 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
     double scale = 1; // a given resolution draws finer, not larger: its text prints at the same size
     if (!countsAsZero(width) && !countsAsZero(height)) {
         if (dpi > 0 && !is3D()) scale = dpi / BASE_DPI;
-        if (dpi <= 0) dpi = screenDpi();
+        if (dpi <= 0) dpi = DEFAULT_DPI;
         paper = QSizeF(toMillimetres(width, unit, dpi), toMillimetres(height, unit, dpi));
         pixels = paper * dpi / MM_PER_INCH;
     } else {

@@ -2,11 +2,14 @@
 // placement, axis settings as axes appear, rendering for export. Not the chart manager.
 #include "windows/gfxwindowcharts.h"
 
+#include <QFontMetricsF>
+
 #include "properties/graphicspropertymanager.h"
 #include "properties/graphpreferences.h"
 #include "windows/graphwindowitem.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -33,6 +36,10 @@ constexpr int LEGEND_GROW_STEP = 4; // pixels the legend's view grows by until i
 constexpr double LEGEND_BESIDE_SHARE = 0.5;
 // A legend this near its corner of the plot area (a share of the scene) was placed there, not moved by hand.
 constexpr double LEGEND_AT_CORNER = 0.05;
+// The most of the graph's width that the text of one legend entry takes, and its key's room in
+// lines of its font (the marker and the spaces around it).
+constexpr double LEGEND_TEXT_SHARE = 0.85;
+constexpr double LEGEND_KEY_LINES = 3;
 // Room that an overflowing legend keeps from the target's edge when rendered.
 constexpr double LEGEND_RENDER_INSET = 20.0;
 
@@ -203,6 +210,9 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
     if (item && !throughItem) return;
     if (throughItem) item->setLegendItemPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
     legend->setVisible(true);
+    // no entry wider than its share of the graph, less its key
+    if (auto* charts = static_cast<ChartsManager*>(chartInterface))
+        charts->fitLegendEntries(width() * LEGEND_TEXT_SHARE - LEGEND_KEY_LINES * QFontMetricsF(legend->font()).height());
     auto measure = [&] {
         legend->setAlignment(findBestLegendAlignment());
         legendView_->resize(LEGEND_MEASURE_SIZE, LEGEND_MEASURE_SIZE);
@@ -228,7 +238,12 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
         legendView_->resize(view);
     };
     measure();
-    if (throughItem && chooseLegendCorner(legendView_->size()) && g->legendMode == GU::LegendOutside) {
+    // a row of entries wider than the graph is stacked instead
+    if (legendView_->width() > width() && (legend->alignment() & (Qt::AlignTop | Qt::AlignBottom))) {
+        g->legendOrientation = LEGEND_VERTICAL;
+        measure();
+    }
+    if (throughItem && chooseLegendCorner(legendView_->size()) && g->legendMode == double(GU::LegendOutside)) {
         measure(); // stacked now, beside the plot; one that would take more than its share of the width goes below
         if (legendView_->width() > width() * LEGEND_BESIDE_SHARE) {
             g->legendVertical = GU::LegendBottom;
@@ -245,8 +260,8 @@ bool AbstractGfxWindowCharts::chooseLegendCorner(const QSizeF& legend) {
     qwtGraph* g = graph();
     // the record's default place, top right inside, is where the legend goes unless data is there;
     // a legend that does not show takes no room
-    if (!g || g->legendEnabled == 0 || !chartInterface->hasLegendEntries() || g->legendMode != GU::LegendInside ||
-        g->legendVertical != GU::LegendTop || g->legendHorizontal != GU::LegendRight)
+    if (!g || g->legendEnabled == 0 || !chartInterface->hasLegendEntries() || g->legendMode != double(GU::LegendInside) ||
+        g->legendVertical != double(GU::LegendTop) || g->legendHorizontal != double(GU::LegendRight))
         return false;
     const ChartsManager* m = manager();
     if (!m) return false;
@@ -281,9 +296,16 @@ QRectF AbstractGfxWindowCharts::chartRect(const QRectF& view) const {
 }
 
 QRectF AbstractGfxWindowCharts::legendCornerRect(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int corner) {
-    const bool right = LEGEND_CORNERS[corner].h == GU::LegendRight, top = LEGEND_CORNERS[corner].v == GU::LegendTop;
-    const double x = right ? area.right() - legend.width() - gap.width() : area.left() + gap.width();
-    const double y = top ? area.top() + gap.height() : area.bottom() - legend.height() - gap.height();
+    return legendInsideRect(area, legend, gap, LEGEND_CORNERS[corner].v, LEGEND_CORNERS[corner].h);
+}
+
+QRectF AbstractGfxWindowCharts::legendInsideRect(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int vertical, int horizontal) {
+    const double x = horizontal == GU::LegendRight  ? area.right() - legend.width() - gap.width()
+                     : horizontal == GU::LegendLeft ? area.left() + gap.width()
+                                                    : area.center().x() - legend.width() / 2;
+    const double y = vertical == GU::LegendTop      ? area.top() + gap.height()
+                     : vertical == GU::LegendBottom ? area.bottom() - legend.height() - gap.height()
+                                                    : area.center().y() - legend.height() / 2;
     return QRectF(QPointF(x, y), legend);
 }
 
@@ -309,22 +331,26 @@ QPointF AbstractGfxWindowCharts::legendRenderPosition(QPointF p, QSizeF legend, 
     return at;
 }
 
-// In a picture of another size, a legend placed in a corner of the plot area keeps that corner of
-// the plot area the picture lays out, at the gap it has in the scene, or takes the corner there
-// that covers the fewest points when its own covers some; any other legend stays at drawn.
+// In a picture of another size, a legend placed inside the plot area keeps its place on the plot
+// area the picture lays out, at the gap it has in the scene; one in a corner takes the corner
+// there that covers the fewest points when its own covers some. A legend moved off its place
+// stays at drawn.
 QRectF AbstractGfxWindowCharts::insideLegendRect(const QRectF& drawn, const QRectF& placed, const QRectF& shownArea, const QRectF& target,
                                                  double sx, double sy) const {
     const qwtGraph* g = graph();
     const QGraphicsProxyWidget* proxy = graphicsProxyWidget();
-    const int corner = g && g->legendMode == GU::LegendInside ? legendCornerIndex(g->legendVertical, g->legendHorizontal) : -1;
-    if (corner < 0 || !proxy || !proxy->scene() || !chartInterface) return drawn;
+    if (!g || g->legendMode != double(GU::LegendInside) || !proxy || !proxy->scene() || !chartInterface) return drawn;
+    const int v = int(g->legendVertical), h = int(g->legendHorizontal);
+    const int corner = legendCornerIndex(v, h);
     const QRectF scenePlot = shownArea.translated(proxy->scenePos());
-    const QRectF atScene = legendCornerRect(scenePlot, placed.size(), QSizeF(), corner);
+    const QRectF atScene = legendInsideRect(scenePlot, placed.size(), QSizeF(), v, h);
     const QSizeF sceneGap(std::fabs(placed.left() - atScene.left()), std::fabs(placed.top() - atScene.top()));
     const QSizeF scene = proxy->scene()->sceneRect().size();
     if (sceneGap.width() > scene.width() * LEGEND_AT_CORNER || sceneGap.height() > scene.height() * LEGEND_AT_CORNER) return drawn;
     const QSizeF gap(sceneGap.width() * sx, sceneGap.height() * sy);
     const QRectF area = chartInterface->graphArea();
+    // a legend centred along a side or in the middle keeps its place on the picture's plot area
+    if (corner < 0) return legendInsideRect(area, drawn.size(), gap, v, h).translated(target.topLeft());
     if (!manager() || manager()->pointsWithin(chartRect(legendCornerRect(area, drawn.size(), gap, corner))) == 0)
         return legendCornerRect(area, drawn.size(), gap, corner).translated(target.topLeft());
     const int best = freestCorner(area, drawn.size(), gap, corner).first;

@@ -90,6 +90,9 @@ private:
     // covers the fewest points, trying from corner first; and how many. -1 when it does not fit.
     std::pair<int, int> freestCorner(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int first) const;
     static QRectF legendCornerRect(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int corner);
+    // The legend's rectangle inside area at a place of the record (top, middle or bottom; right,
+    // centre or left), gap from the edges it keeps to.
+    static QRectF legendInsideRect(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int vertical, int horizontal);
     QRectF chartRect(const QRectF& view) const;
     QRectF insideLegendRect(const QRectF& drawn, const QRectF& placed, const QRectF& shownArea, const QRectF& target, double sx,
                             double sy) const;

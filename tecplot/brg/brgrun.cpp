@@ -176,12 +176,47 @@ int32_t brgORVEXplotWritePGDDataFile(BrgRun& run) {
     return reply(run, "brgORVEXplotWritePGDDataFile", status, message);
 }
 
+namespace {
+
+const char USAGE[] = "Usage: brg read_pipe write_pipe [level]\n"
+                     "Serves one request of the interpreter's plot bridge over the two named pipes;\n"
+                     "level (a number) sets how much it reports.\n"
+                     "        brg --help    # this text\n";
+
+// --help (*status 0) and options it does not know or a short command line (usage on standard
+// error, *status STATUS_BAD_COMMAND_LINE); true when the run goes on.
+bool brgCommandLine(int argc, char** argv, int* status) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(USAGE, stdout);
+            *status = 0;
+            return false;
+        }
+        char* end = nullptr;
+        const bool number = i == 3 && (std::strtol(argv[i], &end, 10), *argv[i] && *end == '\0');
+        if (argv[i][0] == '-' && argv[i][1] != '\0' && !number) {
+            std::fprintf(stderr, "brg: unknown option %s\n%s", argv[i], USAGE);
+            *status = STATUS_BAD_COMMAND_LINE;
+            return false;
+        }
+    }
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "brg: %s\n%s", argc < 3 ? "missing pipe names" : "too many arguments", USAGE);
+        *status = STATUS_BAD_COMMAND_LINE;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (int status = 0; !brgCommandLine(argc, argv, &status)) return status;
     BrgRun run;
     run.rep.level = argc > 3 ? int32_t(std::strtol(argv[3], nullptr, 10)) : 0;
     if (run.rep.level >= 1) bridgeReportHeader(run.rep);
     bridgeReportLine(run.rep, BRG_RUN_DEPTH, "brg\n");
-    int32_t status = argc < 3 ? STATUS_BAD_COMMAND_LINE : brgServe(run, argv[1], argv[2]);
+    int32_t status = brgServe(run, argv[1], argv[2]);
     bridgeReportLine(run.rep, BRG_RUN_DEPTH, "brg exit\n");
     return status;
 }

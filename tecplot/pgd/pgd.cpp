@@ -1,6 +1,7 @@
 // pgd: sends the bridge's three requests once each, with fixed arguments, through the host side
 // the interpreter uses. Not a viewer, nor a check of the answers: the exit status is the third's.
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,8 +34,24 @@ char* pgdHome(char* buffer) {
 
 } // namespace
 
+const char USAGE[] = "Usage: pgd [level]\n"
+                     "Sends the plot bridge's three requests once each with fixed arguments; level (a\n"
+                     "number) is passed on with them. The exit status is the third request's.\n"
+                     "        pgd --help    # this text\n";
+constexpr int EXIT_USAGE = 1;
+
 int main(int argc, char** argv) {
-    double level = argc > 1 ? std::strtod(argv[1], nullptr) : 0.0;
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    char* end = nullptr;
+    const double level = argc > 1 ? std::strtod(argv[1], &end) : 0.0;
+    if (argc > 2 || (argc > 1 && (!*argv[1] || *end != '\0'))) {
+        const char* bad = argc > 2 && end && *end == '\0' ? argv[2] : argv[1];
+        std::fprintf(stderr, "pgd: unknown %s %s\n%s", bad[0] == '-' ? "option" : "argument", bad, USAGE);
+        return EXIT_USAGE;
+    }
     bridgeSetHomeSource(pgdHome);
     char message[BRG_MESSAGE_LEN];
     ORVEXplot("arg_homedir", "arg_macrofilename", 0, level, message, 0);

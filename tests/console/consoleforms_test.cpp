@@ -12,7 +12,7 @@
 #include "base/errortable.h"
 #include "values/valuecell.h"
 #include "engine/consolecall.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "state/workspace.h"
 
 namespace {

@@ -6,11 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDateTime>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -242,12 +249,18 @@ TEST_F(PlotRun, AxesCarryTheTicksOfTheirKind) {
         const char* name;
         std::string program;
         std::vector<std::string> texts; // tick labels the file holds
+        std::vector<std::string> absent = {}; // and labels it must not
     } const kinds[] = {
         {"loglog", "x = seqa(1,1,1000); plotloglog(x, x^2);", {">1000000<", ">1000<", ">10<"}},
         {"area", "x = seqa(1,1,10); plotarea(x, x~2*x);", {">30<", ">0<"}},
         {"polar", "t = seqa(0, 2*pi/100, 101); plotpolar(t, ones(101,1));", {"\xCF\x80/2<", ">0<"}},
         {"annual", "plotts(1990, 1, seqa(1,1,30));", {">1990<", ">2000<", ">2020<"}},
         {"signs", "x = seqa(-0.3,0.1,7); __plotxy(x, x);", {">-0.2<", ">0.0<", ">0.2<"}},
+        // values that differ only in their last digits: labels from an offset the axis names
+        {"offset", "x = seqa(1,1,10); __plotxy(x, 1.23455e8 + x);", {">+1.23455e8<", ">0<", ">10<"}, {">1.23455"}},
+        {"near_one", "x = seqa(1,1,10); __plotxy(x, 1 + x*1e-11);", {">+1<", ">5e-11<", ">1e-10<"}, {"e0<", ">1.0000"}},
+        // small steps in scientific form, zero as "0"
+        {"small", "x = seqa(1,1,10); __plotxy(x, (x-5)*1e-5);", {">0<", ">5e-5<"}, {">0.0000"}},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -255,6 +268,7 @@ TEST_F(PlotRun, AxesCarryTheTicksOfTheirKind) {
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string svg = readAll(dir + "/" + k.name + ".svg");
         for (const std::string& t : k.texts) EXPECT_NE(svg.find(t), std::string::npos) << t;
+        for (const std::string& t : k.absent) EXPECT_EQ(svg.find(t), std::string::npos) << t;
         EXPECT_EQ(svg.find(">-0.0<"), std::string::npos);
     }
 }
@@ -359,3 +373,523 @@ TEST_F(PlotRun, AStartWithoutGraphsLoadsNothingOfQt) {
 }
 
 } // namespace
+
+// The pictures as a reader sees them: the texts of a saved SVG with where they are drawn, read
+// back for what they say (no label cut to "...", a year on every date axis, dates at one step
+// and evenly placed), and the PNG for whether anything is drawn at all.
+namespace {
+
+struct SvgText {
+    std::string text;
+    double x = 0, y = 0; // where the text starts, on the picture
+    double width = 0;    // across the picture, for text that is not turned
+    double height = 0;   // the font's size on the picture
+    bool turned = false;
+};
+
+std::string unescaped(std::string s) {
+    const std::pair<const char*, const char*> entities[] = {{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
+    for (const auto& [from, to] : entities)
+        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + 1)) s.replace(at, std::strlen(from), to);
+    return s;
+}
+
+std::string attribute(const std::string& tag, const std::string& name) {
+    const size_t at = tag.find(" " + name + "=\"");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + name.size() + 3;
+    return tag.substr(from, tag.find('"', from) - from);
+}
+
+// The text elements of an SVG that QSvgGenerator wrote: each inside a group whose transform
+// places it.
+std::vector<SvgText> svgTexts(const std::string& svg) {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+    std::vector<SvgText> out;
+    double m[6] = {1, 0, 0, 1, 0, 0};
+    for (size_t at = 0; (at = svg.find('<', at)) != std::string::npos; ++at) {
+        const size_t end = svg.find('>', at);
+        if (end == std::string::npos) break;
+        const std::string tag = svg.substr(at, end - at);
+        if (tag.rfind("<g", 0) == 0) {
+            const std::string t = attribute(tag, "transform");
+            if (t.rfind("matrix(", 0) == 0) std::sscanf(t.c_str(), "matrix(%lf,%lf,%lf,%lf,%lf,%lf)", &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+            else m[0] = 1, m[1] = 0, m[2] = 0, m[3] = 1, m[4] = 0, m[5] = 0;
+        } else if (tag.rfind("<text", 0) == 0) {
+            const size_t close = svg.find("</text>", end);
+            SvgText t;
+            t.text = unescaped(svg.substr(end + 1, close - end - 1));
+            const double x = std::atof(attribute(tag, "x").c_str()), y = std::atof(attribute(tag, "y").c_str());
+            t.x = m[0] * x + m[2] * y + m[4];
+            t.y = m[1] * x + m[3] * y + m[5];
+            t.turned = std::fabs(m[1]) > 1e-6;
+            QFont font(QString::fromStdString(attribute(tag, "font-family")));
+            font.setPixelSize(std::max(1, int(std::lround(std::atof(attribute(tag, "font-size").c_str())))));
+            t.width = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(t.text)) * m[0];
+            t.height = std::atof(attribute(tag, "font-size").c_str()) * std::fabs(m[3]);
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
+bool cut(const std::string& text) {
+    return text.size() >= 3 && (text.compare(text.size() - 3, 3, "...") == 0 || text.find("\xE2\x80\xA6") != std::string::npos);
+}
+
+const char* const MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A date tick label read as a date and time, carrying what it leaves out from before: "1990",
+// "1990 Q3", "Mar 1990", "Mar", "Mar 05", "Mar 05 2024", "06:00", "06:00:30". False for a
+// text that is none of them.
+bool readDate(const std::string& text, QDateTime& when) {
+    int a = 0, b = 0, c = 0;
+    char mon[4] = {};
+    const QDate d = when.date();
+    const auto month = [&](const char* m) {
+        for (int i = 0; i < 12; ++i)
+            if (std::strcmp(m, MONTHS[i]) == 0) return i + 1;
+        return 0;
+    };
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &a, &b, &c, &rest) == 3) return when.setTime(QTime(a, b, c)), true;
+    if (std::sscanf(text.c_str(), "%2d:%2d%c", &a, &b, &rest) == 2) return when.setTime(QTime(a, b)), true;
+    if (std::sscanf(text.c_str(), "%4d Q%1d%c", &a, &b, &rest) == 2) return when = QDateTime(QDate(a, 3 * b - 2, 1), QTime(0, 0), Qt::UTC), true;
+    if (std::sscanf(text.c_str(), "%3s %2d %4d%c", mon, &a, &b, &rest) == 3 && month(mon) && b > 999)
+        return when = QDateTime(QDate(b, month(mon), a), QTime(0, 0), Qt::UTC), true;
+    if (std::sscanf(text.c_str(), "%3s %4d%c", mon, &a, &rest) == 2 && month(mon) && a > 999)
+        return when = QDateTime(QDate(a, month(mon), 1), QTime(0, 0), Qt::UTC), true;
+    if (std::sscanf(text.c_str(), "%3s %2d%c", mon, &a, &rest) == 2 && month(mon))
+        return when = QDateTime(QDate(d.year(), month(mon), a), QTime(0, 0), Qt::UTC), true;
+    if (text.size() == 3 && month(text.c_str())) return when = QDateTime(QDate(d.year(), month(text.c_str()), 1), QTime(0, 0), Qt::UTC), true;
+    if (text.size() == 4 && std::sscanf(text.c_str(), "%4d%c", &a, &rest) == 1) return when = QDateTime(QDate(a, 1, 1), QTime(0, 0), Qt::UTC), true;
+    return false;
+}
+
+bool namesYear(const std::string& text) {
+    for (size_t i = 0; i + 4 <= text.size(); ++i)
+        if ((text.compare(i, 2, "19") == 0 || text.compare(i, 2, "20") == 0) && std::isdigit((unsigned char)text[i + 2]) &&
+            std::isdigit((unsigned char)text[i + 3]) && (i + 4 == text.size() || !std::isdigit((unsigned char)text[i + 4])) &&
+            (i == 0 || !std::isdigit((unsigned char)text[i - 1])))
+            return true;
+    return false;
+}
+
+// The date axis along the bottom: its tick labels left to right (the row with most date labels),
+// each with the lines below it. Checks that the first names its year, that all lie one calendar
+// step apart and that they stand where their dates put them, evenly (with three or more).
+void expectEvenDateAxis(const std::vector<SvgText>& texts) {
+    std::map<long, std::vector<const SvgText*>> rows;
+    QDateTime probe(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    for (const SvgText& t : texts)
+        if (!t.turned && readDate(t.text, probe)) rows[std::lround(t.y)].push_back(&t);
+    const std::vector<const SvgText*>* row = nullptr;
+    long rowY = 0;
+    for (const auto& [y, r] : rows)
+        if (!row || r.size() > row->size() || (r.size() == row->size() && y < rowY)) row = &r, rowY = y;
+    ASSERT_TRUE(row && row->size() >= 2) << "no date axis of two labels or more";
+    std::vector<const SvgText*> ticks = *row;
+    std::sort(ticks.begin(), ticks.end(), [](const SvgText* a, const SvgText* b) { return a->x < b->x; });
+    // the further lines of a label: texts just below, about its centre, top down
+    const auto under = [&](const SvgText* tick) {
+        std::vector<const SvgText*> lines;
+        for (const SvgText& t : texts) {
+            const double dx = (t.x + t.width / 2) - (tick->x + tick->width / 2);
+            if (&t != tick && !t.turned && t.y > tick->y + 1 && t.y < tick->y + 60 && std::fabs(dx) < std::max(t.width, tick->width) / 2)
+                lines.push_back(&t);
+        }
+        std::sort(lines.begin(), lines.end(), [](const SvgText* a, const SvgText* b) { return a->y < b->y; });
+        return lines;
+    };
+    bool year = namesYear(ticks.front()->text);
+    for (const SvgText* b : under(ticks.front())) year = year || namesYear(b->text);
+    EXPECT_TRUE(year) << "the first date label " << ticks.front()->text << " names no year";
+    QDateTime when(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    std::vector<double> at, centre;
+    std::vector<long long> months, seconds;
+    for (const SvgText* t : ticks) {
+        // the lines below first, the year before the day: the day the time on the first line falls in
+        const std::vector<const SvgText*> below = under(t);
+        for (auto b = below.rbegin(); b != below.rend(); ++b) readDate((*b)->text, when);
+        readDate(t->text, when);
+        at.push_back(double(when.toSecsSinceEpoch()));
+        centre.push_back(t->x + t->width / 2);
+        months.push_back(when.date().year() * 12LL + when.date().month());
+        seconds.push_back(when.toSecsSinceEpoch());
+    }
+    std::string shown;
+    for (const SvgText* t : ticks) shown += t->text + ", ";
+    SCOPED_TRACE("date labels: " + shown);
+    // one calendar step: the same number of months, or of seconds within a month
+    const bool byMonth = months.back() - months.front() >= 2 * (long long)(ticks.size() - 1) &&
+                         std::all_of(ticks.begin(), ticks.end(), [&](const SvgText* t) { return t->text.find(':') == std::string::npos; }) &&
+                         QDateTime::fromSecsSinceEpoch(seconds[1], Qt::UTC).date().day() == 1;
+    for (size_t i = 2; i < ticks.size(); ++i) {
+        if (byMonth) EXPECT_EQ(months[i] - months[i - 1], months[1] - months[0]) << "uneven steps at " << ticks[i]->text;
+        else EXPECT_EQ(seconds[i] - seconds[i - 1], seconds[1] - seconds[0]) << "uneven steps at " << ticks[i]->text;
+    }
+    // and placed by their dates: pixels per second the same between every two (months differ
+    // in length by a tenth at most)
+    for (size_t i = 1; i < ticks.size(); ++i) {
+        ASSERT_GT(at[i], at[i - 1]) << "dates out of order at " << ticks[i]->text;
+        const double scale = (centre[i] - centre[i - 1]) / (at[i] - at[i - 1]);
+        const double first = (centre[1] - centre[0]) / (at[1] - at[0]);
+        EXPECT_NEAR(scale / first, 1, byMonth ? 0.12 : 0.03) << "label " << ticks[i]->text << " out of place";
+    }
+}
+
+// A layout of n x n cells on a picture of width x height: every label lies whole inside one cell
+// (its height taken as its font's), and each cell shows two labels or more on each of its axes.
+void expectLabelsInCells(const std::vector<SvgText>& texts, double width, double height, int n) {
+    const double across = width / n, down = height / n;
+    std::vector<std::vector<double>> baselines(std::size_t(n * n));
+    for (const SvgText& t : texts) {
+        if (t.turned) continue;
+        const int column = int((t.x + 0.5) / across), row = int((t.y - 0.5) / down);
+        const double ascent = t.height * 0.75;
+        EXPECT_EQ(int((t.x + t.width - 0.5) / across), column) << "label across two cells: " << t.text << " at " << t.x;
+        EXPECT_EQ(int((t.y - ascent + 0.5) / down), row) << "label across two cells: " << t.text << " at " << t.y;
+        EXPECT_GE(t.y - ascent, -0.5) << "label past the top: " << t.text;
+        if (column >= 0 && column < n && row >= 0 && row < n) baselines[std::size_t(row * n + column)].push_back(t.y);
+    }
+    // the x axis's labels are the cell's lowest row of texts, the others the y axis's
+    std::vector<int> xLabels(std::size_t(n * n)), yLabels(std::size_t(n * n));
+    for (int k = 0; k < n * n; ++k) {
+        const std::vector<double>& b = baselines[std::size_t(k)];
+        const double lowest = b.empty() ? 0 : *std::max_element(b.begin(), b.end());
+        for (double y : b) (y > lowest - 1 ? xLabels : yLabels)[std::size_t(k)] += 1;
+    }
+    for (int k = 0; k < n * n; ++k) {
+        EXPECT_GE(xLabels[std::size_t(k)], 2) << "cell " << k + 1 << " x labels";
+        EXPECT_GE(yLabels[std::size_t(k)], 2) << "cell " << k + 1 << " y labels";
+    }
+}
+
+} // namespace
+
+TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
+    const std::string countries =
+        "c = \"Afghanistan\"$|\"Bangladesh\"$|\"Cameroon\"$|\"Denmark\"$|\"Ethiopia\"$|\"Finland\"$|\"Guatemala\"$|"
+        "\"Honduras\"$|\"Indonesia\"$|\"Jamaica\"$|\"Kazakhstan\"$|\"Luxembourg\"$|\"Madagascar\"$|\"Netherlands\"$|"
+        "\"Oman\"$|\"Portugal\"$|\"Qatar\"$|\"Romania\"$|\"Switzerland\"$|\"Tanzania\"$|\"Uruguay\"$|\"Venezuela\"$|"
+        "\"Wales\"$|\"Yemen\"$|\"Zambia\"$|\"Austria\"$|\"Belgium\";";
+    const std::string months = "m = \"January\"$|\"February\"$|\"March\"$|\"April\"$|\"May\"$|\"June\"$|\"July\"$|"
+                               "\"August\"$|\"September\"$|\"October\"$|\"November\"$|\"December\";";
+    const std::string sectors = "s = \"agriculture\"$|\"mining\"$|\"manufacturing\"$|\"utilities\"$|\"construction\"$|"
+                                "\"trade\"$|\"transport\"$|\"hospitality\"$|\"information\"$|\"finance\"$|"
+                                "\"real estate\"$|\"professional\"$|\"administration\"$|\"education\"$|\"health\";";
+    const std::string grid = "x = seqa(1,1,20); k = 1; do while k <= 100; plotlayout(10, 10, k); __plotxy(x, x*k); k = k + 1; endo;"
+                             " plotclearlayout();";
+    struct Case {
+        const char* name;
+        std::string program; // draws the graph; saved at size in unit
+        const char* size;
+        int unit;
+        bool dates; // an x axis of dates to check
+        int names;  // category names that must show whole, at least
+        int cells = 0; // a layout of cells x cells: each cell shows its labels whole, every axis at least two
+    } cases[] = {
+        {"years", "__plotbar(ftostrC(seqa(2001,1,20), \"%4.0lf\"), seqa(1,1,20)/20);", "640|480", 3, false, 10},
+        {"years800", "__plotbar(ftostrC(seqa(2001,1,20), \"%4.0lf\"), seqa(1,1,20)/20);", "800|600", 3, false, 10},
+        {"months", months + " __plotbar(m, seqa(1,1,12));", "10|8", 0, false, 6},
+        {"countries", countries + " plotbarh(c, seqa(1,1,27));", "640|480", 3, false, 9},
+        {"sectors", sectors + " plothistf(s, seqa(1,1,15));", "640|480", 3, false, 8},
+        {"help_layout", "x = seqa(0, 0.1, 63); plotlayout(2, 2, 1); __plotxy(x, sin(x)); plotlayout(2, 2, 2);"
+                        " __plotbar(seqa(1, 1, 5), 3|1|4|1|5); plotlayout(2, 2, 3); plothist(sin(x), 8);"
+                        " plotlayout(2, 2, 4); __plotscatter(sin(x), cos(x)); plotclearlayout();", "20|15", 0, false, 0},
+        {"hours_2w", "plottshf(seqa(1709251200, 3600, 24*14), 1, sin(seqa(1, 1, 24*14)/10));", "800|600", 3, true, 0},
+        {"hours_2w_cm", "plottshf(seqa(1709251200, 3600, 24*14), 1, sin(seqa(1, 1, 24*14)/10));", "16|12", 0, true, 0},
+        {"days_10", "plottshf(seqa(1707004800, 86400, 10), 1, seqa(1,1,10)/10);", "640|480", 3, true, 0},
+        {"new_year", "plottshf(seqa(1703030400, 86400, 21), 1, seqa(1,1,21)/21);", "640|480", 3, true, 0},
+        {"hours_3d", "plottshf(seqa(1704067200, 3600, 72), 1, seqa(1,1,72)/72);", "640|480", 3, true, 0},
+        {"help_ts", "plotts(1990, 4, seqa(1,1,16)/16);", "640|480", 3, true, 0},
+        {"monthly", "plotts(199001, 12, sin(seqa(1,1,30)));", "640|480", 3, true, 0},
+        {"tslog", "plottslog(199001, 12, exp(seqa(0,0.1,24))/20);", "640|480", 3, true, 0},
+        {"quarterly_layout", "plotlayout(2, 3, 1); plotts(1990, 4, seqa(1,1,40)/40);", "1130|420", 3, true, 0},
+        {"minutes_2", "plottshf(seqa(1704067200, 1, 120), 1, sin(seqa(1,1,120)/10));", "640|480", 3, true, 0},
+        {"minutes_30", "plottshf(seqa(1704067200, 1, 1800), 1, sin(seqa(1,1,1800)/100));", "640|480", 3, true, 0},
+        {"row_of_12", "x = seqa(1,1,20); k = 1; do while k <= 12; plotlayout(1, 12, k); __plotxy(x, x*k); k = k + 1; endo;"
+                      " plotclearlayout();", "1200|300", 3, false, 0},
+        {"grid_wide", grid, "1200|600", 3, false, 0, 10},
+        {"grid_page", grid, "1130|420", 3, false, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string save = std::string("plotsave(\"") + c.name + ".svg\", " + c.size + ", " + std::to_string(c.unit) + "); plotsave(\"" +
+                                 c.name + ".png\", " + c.size + ", " + std::to_string(c.unit) + ");";
+        const Outcome r = run(c.program + " " + save);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<SvgText> texts = svgTexts(readAll(dir + "/" + c.name + ".svg"));
+        ASSERT_FALSE(texts.empty()) << "no text in the picture";
+        const double width = std::atof(c.size);
+        for (const SvgText& t : texts) {
+            EXPECT_FALSE(cut(t.text)) << "label cut: " << t.text;
+            // whole within the picture (where its size is given in pixels)
+            if (c.unit == 3 && !t.turned) {
+                EXPECT_GE(t.x, -1) << "label past the left edge: " << t.text;
+                EXPECT_LE(t.x + t.width, width + 1) << "label past the right edge: " << t.text;
+            }
+        }
+        int whole = 0;
+        for (const SvgText& t : texts) whole += t.text.size() > 3 && t.text.find('.') == std::string::npos ? 1 : 0;
+        if (c.names) {
+            EXPECT_GE(whole, c.names) << "too few category names shown";
+        }
+        if (c.dates) {
+            expectEvenDateAxis(texts);
+        }
+        if (c.cells) expectLabelsInCells(texts, width, std::atof(std::strchr(c.size, '|') + 1), c.cells);
+        QImage png(QString::fromStdString(dir + "/" + c.name + ".png"));
+        ASSERT_FALSE(png.isNull());
+        int drawn = 0;
+        const QRgb background = png.pixel(png.width() / 2, 1);
+        for (int y = png.height() / 5; y < png.height() * 4 / 5; ++y)
+            for (int x = png.width() / 5; x < png.width() * 4 / 5; ++x) drawn += png.pixel(x, y) != background ? 1 : 0;
+        EXPECT_GT(drawn, 100) << "a blank picture";
+    }
+}
+
+TEST_F(PlotRun, ALongLegendEntryIsBrokenIntoLinesWithinThePictureAndKeepsEveryKey) {
+    const std::string entry = "Real gross domestic product per head, chained 2015 dollars";
+    const std::string longer = entry + " with seasonal adjustment, three-month moving average, revised";
+    std::string longest;
+    for (int i = 0; i < 4; ++i) longest += longer + " ";
+    struct Case {
+        const char* name;
+        std::string first, second, place;
+    } cases[] = {
+        {"two_below", entry, longer, "bottom hcenter outside"},
+        {"very_long", longest, "short", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string save = std::string("plotsave(\"") + c.name + ".svg\", 640|480, 3); plotsave(\"" + c.name + ".png\", 640|480, 3);";
+        const Outcome r = run("struct plotControl p; p = plotGetDefaults(\"xy\"); plotSetLegend(&p, \"" + c.first + "\" $| \"" +
+                              c.second + "\", \"" + c.place + "\", 1); x = seqa(1,1,20); __plotxy(p, x, x~sqrt(x)); " + save);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string svg = readAll(dir + "/" + c.name + ".svg");
+        std::string legend;
+        for (const SvgText& t : svgTexts(svg)) {
+            EXPECT_GE(t.x, 0) << "text left of the picture: " << t.text;
+            EXPECT_LE(t.x + t.width, 640 + 1) << "text right of the picture: " << t.text;
+            if (t.text.size() > 3) legend += t.text + " ";
+        }
+        EXPECT_NE(legend.find("Real gross"), std::string::npos) << "the entry's start is lost";
+        // both keys, in the curves' colours
+        EXPECT_GT(countOf(svg, std::string("fill=\"") + FIRST_CURVE_COLOUR + "\""), 0);
+        EXPECT_GT(countOf(svg, std::string("fill=\"") + SECOND_CURVE_COLOUR + "\""), 0);
+        QImage png(QString::fromStdString(dir + "/" + c.name + ".png"));
+        ASSERT_FALSE(png.isNull());
+        EXPECT_GT(drawnPixels(png, 640 / 5, 640 * 4 / 5), 200) << "a blank picture";
+    }
+}
+
+TEST_F(PlotRun, EverySymbolKindIsDrawnOnLinePolarAndScatterGraphs) {
+    // the control's symbol 0 to 14 with no line: each picture shows its points, each kind its own shape
+    const Outcome r = run("struct plotControl p; x = seqa(1,1,12); k = 0;"
+                          "do while k < 15;"
+                          "  p = plotGetDefaults(\"xy\"); p.symbol = k; p.lineStyle = 0; p.symbolSize = 12;"
+                          "  __plotxy(p, x, sqrt(x)); plotsave(\"line\" $+ ftos(k,\"%*.*lf\",1,0) $+ \".png\", 320|240, 3);"
+                          "  p = plotGetDefaults(\"scatter\"); p.symbol = k; p.symbolSize = 12;"
+                          "  __plotscatter(p, x, sqrt(x)); plotsave(\"scatter\" $+ ftos(k,\"%*.*lf\",1,0) $+ \".png\", 320|240, 3);"
+                          "  p = plotGetDefaults(\"polar\"); p.symbol = k; p.lineStyle = 0; p.symbolSize = 12;"
+                          "  plotpolar(p, x/2, sqrt(x)); plotsave(\"polar\" $+ ftos(k,\"%*.*lf\",1,0) $+ \".png\", 320|240, 3);"
+                          "  k = k + 1;"
+                          "endo;");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QColor curve(FIRST_CURVE_COLOUR);
+    for (const char* kind : {"line", "scatter", "polar"}) {
+        SCOPED_TRACE(kind);
+        std::vector<std::vector<bool>> shapes;
+        for (int k = 0; k < 15; ++k) {
+            QImage png(QString::fromStdString(dir + "/" + kind + std::to_string(k) + ".png"));
+            ASSERT_FALSE(png.isNull()) << k;
+            // the pixels near the curve's colour: the symbols (axes and texts are grey and black)
+            std::vector<bool> marks;
+            int n = 0;
+            for (int y = 0; y < png.height(); ++y)
+                for (int x = 0; x < png.width(); ++x) {
+                    const QColor c = png.pixelColor(x, y);
+                    const bool mark = std::abs(c.red() - curve.red()) + std::abs(c.green() - curve.green()) + std::abs(c.blue() - curve.blue()) < 60;
+                    marks.push_back(mark);
+                    n += mark ? 1 : 0;
+                }
+            EXPECT_GT(n, 40) << "symbol " << k << " not drawn";
+            for (size_t j = 0; j < shapes.size(); ++j) EXPECT_NE(shapes[j], marks) << "symbols " << j << " and " << k << " look alike";
+            shapes.push_back(std::move(marks));
+        }
+    }
+}
+
+TEST_F(PlotRun, TheDefaultLegendPlaceLeavesFilledBandsFree) {
+    // a band over the whole plot: the legend goes beside it, right of the last x label
+    struct Case {
+        const char* name;
+        std::string program, entry;
+    } cases[] = {
+        {"stacked", "p = plotGetDefaults(\"area\"); plotSetLegend(&p, \"north\"$|\"middle\"$|\"south\");"
+                    " plotarea(p, seqa(1,1,10), 1+ones(10,3), 0);", "north"},
+        {"band", "x = seqa(1,1,10); p = plotGetDefaults(\"xy\"); plotSetLegend(&p, \"band\");"
+                 " plotxyfill(p, x, -100*ones(10,1), 100*ones(10,1));", "band"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run("struct plotControl p; " + c.program + " plotsave(\"" + c.name + ".svg\", 640|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        double lastTick = -1, entry = -1;
+        for (const SvgText& t : svgTexts(readAll(dir + "/" + c.name + ".svg"))) {
+            if (t.text == "10") lastTick = std::max(lastTick, t.x + t.width);
+            if (t.text == c.entry) entry = t.x;
+        }
+        ASSERT_GE(lastTick, 0);
+        ASSERT_GE(entry, 0) << "no legend entry";
+        EXPECT_GT(entry, lastTick) << "the legend lies on the band";
+    }
+}
+
+TEST_F(PlotRun, ErrorBarCapsAtTheEndOfTheAxisAreDrawnWhole) {
+    // the last bar stands on the right end of the x axis: its caps reach past it on both sides
+    const Outcome r = run("x = seqa(1,1,10); ploterrorbar(x, 2*x-1, ones(10,1)); plotsave(\"caps.png\", 640|480, 3);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    QImage png(QString::fromStdString(dir + "/caps.png"));
+    ASSERT_FALSE(png.isNull());
+    const QColor curve(FIRST_CURVE_COLOUR);
+    const auto near = [&](int x, int y) {
+        const QColor c = png.pixelColor(x, y);
+        return std::abs(c.red() - curve.red()) + std::abs(c.green() - curve.green()) + std::abs(c.blue() - curve.blue()) < 80;
+    };
+    // the last bar: the rightmost column of about the most curve pixels (all bars are as long);
+    // the caps: the rightmost column with any
+    std::vector<int> counts(std::size_t(png.width()));
+    int most = 0, bar = -1, rightmost = -1;
+    for (int x = 0; x < png.width(); ++x) {
+        for (int y = 0; y < png.height(); ++y) counts[std::size_t(x)] += near(x, y) ? 1 : 0;
+        most = std::max(most, counts[std::size_t(x)]);
+        if (counts[std::size_t(x)] > 0) rightmost = x;
+    }
+    for (int x = 0; x < png.width(); ++x)
+        if (counts[std::size_t(x)] >= most * 8 / 10) bar = x;
+    ASSERT_GE(bar, 0);
+    EXPECT_GE(rightmost - bar, 3) << "the caps of the last bar are cut at the plot's edge";
+}
+
+TEST_F(PlotRun, ASizeInCentimetresIsDrawnAtTheResolutionItIsCheckedAt) {
+    // 96 dots per inch without a dpi: 510 cm are 19,276.8 pixels, within the limit of 20,000
+    const Outcome r = run("__plotxy(1|2, 1|2); plotsave(\"w.png\", 510|10);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage png(QString::fromStdString(dir + "/w.png"));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_NEAR(png.width(), 510 / 2.54 * 96, 1);
+    EXPECT_NEAR(png.height(), 10 / 2.54 * 96, 1);
+}
+
+TEST_F(PlotRun, ALegendPlacedInsideStaysInsideThePlotAreaOfAPictureOfAnotherSize) {
+    // a centred legend inside, at 400 x 300: below the title, right of the y axis's labels
+    struct Case {
+        const char* name;
+        const char* place;
+        const char* y; // the second curve, whose labels are the widest
+    } const cases[] = {
+        {"top_centre", "top hcenter inside", "2*x"},
+        {"middle_left", "vcenter left inside", "2000*x"},
+        {"middle_right", "vcenter right inside", "2000*x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(std::string("struct plotControl p; p = plotGetDefaults(\"xy\"); p.title.text = \"Quarterly sales and more\";"
+                                          " plotSetLegend(&p, \"north\" $| \"south\", \"") + c.place + "\", 1); x = seqa(1,1,8);"
+                              " __plotxy(p, x, x~" + c.y + "); plotsave(\"" + c.name + ".svg\", 400|300, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<SvgText> texts = svgTexts(readAll(dir + "/" + c.name + ".svg"));
+        const SvgText *title = nullptr, *north = nullptr, *south = nullptr;
+        double labelsRight = 0, axisBottom = 0; // the y axis's labels: numbers at the left
+        for (const SvgText& t : texts) {
+            if (t.text == "Quarterly sales and more") title = &t;
+            if (t.text == "north") north = &t;
+            if (t.text == "south") south = &t;
+            if (!t.text.empty() && std::isdigit((unsigned char)t.text[0]) && t.x < 120) labelsRight = std::max(labelsRight, t.x + t.width);
+            if (t.text == "8") axisBottom = t.y - t.height;
+        }
+        ASSERT_TRUE(title && north && south);
+        for (const SvgText* e : {north, south}) {
+            EXPECT_GT(e->y - e->height, title->y) << "the legend covers the title";
+            EXPECT_GT(e->x, labelsRight) << "the legend covers the y axis's labels";
+            EXPECT_LT(e->y, axisBottom) << "the legend below the plot";
+            EXPECT_LT(e->x + e->width, 400);
+        }
+    }
+}
+
+TEST_F(PlotRun, ATextBoxStartsAtItsPointAndLeavesTheCurveUnderItShowing) {
+    // the help's example: the note at (7, 2.5) right of and above its point, the curve whole
+    const Outcome r = run("x = seqa(1, 1, 12); __plotxy(x, sqrt(x)); plotaddtextbox(\"slows down\", 7, 2.5);"
+                          " plotsave(\"note.svg\", 12|8); plotsave(\"note.png\", 12|8);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    double six = -1, eight = -1, note = -1, two = -1, three = -1, noteY = -1;
+    for (const SvgText& t : svgTexts(readAll(dir + "/note.svg"))) {
+        if (t.text == "6") six = t.x + t.width / 2;
+        if (t.text == "8") eight = t.x + t.width / 2;
+        if (t.text == "2") two = t.y;
+        if (t.text == "3") three = t.y;
+        if (t.text == "slows down") note = t.x, noteY = t.y;
+    }
+    ASSERT_TRUE(six > 0 && eight > six && note > 0 && three > 0 && two > three);
+    const double seven = (six + eight) / 2, twoAndAHalf = (two + three) / 2;
+    EXPECT_GE(note, seven - 1) << "the text starts left of its point";
+    EXPECT_LE(noteY, twoAndAHalf + 2) << "the text stands below its point";
+    QImage png(QString::fromStdString(dir + "/note.png"));
+    ASSERT_FALSE(png.isNull());
+    // the curve in every column left of the point and, but where a letter is drawn over it, right of it
+    const QColor curve(FIRST_CURVE_COLOUR);
+    int erased = 0, columns = 0;
+    for (int x = int(six) + 2; x < int(eight) - 2; ++x) {
+        bool drawn = false;
+        for (int y = 0; y < png.height() && !drawn; ++y) {
+            const QColor c = png.pixelColor(x, y);
+            drawn = std::abs(c.red() - curve.red()) + std::abs(c.green() - curve.green()) + std::abs(c.blue() - curve.blue()) < 60;
+        }
+        if (x < seven - 1) EXPECT_TRUE(drawn) << "the curve is erased at column " << x;
+        else erased += drawn ? 0 : 1, ++columns;
+    }
+    EXPECT_LE(erased, columns / 4) << "the curve is erased under the text";
+}
+
+TEST_F(PlotRun, ALogAxisOverLessThanADecadeIsLabelledInsideIt) {
+    // data from 20 to 80: labels between 10 and 100, in order up the axis (across for x)
+    struct Case {
+        const char* name;
+        const char* program;
+        bool across;
+    } const cases[] = {
+        {"logy", "x = seqa(1,1,7); plotlogy(x, seqa(20,10,7));", false},
+        {"logx", "plotlogx(seqa(20,10,7), seqa(1,1,7));", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(std::string(c.program) + " plotsave(\"" + c.name + ".svg\", 640|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::pair<double, double>> inside; // value, place along the axis
+        for (const SvgText& t : svgTexts(readAll(dir + "/" + c.name + ".svg"))) {
+            char* end = nullptr;
+            const double v = std::strtod(t.text.c_str(), &end);
+            if (t.text.empty() || *end || !(v > 10 && v < 100)) continue;
+            if (c.across ? t.y < 400 : t.x > 100) continue; // the axis' labels, not the other's
+            inside.emplace_back(v, c.across ? t.x + t.width / 2 : -t.y);
+        }
+        EXPECT_GE(inside.size(), 2u) << "no labels inside the decade";
+        std::sort(inside.begin(), inside.end());
+        for (size_t i = 1; i < inside.size(); ++i) EXPECT_GT(inside[i].second, inside[i - 1].second) << inside[i].first;
+        // on the log scale: 20 to 40 as far as 40 to 80
+        std::map<double, double> at(inside.begin(), inside.end());
+        if (at.count(20) && at.count(40) && at.count(80)) {
+            EXPECT_NEAR(at[40] - at[20], at[80] - at[40], 2);
+        }
+    }
+}

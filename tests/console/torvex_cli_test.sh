@@ -45,18 +45,24 @@ TENS=$'r = {1 2 3 4 5 6 7 8 9 10};\nx = r;\ni = 2;\ndo while i <= 10;\n  x = x |
 
 case $CASE in
 usage)
+  # An option it does not know is named, with the usage, on standard error.
   expect_status 1 "$TORVEX" -
-  contains out.txt "Command line syntax:"
-  contains out.txt "   -nj                # Suppress batch mode job info."
-  lacks out.txt "Interactive commands:"
+  contains err.txt "torvex: unknown option -"
+  contains err.txt "Command line syntax:"
+  contains err.txt "   -nj                # Suppress batch mode job info."
+  lacks out.txt "Command line syntax:"
+  lacks err.txt "Interactive commands:"
   expect_status 1 "$TORVEX" -nb -q
-  contains out.txt "Interactive commands:"
-  contains out.txt "Command line syntax:"
+  contains err.txt "torvex: unknown option -q"
+  contains err.txt "Command line syntax:"
+  lacks out.txt "Interactive commands:"
   expect_status 1 "$TORVEX" -nb -nz
-  contains out.txt "Interactive commands:"
+  contains err.txt "torvex: unknown option -nz"
+  expect_status 1 "$TORVEX" -nb --bogus
+  contains err.txt "torvex: unknown option --bogus"
   # The usage names the folder the default log really goes to.
   expect_status 1 "$TORVEX" -
-  contains out.txt "temporary folder"
+  contains err.txt "temporary folder"
   # --help prints the commands and the usage and ends with 0; every flag the walk takes is named.
   expect_status 0 "$TORVEX" -nb --help
   contains out.txt "Interactive commands:"

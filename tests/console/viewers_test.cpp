@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/consoleapi.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "viewers.h"
 #include "values/structdef.h"
 #include "values/valuecell.h"

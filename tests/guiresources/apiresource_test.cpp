@@ -101,9 +101,11 @@ TEST(ApiResource, EveryNameOfTheListIsDefinedInTheBuild)
         EXPECT_TRUE(calls.contains(word) || library.contains(word) || statements.contains(word))
             << line.toStdString();
     }
-    for (const QString& name : calls)
-        if (QRegularExpression(QStringLiteral("^[a-z]\\w*$")).match(name).hasMatch())
+    for (const QString& name : calls) {
+        if (QRegularExpression(QStringLiteral("^[a-z]\\w*$")).match(name).hasMatch()) {
             EXPECT_TRUE(offered.contains(name)) << name.toStdString();
+        }
+    }
     for (const char* absent : {"sortc", "cumsumc", "ols", "dstat", "corrx", "strsplit", "plotxy", "csvreadm", "saved"})
         EXPECT_FALSE(offered.contains(QLatin1String(absent))) << absent;
 }

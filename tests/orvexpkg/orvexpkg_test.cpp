@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,18 +75,42 @@ TEST_F(OrvexpkgTest, TheUsageNamesTheCommandsAndOnlyHelpEndsWithZero)
         EXPECT_TRUE(usage.contains("ORVEX Package Manage Utility (orvexpkg)")) << c.what << ": " << usage.toStdString();
         EXPECT_TRUE(usage.contains("[install|remove|list|refresh|info] [name|zip]")) << c.what;
         EXPECT_TRUE(usage.contains("-m, --home <directory>")) << c.what;
-        if (*c.err)
+        if (*c.err) {
             EXPECT_TRUE(r.err.startsWith(c.err)) << c.what << ": " << r.err.toStdString();
+        }
     }
 }
 
-// The engine's own report of a home that does not start and its log line stand on lines of their own.
+// A home that does not start: the engine's log line, then one line that names the file.
 TEST_F(OrvexpkgTest, AHomeWithoutTheEnginesFilesGivesSeparateLines)
 {
     const RunResult r = runProgram(ORVEXPKG_EXE, {"-m", "/nonexistent-home", "list"}, cleanEnvironment(), work_.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.startsWith("/nonexistent-home/orvex.so\n")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.endsWith("[Critical] Could not initialize ORVEX: Cannot stat file\n")) << r.err.toStdString();
+    const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.err.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("Cannot stat file : '/nonexistent-home/orvex.so'")) << r.err.toStdString();
+    EXPECT_EQ(lines[1], "[Critical] Could not initialize ORVEX: Cannot stat file '/nonexistent-home/orvex.so'");
+}
+
+// A command refused by its word or an absent package's info makes no packages folder.
+TEST_F(OrvexpkgTest, ARefusedCommandMakesNoPackagesFolder)
+{
+    ASSERT_FALSE(QFileInfo::exists(home_.packages()));
+    const struct {
+        QStringList args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {{"search", "x"}, 1, "[Critical] Command 'search' not recognized\n"},
+        {{"bogus"}, 1, "[Critical] Command 'bogus' not recognized\n"},
+        {{"info", "nosuch"}, 2, "[Critical] Package 'nosuch' not found\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.err, c.err) << c.args.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home_.packages())) << c.args.join(' ').toStdString();
+    }
 }
 
 TEST_F(OrvexpkgTest, RefusalsEndWithOneAndACriticalLine)
@@ -138,7 +164,8 @@ TEST_F(OrvexpkgTest, InstallPrintsItsStepsBuildsTheLibraryAndInfoDescribesIt)
     EXPECT_TRUE(index.contains(QRegularExpression("demohello +: proc : 1"))) << index.toStdString();
 
     const RunResult info = run({"info", "DEMO", "absent"});
-    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.status, 2); // as for removal: an absent package is an error
+    EXPECT_EQ(info.err, "[Critical] Package 'absent' not found\n");
     EXPECT_EQ(info.out, "[Info] Package: demo\n[Info] State: valid\n[Info] Version: 1.0.0\n[Info] Author: A. Author\n"
                         "[Info] Depends: base (2.1)\n[Info] Description: Demo\n[Info] \n"
                         "[Info] Package: absent\n[Info] State: not found\n");
@@ -330,6 +357,20 @@ TEST_F(OrvexpkgTest, StagingFoldersOfKilledRunsAreRemoved)
     EXPECT_TRUE(QFileInfo::exists(home_.packages() + "/.keep")); // not a name an installation uses
 }
 
+// What a library build killed in a package's lib folder leaves beside the index is removed.
+TEST_F(OrvexpkgTest, IndexTemporariesOfKilledBuildsAreRemoved)
+{
+    placePackage(home_.packages(), "demo", meta("demo", "1.0"));
+    for (const char* name : {"demo.lcg", "demo.lcg.BAK", "demo.lcg.BAK.Ab12Cd", "demo.lcg.Xy34Zw", "notes.txt"})
+        writeFile(home_.packages() + "/demo/lib/" + name, "x");
+    const RunResult r = run({"list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.contains("[Info] Removed " + home_.packages() + "/demo/lib/demo.lcg.BAK, left by a library build "
+                               "that did not finish\n"))
+        << r.out.toStdString();
+    EXPECT_EQ(treeOf(home_.packages() + "/demo/lib"), QStringList({"demo.lcg", "notes.txt"}));
+}
+
 // A source that does not compile fails the installation: status 2, the compiler's words, and the
 // version installed before stays (a new package is not left behind half built).
 TEST_F(OrvexpkgTest, APackageWhoseSourceDoesNotCompileFailsAndKeepsThePreviousVersion)
@@ -406,7 +447,8 @@ TEST_F(OrvexpkgTest, APackagesFolderThatCannotBeMadeFailsTheCommand)
     const RunResult r = runProgram(ORVEXPKG_EXE, {"-m", blocked.path(), "install", "demo.zip"}, cleanEnvironment(),
                                    work_.path());
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.contains("[Critical] Could not create directory")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("[Critical] Could not create directory 'demo' in '" + blocked.packages() + "': Not a directory\n"))
+        << r.err.toStdString(); // with the system's reason
     EXPECT_FALSE(r.out.contains("installed successfully"));
     QFile::remove(blocked.packages());
 }
@@ -416,12 +458,13 @@ namespace {
 const char* const STRACE = "strace";
 constexpr int MOST_CALLS = 200; // more calls of one kind than any run below makes
 
-// orvexpkg under strace, killed (SIGKILL) at the nth call of one system call.
-RunResult runKilledAt(const QStringList& args, const QString& call, int n, const QString& workDir)
+// orvexpkg under strace, sent the signal (SIGKILL unless named) at the nth call of one system call.
+RunResult runKilledAt(const QStringList& args, const QString& call, int n, const QString& workDir,
+                      const QString& signal = QStringLiteral("KILL"))
 {
     return runProgram(STRACE,
                       QStringList{"-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
-                                  QStringLiteral("inject=%1:signal=KILL:when=%2").arg(call).arg(n), ORVEXPKG_EXE} +
+                                  QStringLiteral("inject=%1:signal=%2:when=%3").arg(call, signal).arg(n), ORVEXPKG_EXE} +
                           args,
                       cleanEnvironment(), workDir);
 }
@@ -464,15 +507,34 @@ QString checkAfterKill(const TempHome& home, const QString& workDir, const QStri
     return version;
 }
 
+// Right after a kill, before any further orvexpkg run: the package is absent, or torvex loads it by
+// name; never an index without procedures.
+void checkLoadableAtOnce(const TempHome& home, const QString& workDir, const QString& what)
+{
+    const QString index = home.packages() + "/demo/lib/demo.lcg";
+    if (QFileInfo::exists(index)) {
+        EXPECT_TRUE(readFile(index).contains("demohello")) << what.toStdString() << ": " << readFile(index).toStdString();
+    }
+    if (!QFileInfo::exists(home.packages() + "/demo"))
+        return;
+    writeFile(workDir + "/use.ovs", "library demo; print demohello(1);\n");
+    QProcessEnvironment env = cleanEnvironment();
+    env.insert("ORVEXHOME25", home.path());
+    const RunResult use = runProgram(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"}, env, workDir);
+    EXPECT_TRUE(use.out.contains(QRegularExpression("^ *[23].0000000 *$", QRegularExpression::MultilineOption)))
+        << what.toStdString() << " (at once): " << use.out.toStdString() << use.err.toStdString();
+}
+
 } // namespace
 
-// A kill at every unlink, rmdir and rename of an upgrade, and of a removal: the next run finds
-// the old version or the new one whole (or, for a removal, none), never a half-deleted copy. A
-// test per command and call, side by side.
+// A kill at every file-system change (writes, modes and links, openings aside) of a fresh
+// installation, an upgrade and a removal: at once
+// the package loads or is absent, and the next run finds the old version or the new one whole
+// (or, for a removal, none), never a half-deleted copy. A test per command and call, side by side.
 namespace {
 
 struct KillCase {
-    const char* command;
+    const char* command; // install (into an empty home), upgrade (over version 1), remove
     const char* call;
 };
 // (so that the test's name stays the same from build to build)
@@ -493,19 +555,22 @@ TEST_P(OrvexpkgKillTest, AKillAtAnyDeletionOrRenameOfAnUpgradeOrRemovalLeavesAWh
     ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", v2Source));
     const QString command = GetParam().command;
     const QString call = GetParam().call;
-    const bool noneAllowed = command == "remove";
-    const QStringList args = command == "install" ? QStringList{"install", "v2.zip"} : QStringList{"remove", "demo"};
+    const bool removal = command == "remove";
+    const QStringList args = removal ? QStringList{"remove", "demo"} : QStringList{"install", "v2.zip"};
     for (int n = 1; n <= MOST_CALLS; ++n) {
         TempHome home;
         const QStringList withHome{"-m", home.path()};
-        ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(),
-                             work_.path()).status, 0);
+        if (command != "install") {
+            ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(),
+                                 work_.path()).status, 0);
+        }
         const RunResult r = runKilledAt(withHome + args, call, n, work_.path());
         const QString what = QStringLiteral("%1 killed at %2 #%3").arg(command, call).arg(n);
-        const QString found = checkAfterKill(home, work_.path(), what, noneAllowed);
+        checkLoadableAtOnce(home, work_.path(), what);
+        const QString found = checkAfterKill(home, work_.path(), what, command != "upgrade");
         if (r.status != -1) { // this many calls were never made: the run finished
             EXPECT_EQ(r.status, 0) << what.toStdString() << ": " << r.err.toStdString();
-            EXPECT_EQ(found, noneAllowed ? QString() : QStringLiteral("2.0.0")) << what.toStdString();
+            EXPECT_EQ(found, removal ? QString() : QStringLiteral("2.0.0")) << what.toStdString();
             return;
         }
         if (HasFailure())
@@ -514,47 +579,115 @@ TEST_P(OrvexpkgKillTest, AKillAtAnyDeletionOrRenameOfAnUpgradeOrRemovalLeavesAWh
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, OrvexpkgKillTest,
-                         ::testing::Values(KillCase{"install", "unlink"}, KillCase{"install", "rmdir"},
-                                           KillCase{"install", "rename"}, KillCase{"install", "renameat2"},
-                                           KillCase{"remove", "unlink"}, KillCase{"remove", "rmdir"},
-                                           KillCase{"remove", "rename"}, KillCase{"remove", "renameat2"}),
+                         ::testing::ValuesIn([] {
+                             std::vector<KillCase> cases;
+                             for (const char* command : {"install", "upgrade", "remove"})
+                                 for (const char* call : {"mkdir", "write", "fchmod", "chmod", "linkat", "unlink",
+                                                          "rmdir", "rename", "renameat2"})
+                                     cases.push_back({command, call});
+                             return cases;
+                         }()),
                          [](const ::testing::TestParamInfo<KillCase>& info) {
                              return std::string(info.param.command) + "_" + info.param.call;
                          });
 
-// A package folder that lost its index or a source is listed with a warning and its state names
-// the missing file.
+// SIGINT, SIGHUP and SIGTERM at any rename or deletion of an upgrade: the run undoes what it had
+// not finished and ends by the signal, leaving at once one whole version that torvex loads and
+// nothing of the run in the packages folder.
+class OrvexpkgSignalTest : public OrvexpkgTest, public ::testing::WithParamInterface<const char*>
+{};
+
+TEST_P(OrvexpkgSignalTest, AStopSignalAtAnyStepOfAnUpgradeLeavesOneWholeVersionAtOnce)
+{
+    if (!straceWorks())
+        GTEST_SKIP() << "strace cannot trace processes here";
+    faultChildrenWithoutLeakCheck();
+    ASSERT_TRUE(writeDemoZip(work("v1.zip"), "1.0.0", DEMO_SOURCE));
+    ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", "proc (1) = demohello(x);\n  retp(x+2);\nendp;\n"));
+    for (const char* call : {"rename", "unlink"}) {
+        for (int n = 1; n <= MOST_CALLS; ++n) {
+            TempHome home;
+            const QStringList withHome{"-m", home.path()};
+            ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(),
+                                 work_.path()).status, 0);
+            const RunResult r = runKilledAt(withHome + QStringList{"install", "v2.zip"}, call, n, work_.path(), GetParam());
+            const QString what = QStringLiteral("SIG%1 at %2 #%3").arg(GetParam(), call).arg(n);
+            EXPECT_TRUE(r.status == -1 || r.status == 0) << what.toStdString() << ": " << r.status;
+            EXPECT_EQ(treeOf(home.packages()).filter(QRegularExpression("^\\.")), QStringList()) << what.toStdString();
+            ASSERT_TRUE(QFileInfo::exists(home.packages() + "/demo")) << what.toStdString();
+            checkLoadableAtOnce(home, work_.path(), what);
+            const bool finished = !r.err.contains("Stopped by signal");
+            if (HasFailure() || (r.status == 0 && finished))
+                break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OrvexpkgSignalTest, ::testing::Values("INT", "HUP", "TERM"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A library that is not found by its bare name is reported with the paths it was looked for at.
+TEST_F(OrvexpkgTest, ALibraryNotFoundNamesThePathsSearched)
+{
+    ASSERT_TRUE(writeDemoZip(work("demo.zip"), "1.0.0", DEMO_SOURCE));
+    ASSERT_EQ(run({"install", "demo.zip"}).status, 0);
+    writeFile(work("use.ovs"), "library nosuch; print 1;\n");
+    QProcessEnvironment env = cleanEnvironment();
+    env.insert("ORVEXHOME25", home_.path());
+    env.insert("TMPDIR", work("tmp")); // a program that does not compile keeps its log there
+    QDir().mkpath(work("tmp"));
+    QProcess torvex;
+    torvex.setProcessEnvironment(env);
+    torvex.setWorkingDirectory(work_.path());
+    torvex.start(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"});
+    ASSERT_TRUE(torvex.waitForFinished());
+    const QString all = QString::fromLocal8Bit(torvex.readAllStandardOutput() + torvex.readAllStandardError());
+    EXPECT_TRUE(all.contains(QStringLiteral("Library not found '%1/demo/lib/nosuch.lcg;%2/lib/nosuch.lcg'")
+                                 .arg(home_.packages(), home_.path())))
+        << all.toStdString();
+}
+
+// A package folder that lost its index or a source, or whose index lists no procedure (what a
+// build killed half-way leaves), is listed with a warning and its state names the file.
 TEST_F(OrvexpkgTest, ListAndInfoNameTheMissingIndexOrSourceOfAPackage)
 {
     ASSERT_TRUE(writeDemoZip(work("demo.zip"), "1.0.0", DEMO_SOURCE));
     const struct {
         const char* what;
-        const char* removed;
-    } cases[] = {{"index gone", "lib/demo.lcg"}, {"source gone", "src/demo.src"}};
+        const char* file;
+        bool headerOnly; // the index keeps its header and source line, else the file is removed
+        const char* state;
+    } cases[] = {{"index gone", "lib/demo.lcg", false, " is missing"},
+                 {"source gone", "src/demo.src", false, " is missing"},
+                 {"index without procedures", "lib/demo.lcg", true, " lists no procedures"}};
     for (const auto& c : cases) {
         TempHome home;
         ASSERT_EQ(runProgram(ORVEXPKG_EXE, {"-m", home.path(), "install", "demo.zip"}, cleanEnvironment(), work_.path()).status, 0);
-        const QString missing = home.packages() + "/demo/" + c.removed;
-        ASSERT_TRUE(QFile::remove(missing));
+        const QString file = home.packages() + "/demo/" + c.file;
+        if (c.headerOnly)
+            writeFile(file, "/*\n** Package: demo\n*/\n\n" + QFile::encodeName(home.packages()) + "/demo/src/demo.src\n");
+        else
+            ASSERT_TRUE(QFile::remove(file));
         const RunResult list = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "list"}, cleanEnvironment(), work_.path());
-        EXPECT_TRUE(list.err.contains("[Warning] Package 'demo' is incomplete: " + missing + " is missing\n"))
+        EXPECT_TRUE(list.err.contains("[Warning] Package 'demo' is incomplete: " + file + c.state + "\n"))
             << c.what << ": " << list.err.toStdString();
         const RunResult info = runProgram(ORVEXPKG_EXE, {"-m", home.path(), "info", "demo"}, cleanEnvironment(), work_.path());
-        EXPECT_TRUE(info.out.contains("[Info] State: incomplete (" + missing + " is missing)\n"))
+        EXPECT_TRUE(info.out.contains("[Info] State: incomplete (" + file + c.state + ")\n"))
             << c.what << ": " << info.out.toStdString();
     }
 }
 
-// Home folders whose paths hold the characters of regular expressions and blanks: the shipped
-// orvex.cfg's package library pattern matches them as written, so orvexpkg installs and torvex
-// finds the library by name.
+// Home folders whose paths hold the characters of regular expressions, blanks, '=', '"', a tab or
+// ';': the shipped orvex.cfg's package library pattern matches them as written, so orvexpkg
+// installs and torvex finds the library by name.
 TEST_F(OrvexpkgTest, AHomeFolderPathWithPatternCharactersInstallsAndLoadsPackages)
 {
     ASSERT_TRUE(writeDemoZip(work("demo.zip"), "1.0.0", DEMO_SOURCE));
     writeFile(work("use.ovs"), "library demo; print demohello(1);\n");
     const char* const homes[] = {"c++/home",    "a(b)/home",  "x[1]/home",   "dot.ted/home", "st*r/home",
                                  "why?/home",   "br{2}/home", "car^et/home", "dol$lar/home", "pi|pe/home",
-                                 "two words/home", "all +()[].*?{}^$| of them/home"};
+                                 "two words/home", "all +()[].*?{}^$| of them/home", "eq=ual/home", "quo\"te/home",
+                                 "ta\tb/home", "semi;colon/home"};
     for (const char* below : homes) {
         TempHome home(QString(), true, below);
         const QString cfg = home.file("orvex.cfg"); // the shipped PACKAGEDIR, not the fixture's line
@@ -564,6 +697,8 @@ TEST_F(OrvexpkgTest, AHomeFolderPathWithPatternCharactersInstallsAndLoadsPackage
                                              work_.path());
         EXPECT_EQ(install.status, 0) << below << ": " << install.err.toStdString();
         EXPECT_TRUE(install.out.contains("[Info] Successfully built package demo")) << below << ": " << install.err.toStdString();
+        if (QString(below).contains(';'))
+            continue; // the library search list is ';' separated: such a home's packages install but do not load by name
         QProcessEnvironment env = cleanEnvironment();
         env.insert("ORVEXHOME25", home.path());
         const RunResult use = runProgram(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"}, env, work_.path());

@@ -132,8 +132,8 @@ TEST(ChartKindsTest, LogGraphTypesGetLogAxesFromPowersOfTenAndLeaveOutNonPositiv
         QAbstractAxis* ay = axisAt(chart, Qt::AlignLeft);
         EXPECT_EQ(ax->type() == QAbstractAxis::AxisTypeLogValue, k.logX) << k.name;
         EXPECT_EQ(ay->type() == QAbstractAxis::AxisTypeLogValue, k.logY) << k.name;
-        if (k.logX) EXPECT_EQ(valueRange(ax), std::make_pair(1.0, 1000.0)) << k.name;
-        if (k.logY) EXPECT_EQ(valueRange(ay), std::make_pair(1.0, 1e6)) << k.name;
+        if (k.logX) { EXPECT_EQ(valueRange(ax), std::make_pair(1.0, 1000.0)) << k.name; }
+        if (k.logY) { EXPECT_EQ(valueRange(ay), std::make_pair(1.0, 1e6)) << k.name; }
     }
     // data a rounding error inside a decade end at that decade, with its tick
     struct Edge {
@@ -642,6 +642,7 @@ TEST(ChartKindsTest, AutomaticTicksAreRoundAndTheRecordsRangeIsKept) {
     struct Case {
         double lo, hi;
         QStringList labels;
+        QString offset = QString();
     } const cases[] = {
         {-2.3, 102.1, {"-20", "0", "20", "40", "60", "80", "100", "120"}},
         {0, 10, {"0", "2", "4", "6", "8", "10"}},
@@ -654,11 +655,15 @@ TEST(ChartKindsTest, AutomaticTicksAreRoundAndTheRecordsRangeIsKept) {
         {-2.5e7, 2.5e7, {"-3e7", "-2e7", "-1e7", "0", "1e7", "2e7", "3e7"}},
         {0, 1e-8, {"0", "2e-9", "4e-9", "6e-9", "8e-9", "1e-8"}},
         {1e301, 3e301, {"1e301", "1.5e301", "2e301", "2.5e301", "3e301"}},
-        {1.000001e6, 1.000005e6, {"1.000001e6", "1.000002e6", "1.000003e6", "1.000004e6", "1.000005e6"}},
+        // ticks that differ only after six digits: from an offset
+        {1.000001e6, 1.000005e6, {"1", "2", "3", "4", "5"}, "+1e6"},
+        {1.23455e8, 1.2345501e8, {"0", "2", "4", "6", "8", "10"}, "+1.23455e8"},
+        {-1.0000000001, -1.00000000002, {"-1e-10", "-8e-11", "-6e-11", "-4e-11", "-2e-11"}, "-1"},
     };
     for (const Case& k : cases) {
         const AxisTicks t = axisValueTicks(k.lo, k.hi, true);
         EXPECT_EQ(t.labels, k.labels) << k.lo << " " << k.hi;
+        EXPECT_EQ(t.offsetText, k.offset) << k.lo << " " << k.hi;
         EXPECT_EQ(t.min, t.values.first());
         EXPECT_EQ(t.max, t.values.last());
     }
@@ -683,9 +688,11 @@ TEST(ChartKindsTest, DateTicksFallOnCalendarSteps) {
         {"years", ms(1999, 1, 1), ms(2010, 1, 1), "1998", "2000"},
         {"quarters", ms(1999, 1, 1), ms(2000, 6, 1), "1999 Q1", "1999 Q2"},
         {"months", ms(1999, 2, 1), ms(1999, 7, 15), "Feb 1999", "Mar"},
-        {"days", ms(1999, 2, 1), ms(1999, 2, 6), "Feb 01 1999", "Feb 02"},
-        {"hours", ms(1999, 2, 1) + 3.6e6 * 3, ms(1999, 2, 1) + 3.6e6 * 20, "Feb 01 03:00", "06:00"},
-        {"hours over midnight", ms(1999, 2, 1) + 3.6e6 * 17, ms(1999, 2, 2) + 3.6e6 * 6, "Feb 01 16:00", "18:00"},
+        {"days", ms(1999, 2, 1), ms(1999, 2, 6), "Feb 01<br>1999", "Feb 02"},
+        {"hours", ms(1999, 2, 1) + 3.6e6 * 3, ms(1999, 2, 1) + 3.6e6 * 20, "03:00<br>Feb 01<br>1999", "06:00"},
+        {"hours over midnight", ms(1999, 2, 1) + 3.6e6 * 17, ms(1999, 2, 2) + 3.6e6 * 6, "16:00<br>Feb 01<br>1999", "18:00"},
+        {"minutes", ms(1999, 2, 1) + 6e4 * 3, ms(1999, 2, 1) + 6e4 * 9, "00:03<br>Feb 01<br>1999", "00:04"},
+        {"seconds", ms(1999, 2, 1) + 1e3 * 10, ms(1999, 2, 1) + 1e3 * 40, "00:00:10<br>Feb 01<br>1999", "00:00:15"},
     };
     for (const Case& k : cases) {
         const AxisTicks t = axisCalendarTicks(k.lo, k.hi, true);
@@ -694,6 +701,12 @@ TEST(ChartKindsTest, DateTicksFallOnCalendarSteps) {
         EXPECT_EQ(t.labels[1], k.second) << k.name;
         EXPECT_LE(t.min, k.lo) << k.name;
         EXPECT_GE(t.max, k.hi) << k.name;
+        if (std::string(k.name) == "minutes" || std::string(k.name) == "seconds") {
+            // on whole steps of the unit: a minute, five seconds
+            const qint64 unit = k.name[0] == 'm' ? 60000 : 5000;
+            for (double v : t.values) EXPECT_EQ(qint64(v) % unit, 0) << k.name;
+            continue;
+        }
         if (std::string(k.name).rfind("hours", 0) == 0) {
             // the date again where the day changes, at midnight without a time
             EXPECT_EQ(t.labels.contains("Feb 02"), k.hi > ms(1999, 2, 2)) << k.name;
@@ -702,7 +715,7 @@ TEST(ChartKindsTest, DateTicksFallOnCalendarSteps) {
         for (double v : t.values) {
             const QDateTime d = QDateTime::fromMSecsSinceEpoch(qint64(v), Qt::UTC);
             EXPECT_EQ(d.time(), QTime(0, 0)) << k.name; // midnight, on the step's own day
-            if (std::string(k.name) != "days") EXPECT_EQ(d.date().day(), 1) << k.name;
+            if (std::string(k.name) != "days") { EXPECT_EQ(d.date().day(), 1) << k.name; }
         }
     }
 }

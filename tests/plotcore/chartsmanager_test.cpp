@@ -135,7 +135,7 @@ TEST(ChartsManagerTest, ArraysShorterThanTheirLengthsAreNotRead) {
         chart.manager()->loadGraph(g.get());
         const QVector<QPointF> points = curvePoints(c);
         EXPECT_EQ(points.size(), k.nullY ? 0 : (k.zLength ? 3 : 4)) << k.name;
-        if (k.zLength) EXPECT_TRUE(curveContourLines(c, 1).isEmpty()) << k.name;
+        if (k.zLength) { EXPECT_TRUE(curveContourLines(c, 1).isEmpty()) << k.name; }
     }
 }
 

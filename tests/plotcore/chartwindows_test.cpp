@@ -73,7 +73,7 @@ TEST(ChartWindowsTest, TheLegendAtItsDefaultPlaceMovesWhereNoDataIs) {
         EXPECT_EQ(w.graph()->legendVertical, k.wantVertical) << k.name;
         EXPECT_EQ(w.graph()->legendHorizontal, k.wantHorizontal) << k.name;
         EXPECT_EQ(w.graph()->legendMode, k.wantMode) << k.name;
-        if (k.wantMode == 1) EXPECT_EQ(w.graph()->legendOrientation, 0) << k.name; // stacked beside the plot
+        if (k.wantMode == 1) { EXPECT_EQ(w.graph()->legendOrientation, 0) << k.name; } // stacked beside the plot
     }
 }
 

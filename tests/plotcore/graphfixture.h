@@ -33,6 +33,8 @@ inline GraphPtr fixtureGraph(std::initializer_list<int> types, int points = 4) {
         qwtCurve& c = g->curves[i];
         c.graphType = type;
         c.groupId = int16_t(i);
+        // no symbols on lines, as the style defaults give them
+        c.symbol = int16_t(GraphicsUtil::graphStyleSymbolInfo(GraphicsUtil::graphCategory(type)).symbol);
         std::vector<double> x, y;
         for (int k = 1; k <= points; ++k) {
             x.push_back(k);

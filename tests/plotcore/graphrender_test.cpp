@@ -112,32 +112,32 @@ protected:
 
 TEST_F(GraphRenderTest, ImageSizesByUnitAndResolution) {
     auto c = graphContainer();
-    const int screenDpi = int(QGuiApplication::primaryScreen()->logicalDotsPerInch());
     struct Case {
         const char* name;
         double width, height;
         int unit, dpi;
         QSize pixels;
     } const cases[] = {{"10 x 5 cm at 100 dpi", 10, 5, 0, 100, {394, 197}},
-                       {"800 x 600 pixels at the screen's dpi", 800, 600, 3, 0, {800, 600}},
+                       {"800 x 600 pixels without a dpi", 800, 600, 3, 0, {800, 600}},
+                       {"10 x 5 cm without a dpi: 96, whatever the screen", 10, 5, 0, 0, {378, 189}},
                        {"inches", 4, 3, 2, 50, {200, 150}},
                        {"an unknown unit is centimetres", 2.54, 2.54, 7, 100, {100, 100}},
                        {"width 0: the scene", 0, 10, 0, 100, {640, 480}}};
     for (const Case& k : cases) {
         const QString name = path("sized.png");
         ASSERT_EQ(c->saveToFile(name, k.width, k.height, k.unit, k.dpi), "") << k.name;
-        EXPECT_EQ(QImage(name).size(), k.pixels) << k.name << " (screen " << screenDpi << " dpi)";
+        EXPECT_EQ(QImage(name).size(), k.pixels) << k.name;
     }
 }
 
 TEST_F(GraphRenderTest, PdfPagesInMillimetres) {
     auto c = graphContainer();
-    const double screenDpi = int(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    const double defaultDpi = 96; // without a dpi
     struct Case {
         double width, height;
         int unit, dpi;
         QSizeF millimetres;
-    } const cases[] = {{10, 5, 0, 100, {100, 50}}, {800, 600, 3, 0, {800 * 25.4 / screenDpi, 600 * 25.4 / screenDpi}}};
+    } const cases[] = {{10, 5, 0, 100, {100, 50}}, {800, 600, 3, 0, {800 * 25.4 / defaultDpi, 600 * 25.4 / defaultDpi}}};
     for (const Case& k : cases) {
         const QString name = path("page.pdf");
         ASSERT_EQ(c->saveToFile(name, k.width, k.height, k.unit, k.dpi), "");
@@ -578,6 +578,6 @@ TEST_F(GraphRenderTest, TheLegendLiesWholeInThePictureAndOffTheData) {
         int under = 0;
         for (int y = box.top() + 2; y < box.bottom() - 1; ++y)
             for (int x = box.left() + 2; x < box.right() - 1; ++x) under += images[0].pixel(x, y) != images[1].pixel(x, y);
-        if (k.offData) EXPECT_EQ(under, 0) << k.name << ": pixels of data under the legend";
+        if (k.offData) { EXPECT_EQ(under, 0) << k.name << ": pixels of data under the legend"; }
     }
 }

@@ -30,7 +30,7 @@ TEST(SceneGeometryTest, UnitConversions) {
         bool ok = false;
         EXPECT_NEAR(SG::unitToPixels(c.value, c.unit, c.dpi, &ok), c.pixels, 1e-6) << c.name;
         EXPECT_EQ(ok, c.unit <= 2) << c.name;
-        if (ok) EXPECT_NEAR(SG::pixelsToUnit(c.pixels, c.unit, c.dpi), c.value, 1e-9) << c.name;
+        if (ok) { EXPECT_NEAR(SG::pixelsToUnit(c.pixels, c.unit, c.dpi), c.value, 1e-9) << c.name; }
     }
 }
 

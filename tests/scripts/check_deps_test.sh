@@ -2,7 +2,7 @@
 # The include check fails on each planted include that breaks a rule, names the file and line,
 # and passes on the allowed directions. The cases run on copies of the kernel, the console, the
 # graph library and the desktop's sources, each undone before the next; the host programs may include the
-# embedding interface and the public headers it includes only. With BUILD, the kernel's calls and
+# public headers of the embedding interface only, and those include only each other. With BUILD, the kernel's calls and
 # declarations too, against a copy of that build's kernel objects with planted ones. PART runs a
 # share of the cases: "includes K/N" the K-th of N shares of the include cases, "rest" the others;
 # all of them without it.
@@ -22,7 +22,8 @@ trap 'rm -rf "$WORK"' EXIT
 failures=0
 # expected result | file that gets the include | planted include
 cases=(
-  "fail|kernel/values/valuecell.cpp|engine/orvex.h"
+  "fail|kernel/values/valuecell.cpp|engine/handles.h"
+  "pass|kernel/values/valuecell.cpp|engine/orvex.h"
   "fail|kernel/values/valuecell.cpp|core/errors.h"
   "fail|kernel/values/freedblocks.cpp|state/workspace.h"
   "fail|kernel/base/kstring.cpp|values/valuecell.h"
@@ -56,8 +57,21 @@ cases=(
   "fail|tools/profcollect.cpp|parser/srcparse.h"
   "fail|orvexpkg/package.cpp|sparselib/sparsematrix.h"
   "pass|QTgui/mainwindow.cpp|engine/orvex.h"
-  "pass|QTgui/mainwindow.cpp|base/fmterror.h"
-  "pass|tkfview/viewer.cpp|sniffer/sniftables.h"
+  "fail|QTgui/mainwindow.cpp|base/fmterror.h"
+  "fail|tkfview/viewer.cpp|sniffer/sniftables.h"
+  "fail|tools/profcollect.cpp|core/dbgsnapshot.h"
+  "fail|console/browse.cpp|sniffer/csvsniffer.h"
+  "fail|QTgui/src/import/csvreader.cpp|sniffer/columndetect.h"
+  "pass|QTgui/src/import/csvreader.cpp|engine/orveximport.h"
+  "pass|tkfview/viewer.cpp|engine/orvexhost.h"
+  "pass|console/browse.cpp|engine/orvexhost.h"
+  "pass|tools/profcollect.cpp|engine/exitstatus.h"
+  "fail|kernel/engine/orvex.h|state/threadslots.h"
+  "fail|kernel/engine/orvexconf.h|base/fmterror.h"
+  "fail|kernel/engine/orveximport.h|sniffer/columndetect.h"
+  "pass|kernel/engine/orvexhost.h|engine/orveximport.h"
+  "pass|kernel/base/kstring.cpp|engine/orvexconf.h"
+  "pass|kernel/rsbridge/rsbridge.cpp|engine/orvexconf.h"
   "pass|orvexpkg/package.cpp|mainwindow.h"
   "pass|tools/profcollect.cpp|QtCore/qstring.h"
   "pass|tools/asciiconv/acrun.cpp|files/datasets/datasetformat.h"
@@ -80,11 +94,15 @@ cases=(
   "fail|QTgui/src/data/matrixeditor.cpp|import/importdialogfactory.h"
   "fail|QTgui/src/gfx/gfxpage.cpp|state/workspace.h"
   "pass|QTgui/src/app/mainwindow.cpp|framework/icore.h"
+  "fail|QTgui/src/data/matrixeditor.cpp|preferences/preferencesdata.h"
+  "fail|QTgui/src/import/csvreader.cpp|framework/icore.h"
+  "pass|QTgui/src/import/csvreader.cpp|data/dataimporthook.h"
   "pass|QTgui/src/data/matrixeditor.cpp|command/commandpage.h"
   "pass|QTgui/src/search/sourcebrowser.cpp|editor/page/editorwindow.h"
   "pass|QTgui/src/editor/sourcewindow.cpp|editor/page/editorwindow.h"
   "pass|QTgui/src/gfx/gfxpage.cpp|scene/ovgraphicsview.h"
-  "pass|QTgui/src/pages/errorhtml.cpp|base/fmterror.h"
+  "fail|QTgui/src/pages/errorhtml.cpp|base/fmterror.h"
+  "pass|QTgui/src/pages/errorhtml.cpp|engine/orvex.h"
 )
 # The include cases of the part: every N-th from the K-th.
 if [[ "$PART" == includes* ]]; then
@@ -166,39 +184,57 @@ run_on_trees include_worker
     exit "$failures"
 }
 tree="$WORK/tree0"
-# A kernel, graph library or desktop directory that its order does not name fails the check.
-for dir in kernel/newfeature plotcore/newkind QTgui/src/newpage; do
-    mkdir -p "$tree/$dir"
-    printf '#include "values/valuetypes.h"\n' >"$tree/$dir/x.cpp"
+# Runs the check on the tree: a failure is counted unless it exits with $1 and prints $2 (case $3).
+expect_check() {
+    local out rc
     set +e
     out=$("$CHECK" "$tree" 2>&1)
     rc=$?
     set -e
-    rm -rf "${tree:?}/$dir"
-    if [ "$rc" -ne 1 ] || [[ "$out" != *"$dir: directory not in the order"* ]]; then
-        echo "case $dir: expected a directory outside the order (rc $rc): $out" >&2
+    if [ "$rc" -ne "$1" ] || [[ "$out" != *"$2"* ]]; then
+        echo "case $3: expected exit $1 with \"$2\" (rc $rc): $out" >&2
         failures=$((failures + 1))
     fi
+}
+# A kernel, graph library or desktop directory that its order does not name fails the check.
+for dir in kernel/newfeature plotcore/newkind QTgui/src/newpage; do
+    mkdir -p "$tree/$dir"
+    printf '#include "values/valuetypes.h"\n' >"$tree/$dir/x.cpp"
+    expect_check 1 "$dir: directory not in the order" "$dir"
+    rm -rf "${tree:?}/$dir"
 done
-# Desktop sources without an order to check them against are refused.
-sed -i '/^order:/d' "$tree/QTgui/README.md"
-set +e
-out=$("$CHECK" "$tree" 2>&1)
-rc=$?
-set -e
-if [ "$rc" -ne 2 ] || [[ "$out" != *"no \"order:\" line in QTgui/README.md"* ]]; then
-    echo "case QTgui/README.md without an order: expected a refusal (rc $rc): $out" >&2
-    failures=$((failures + 1))
-fi
+# READMEs edited: the desktop's declared uses (a use that no include makes, a use of a directory
+# not before the user in the order, a directory without its line) fail the check; a kernel without
+# its list of public headers and desktop sources without an order are refused.
+# README | sed edit | exit status | expected message
+readme_cases=(
+  'QTgui/README.md|s/^uses gfx: .*/& symbols/|1|QTgui/README.md: uses gfx: no include of symbols makes that use'
+  'QTgui/README.md|s/^uses gfx: .*/& app/|1|QTgui/README.md: uses gfx: app is not a directory before gfx in the order'
+  'QTgui/README.md|/^uses help:/d|1|QTgui/README.md: no "uses help:" line'
+  'kernel/README.md|/^public:/d|2|no "public:" line in kernel/README.md'
+  'QTgui/README.md|/^order:/d|2|no "order:" line in QTgui/README.md'
+)
+for c in "${readme_cases[@]}"; do
+    IFS='|' read -r readme edit status want <<<"$c"
+    cp "$tree/$readme" "$tree.readme"
+    sed -i "$edit" "$tree/$readme"
+    expect_check "$status" "$want" "$readme $edit"
+    cp "$tree.readme" "$tree/$readme"
+done
 
-# Calls and declarations against the objects: a function the kernel defines in core/ declared in a
-# lower header, or called by a lower object, fails; the same from engine/ passes.
+# Calls and declarations against the objects: a function the kernel defines in core/ (or compiler/)
+# declared in a lower header, also after attributes or with a std::string result (whose symbol carries
+# an ABI tag), or called by a lower object, fails; the same from engine/ passes.
 # expected result | decl: header that gets the line, or call: source of an object that calls | line
 call_cases=(
   "fail|decl|kernel/values/valuecell.h|int32_t valCopySparse(ValueCell* c);"
   "fail|decl|kernel/state/outputsinks.h|void coreRegisterHandlers();"
   "fail|decl|kernel/hashpool/sorttables.h|void outputRegisterSinks();"
+  "fail|decl|kernel/values/valuecell.h|[[nodiscard]] int32_t valCopySparse(ValueCell* c);"
+  "fail|decl|kernel/values/valuecell.h|[[nodiscard]] [[gnu::pure]] int32_t valCopySparse(ValueCell* c);"
+  "fail|decl|kernel/values/valuecell.h|std::string undefEncodePath(const char* path);"
   "pass|decl|kernel/engine/handles.h|int32_t valCopySparse(ValueCell* c);"
+  "pass|decl|kernel/engine/handles.h|[[nodiscard]] std::string undefEncodePath(const char* path);"
   "fail|call|kernel/values/plantedcall.cpp|valCopySparse"
   "fail|call|kernel/base/plantedcall.cpp|valCopySparse"
   "pass|call|kernel/engine/plantedcall.cpp|valCopySparse"
@@ -239,7 +275,6 @@ run_call_cases() {
     done
 }
 if [ -n "$BUILD" ]; then
-    cp "$SRC/QTgui/README.md" "$tree/QTgui/README.md" # the order the case above took away
     call_worker() { run_call_cases "$WORK/tree$1" "$WORK/build$1" "$WORKERS" "$1"; }
     run_on_trees call_worker
 fi

@@ -27,7 +27,7 @@
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "state/execstate.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "state/threadslots.h"
 
 namespace {

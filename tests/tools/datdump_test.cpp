@@ -18,7 +18,7 @@ TEST(Datdump, DumpsEachFileInTurn) {
     d.write("sixteen", "ABCDEFGHIJKLMNOP");
     d.write("seventeen", std::string("A\nC\xc8") + "EFGHIJKLMNOPQ");
     const ToolResult r = d.run(DATDUMP_EXE, {"empty", "sixteen", "gone", "seventeen"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1); // a file not found, the others dumped
     EXPECT_EQ(r.out,
               "(empty)\n\n\n"
               "(sixteen)\n"
@@ -101,7 +101,7 @@ TEST(Datdump, HelpUnknownFlagsAndNamesAfterTheDoubleDash) {
         {"--help", {"--help"}, 0, "Usage:  datdump file1 file2...\n        datdump --help      # this text\n"
                                   "        datdump -- files... # names that begin with '-'\n", ""},
         {"an unknown flag", {"a.bin", "-x"}, 1, "", "datdump: unknown flag -x\nUsage:  datdump file1 file2...\n"},
-        {"a name after --", {"--", "-x"}, 0, "(-x)  not found\n", ""},
+        {"a name after --", {"--", "-x"}, 1, "(-x)  not found\n", ""},
     };
     for (const auto& c : cases) {
         ToolDir d;

@@ -293,7 +293,8 @@ TEST(Orvexprof, HelpEndsWithZeroAndAnUnknownFlagWithOne) {
         const std::string& usage = c.status == 0 ? r.out : r.err;
         EXPECT_NE(usage.find("          --help     # print this text\n"), std::string::npos) << c.what << ": " << usage;
         EXPECT_EQ(r.err.rfind(c.firstErr, 0), 0u) << c.what << ": " << r.err;
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_EQ(r.err, "") << c.what;
+        }
     }
 }

@@ -501,11 +501,36 @@ void acArguments(AcSettings& s, int argc, char** argv) {
     pathMakeAbsolute(s.command);
 }
 
+namespace {
+const char AC_USAGE[] = "Usage: asciiconv command_file [-noc]\n";
+}
+
+bool acOptions(int argc, char** argv, int* status) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            acPrintBanner();
+            acPrintSummary();
+            *status = 0;
+            return false;
+        }
+        // The command file comes first; -noc (or a word it begins) only after it.
+        const bool known = i >= 2 && std::strncmp(arg, "-noc", 4) == 0;
+        if (arg[0] == '-' && arg[1] != '\0' && !known) {
+            std::fprintf(stderr, "asciiconv: unknown option %s\n%s", arg, AC_USAGE);
+            *status = AC_STATUS_USAGE;
+            return false;
+        }
+    }
+    return true;
+}
+
 void acPrintBanner() {
     std::printf("\nASCIICONV Version 3.2.0  ( %s )\n", __DATE__);
     acPrintf("ASCII Conversion Utility\n");
     acPrintf("Converts ASCII text into ORVEX data sets\n");
-    acPrintf("Usage: asciiconv command_file [-noc]\n\n");
+    acPrintf(AC_USAGE);
+    acPrintf("\n");
 }
 
 void acPrintSummary() {

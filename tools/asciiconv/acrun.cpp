@@ -193,6 +193,7 @@ int64_t acOpenInput(AcRun& r) {
 [[noreturn]] void acFatal(const std::string& message) { throw AcStop{message, AC_STATUS_FATAL}; }
 
 int acRun(AcSettings& s, AcWorking& w, int argc, char** argv) {
+    if (int status = 0; !acOptions(argc, argv, &status)) return status;
     acArguments(s, argc, argv);
     if (!s.noc) acPrintBanner();
     if (argc < 2) {

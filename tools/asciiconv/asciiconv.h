@@ -22,6 +22,7 @@ constexpr int32_t AC_CHAR_TEXT = 8;         // bytes of text one element holds
 constexpr int32_t AC_WORK_MAX = 79;         // characters of a packed numeric work string
 constexpr int AC_STATUS_FATAL = -1;
 constexpr int AC_STATUS_DATA_ERROR = 2;     // a reader stopped at bad data; earlier rows kept
+constexpr int AC_STATUS_USAGE = 1;          // an option it does not know: nothing read or written
 
 enum class AcLayout { Soft, HardChar, HardLine, Row, Packed };
 
@@ -88,6 +89,9 @@ struct AcRun {
 };
 
 // Command language.
+// The command line's options: --help prints the usage (*status 0), an option it does not know is
+// named on standard error with the usage (*status AC_STATUS_USAGE); true when the run goes on.
+bool acOptions(int argc, char** argv, int* status);
 void acArguments(AcSettings& s, int argc, char** argv);
 void acPrintBanner();
 void acPrintSummary();

@@ -53,12 +53,13 @@ void dumpLine(const unsigned char* bytes, int n, unsigned long long offset) {
     std::fwrite(line, 1, size_t(p - line), stdout);
 }
 
-void dumpFile(const char* name) {
+// false for a file that does not open (said so where its dump would stand).
+bool dumpFile(const char* name) {
     std::printf("(%s)", name);
     FILE* in = std::fopen(name, "rb");
     if (!in) {
         std::printf("  not found\n");
-        return;
+        return false;
     }
     std::printf("\n");
     static unsigned char block[READ_BLOCK]; // a multiple of LINE_BYTES: lines never straddle two blocks
@@ -68,12 +69,14 @@ void dumpFile(const char* name) {
             dumpLine(block + at, int(got - at < size_t(LINE_BYTES) ? got - at : LINE_BYTES), offset + at);
     std::printf("\n\n");
     std::fclose(in);
+    return true;
 }
 
 const char USAGE[] = "Usage:  datdump file1 file2...\n";
 const char USAGE_MORE[] = "        datdump --help      # this text\n"
                           "        datdump -- files... # names that begin with '-'\n";
 constexpr int EXIT_UNKNOWN_FLAG = 1;
+constexpr int EXIT_NOT_DUMPED = 1; // a file not found, or the dump not written
 
 } // namespace
 
@@ -99,6 +102,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    for (int i = first; i < argc && !std::ferror(stdout); ++i) dumpFile(argv[i]); // a failed write ends it
-    return closeStandardOutput("datdump", "the dump") ? 0 : 1;
+    bool allFound = true;
+    for (int i = first; i < argc && !std::ferror(stdout); ++i) allFound = dumpFile(argv[i]) && allFound; // a failed write ends it
+    return closeStandardOutput("datdump", "the dump") && allFound ? 0 : EXIT_NOT_DUMPED;
 }

@@ -63,6 +63,10 @@ void printBanner(FILE* err) {
     fprintf(err, "%s\n", ORVEX_NOTICE_LINES);
 }
 
+// The letters of a -sp and a -sl order, as the usage lists them.
+const char PROC_ORDER_LETTERS[] = "etcpad";
+const char LINE_ORDER_LETTERS[] = "tcflad";
+
 void printUsage(FILE* err) {
     static const char* const usage =
         "Usage: orvexprof [flags] profile_data_file ...\n"
@@ -73,7 +77,7 @@ void printUsage(FILE* err) {
         "          --help     # print this text\n"
         "\n"
         "          -sp order  # procedure call sort order where order\n"
-        "                     # contains one or more of the folllowing:\n"
+        "                     # contains one or more of the following:\n"
         "\n"
         "                e     exclusive time\n"
         "                t     total time\n"
@@ -86,7 +90,7 @@ void printUsage(FILE* err) {
         "                Columns are sorted all ascending or all descending.\n"
         "\n"
         "          -sl order  # line number sort order where order\n"
-        "                     # contains one or more of the folllowing:\n"
+        "                     # contains one or more of the following:\n"
         "\n"
         "                t     time spent on line\n"
         "                c     number of times line was executed\n"
@@ -222,7 +226,9 @@ int orvexprofMain(int argc, char** argv, FILE* out, FILE* err) {
                 fprintf(err, "Missing argument to: %s\n", arg);
                 return 1;
             }
-            if (strlen(argv[i + 1]) > PROF_ORDER_MAX) {
+            const char* letters = arg[2] == 'p' ? PROC_ORDER_LETTERS : LINE_ORDER_LETTERS;
+            const char* order = argv[i + 1];
+            if (strlen(order) > PROF_ORDER_MAX || !*order || strspn(order, letters) != strlen(order)) {
                 fprintf(err, "Illegal argument: %s %s\n", arg, argv[i + 1]);
                 return 1;
             }

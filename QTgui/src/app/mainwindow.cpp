@@ -35,7 +35,7 @@
 #include "preferences/preferencesdata.h"
 #include "properties/graphpreferences.h"
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "engine/orvexrelease.h"
 
 #include <Qsci/qscilexer.h>

@@ -18,8 +18,11 @@
 #include <QDir>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -77,6 +80,13 @@ constexpr const char* const USAGE_TEXT[] = {
 const char* const PLATFORM_VARIABLE = "QT_QPA_PLATFORM";
 const char* const PLATFORM_OPTION = "-platform";
 const char* const OFFSCREEN_PLATFORM = "offscreen";
+// The long options taken: the program's ("--edit" is read by the window), then Qt's own, which Qt
+// takes with one dash or two.
+const char* const LONG_OPTIONS[] = {"edit", "debug", "version", "help", "platform", "platformpluginpath",
+                                    "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+                                    "reverse", "session", "style", "stylesheet", "widgetcount", "display",
+                                    "geometry", "qmljsdebugger", "name", "title", "icon", "sync", "nograb", "dograb"};
+constexpr int EXIT_UNKNOWN_OPTION = 1;
 
 const char* const ORGANISATION_NAME = "Tarnex Systems";
 const char* const ORGANISATION_DOMAIN = "orvex.org";
@@ -149,10 +159,33 @@ DisplayChoice mainDisplayChoice(int argc, char** argv)
     return mainIsBatchRun(argc, argv) ? DisplayChoice::Offscreen : DisplayChoice::Missing;
 }
 
+const char* mainUnknownOption(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) != 0)
+            continue;
+        const std::string name = std::string(argv[i] + 2).substr(0, std::strcspn(argv[i] + 2, "="));
+        if (std::find(std::begin(LONG_OPTIONS), std::end(LONG_OPTIONS), name) == std::end(LONG_OPTIONS))
+            return argv[i];
+    }
+    return nullptr;
+}
+
+void mainPrintUnknownOption(const char* option)
+{
+    std::fprintf(stderr, "orvex: unknown option %s\n", option);
+    for (const char* line : USAGE_TEXT)
+        std::fputs(line, stderr);
+}
+
 int orvexMain(int argc, char** argv)
 {
     if (mainPrintRequested(argc, argv))
         return 0;
+    if (const char* option = mainUnknownOption(argc, argv)) {
+        mainPrintUnknownOption(option);
+        return EXIT_UNKNOWN_OPTION;
+    }
     switch (mainDisplayChoice(argc, argv)) {
     case DisplayChoice::Given: break;
     case DisplayChoice::Offscreen: qputenv(PLATFORM_VARIABLE, OFFSCREEN_PLATFORM); break;

@@ -34,4 +34,11 @@ bool mainIsBatchRun(int argc, char** argv);
 enum class DisplayChoice { Given, Offscreen, Missing };
 DisplayChoice mainDisplayChoice(int argc, char** argv);
 
+// The first argument that starts with "--" and is none of the program's or Qt's own long options
+// (a value after '=' aside); nullptr when there is none.
+const char* mainUnknownOption(int argc, char** argv);
+
+// An unknown option named, with the options, on standard error.
+void mainPrintUnknownOption(const char* option);
+
 int orvexMain(int argc, char** argv);

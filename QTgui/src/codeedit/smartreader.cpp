@@ -7,7 +7,7 @@
 #include <QTextCodec>
 
 #include "common/guiutils.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "preferences/preferencesdata.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include "engine/orvexhost.h"
 #include <QList>
 #include <QMutex>
 #include <QObject>

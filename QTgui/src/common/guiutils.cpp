@@ -2,6 +2,7 @@
 // Not a lock around the workspace pointer: it is written once before any reader thread starts.
 #include "common/guiutils.h"
 
+#include "engine/orvexrelease.h"
 #include "framework/icore.h"
 
 #include <QAbstractProxyModel>

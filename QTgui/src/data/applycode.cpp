@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sniffer/dateformats.h"
+#include "engine/orveximport.h"
 #include "symbols/symboldata.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // next row after an edit, the dialog's buttons, filter and count, and the check of the symbol.
 // Not the frame's chooser, which stays hidden here.
 #include "data/categorysettingsdialog.h"
+#include "engine/orveximport.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include <QStyleFactory>
 
 #include "icons/iconfactory.h"
-#include "sniffer/sniftables.h"
+#include "engine/orveximport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QStyleFactory>
 
-#include "sniffer/sniftables.h"
+#include "engine/orveximport.h"
 
 void ColumnTypeStyleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 
 #include "common/textcolorproxymodel.h"
-#include "sniffer/sniftables.h"
+#include "engine/orveximport.h"
 #include "symbols/symboldates.h"
 
 namespace {

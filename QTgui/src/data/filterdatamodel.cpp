@@ -2,6 +2,7 @@
 // clause of each operation with its values written as literals of the language.
 // Not the expressions built from the clauses (AbstractSymbolModel::filterExpressions).
 #include "data/filterdatamodel.h"
+#include "engine/orveximport.h"
 
 #include <QApplication>
 #include <QDateTime>

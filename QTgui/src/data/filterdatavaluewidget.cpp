@@ -2,6 +2,7 @@
 // validity, the validated finish of the date editor, the sorted label list and the cell style.
 // Not the filter rows model, which stores what the editor gives.
 #include "data/filterdatavaluewidget.h"
+#include "engine/orveximport.h"
 
 #include <QCommonStyle>
 #include <QCompleter>

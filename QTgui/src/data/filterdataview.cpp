@@ -1,6 +1,7 @@
 // The filter rows view: its settings, the kept selection, and the four delegates' editors.
 // Not the column list view (symbolfilterview.cpp).
 #include "data/filterdataview.h"
+#include "engine/orveximport.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -27,7 +27,7 @@
 #include "data/dataimporthook.h"
 #include "data/orvexsymbolwindow.h"
 #include "data/symboltreewidget.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "framework/actionmanager/keytext.h"
 #include "framework/objectregistry.h"
 #include "icons/iconfactory.h"

@@ -11,6 +11,7 @@
 #include "data/filterdatamodel.h"
 #include "data/symbolfilterpanels.h"
 #include "engine/orvex.h"
+#include "engine/orveximport.h"
 #include "execution/expressionevaluator.h"
 #include "symbols/abstractsymbolmodel.h"
 #include "symbols/symboldata.h"

@@ -1,6 +1,7 @@
 // The column list view's settings, its kept selection, the settings button delegate and the
 // rename and properties actions. Not the dialogs, which work on copies and return them.
 #include "data/symbolfilterview.h"
+#include "engine/orveximport.h"
 
 #include <QHeaderView>
 #include <QInputDialog>

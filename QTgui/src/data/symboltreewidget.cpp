@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "data/datacontext.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 
 namespace {
 

@@ -2,8 +2,7 @@
 // Not the page's slots that react to a click.
 #include "debug/callstack.h"
 
-#include "core/dbgsnapshot.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 
 #include <QFileInfo>
 #include <QHeaderView>

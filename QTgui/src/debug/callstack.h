@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include "engine/orvexhost.h"
 #include <QString>
 #include <QStringList>
 

@@ -1,6 +1,7 @@
 // The debug session's thread: start, set-up signals, the request loop and the end of the run.
 // Not the page's handling of the signals (debugpage.cpp).
 #include "debug/debugeventthread.h"
+#include "engine/orvexhost.h"
 
 #include "execution/commandaction.h"
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "debug/debugsession.h"
+#include "engine/orvexhost.h"
 #include "execution/orvexthread.h"
 
 #include <QMutex>

@@ -9,7 +9,7 @@
 #include "debug/watchvarslist.h"
 #include "editor/page/editorwindow.h"
 #include "editor/sourcewindow.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "execution/commandaction.h"
 #include "framework/objectregistry.h"
 #include "symbols/symboldata.h"

@@ -5,7 +5,7 @@
 #include <QDebug>
 #include <QFile>
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "preferences/preferencesdata.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editor/bookmark.h"
+#include "engine/orvexhost.h"
 
 #include <QList>
 #include <QMetaType>

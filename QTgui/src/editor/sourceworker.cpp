@@ -4,7 +4,7 @@
 #include "editor/sourceworker.h"
 
 #include "common/guiutils.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "preferences/preferencesdata.h"
 #include "symbols/symbolcatalog.h"
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editor/document/sourcedocument.h"
+#include "engine/orvexhost.h"
 
 #include <QByteArray>
 #include <QList>

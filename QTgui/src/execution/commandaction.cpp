@@ -11,7 +11,8 @@
 #include "framework/objectregistry.h"
 #include "preferences/preferencesdata.h"
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
+#include "engine/exitstatus.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "execution/executecallbackinterface.h"
+#include "engine/orvexhost.h"
 
 #include "graphrecords.h" // qwtGraph, plotAnnotation: they travel in queued signals
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVector>
 
-#include "base/fmterror.h"
+#include "engine/orvex.h"
 
 class SymbolData;
 struct ArgList_s;

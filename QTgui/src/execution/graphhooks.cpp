@@ -2,6 +2,7 @@
 // carried to the graphics page on the GUI thread, which copies what it keeps before the call returns.
 // Not the graph windows (the graphics page) nor the console's graph functions (plotcore).
 #include "execution/commandaction.h"
+#include "engine/orvexhost.h"
 
 #include "execution/hostinterfaces.h"
 #include "execution/orvexthread.h"

@@ -7,7 +7,8 @@
 #include "execution/orvexthread.h"
 #include "preferences/preferencesdata.h"
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
+#include "engine/orvexrelease.h"
 
 #include <QCoreApplication>
 #include <QDir>

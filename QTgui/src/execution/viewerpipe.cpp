@@ -2,6 +2,7 @@
 // interpreter hook of showpqg that starts a viewer or hands it a file.
 // Not the viewer itself, a program of its own.
 #include "common/guiutils.h"
+#include "engine/orvexhost.h"
 #include "execution/commandaction.h"
 
 #include "execution/hostinterfaces.h"

@@ -305,7 +305,8 @@ void GfxPage::updateGraphicsContainerScene(OVGraphicsScene* scene) {
 void GfxPage::setGraphTitle(const QString& title) {
     auto* c = qobject_cast<QWidget*>(sender());
     const TabPosition at = findTab(c);
-    if (at.first) at.first->setTabText(at.second, title);
+    // an ampersand is the title's own, not a shortcut marker
+    if (at.first) at.first->setTabText(at.second, QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 void GfxPage::handleSceneSizeUpdated() {

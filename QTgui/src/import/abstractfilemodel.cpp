@@ -10,11 +10,13 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 
 #include "engine/orvex.h"
+#include "engine/orveximport.h"
 #include "import/abstractimportreader.h"
 #include "symbols/symboldata.h"
 
@@ -342,6 +344,11 @@ QVariant AbstractFileModel::cellValue(int row, int column, int role) const
         return label.isEmpty() ? raw : label;
     }
     if (type == ColDate) return edit ? QVariant(parseDateSeconds(raw, columnDateFormat(column))) : QVariant(raw);
+    // The words other tools write for a missing number are missing, as the loader reads them.
+    const std::string trimmed = raw.trimmed().toStdString();
+    const std::vector<std::string>& words = delimMissingWords();
+    if (std::find(words.begin(), words.end(), trimmed) != words.end())
+        return edit ? QVariant(missingValue()) : QVariant(missingText);
     bool ok = false;
     double value = raw.trimmed().toDouble(&ok);
     if (!ok) value = 0;

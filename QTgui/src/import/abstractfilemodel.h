@@ -12,7 +12,7 @@
 
 #include <optional>
 
-#include "sniffer/columninfo.h"
+#include "engine/orveximport.h"
 #include "symbols/abstractsymbolmodel.h"
 
 class AbstractImportReader;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/orvex.h"
+#include "engine/orveximport.h"
 
 AbstractImportReader::AbstractImportReader(const QString& fileName, QObject* parent)
     : QObject(parent), fileName(fileName)

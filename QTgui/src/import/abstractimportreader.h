@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "symbols/symboldata.h"
+#include "engine/orveximport.h"
 
 class ImportHeaderColumnInfo;
 

@@ -6,6 +6,7 @@
 #include <QLibrary>
 
 #include "engine/orvex.h"
+#include "engine/orveximport.h"
 
 namespace {
 

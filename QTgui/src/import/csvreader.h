@@ -4,6 +4,7 @@
 #pragma once
 
 #include "import/abstractimportreader.h"
+#include "engine/orveximport.h"
 
 struct CSVDialect;
 

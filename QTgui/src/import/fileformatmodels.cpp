@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "engine/orvex.h"
+#include "engine/orveximport.h"
 #include "symbols/symboldata.h"
 
 namespace {

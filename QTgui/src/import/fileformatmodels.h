@@ -9,7 +9,7 @@
 #include "import/orvexdatareader.h"
 #include "import/readstatreader.h"
 #include "import/xlsreader.h"
-#include "sniffer/csvsniffer.h"
+#include "engine/orveximport.h"
 #include "symbols/modeldimensioninterface.h"
 
 Q_DECLARE_METATYPE(CSVDialect)

@@ -2,6 +2,7 @@
 // workbook's sheet, the data file's plane chooser, and the statistical-package dialog.
 // Not the reloading itself, which the preview models do.
 #include "import/formatimportdialogs.h"
+#include "engine/orveximport.h"
 
 #include <QComboBox>
 #include <QFormLayout>

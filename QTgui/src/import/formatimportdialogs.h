@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "import/abstractfileimportdialog.h"
+#include "engine/orveximport.h"
 #include "import/fileformatmodels.h"
 #include "symbols/modeldimensioninterface.h"
 

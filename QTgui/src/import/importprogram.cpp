@@ -11,7 +11,7 @@
 #include <string>
 
 #include "data/reservednamevalidator.h"
-#include "sniffer/sniftables.h"
+#include "engine/orveximport.h"
 
 namespace {
 

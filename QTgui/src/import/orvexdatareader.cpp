@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "engine/orvex.h"
+#include "engine/orveximport.h"
 #include "execution/commandaction.h"
 #include "execution/expressionevaluator.h"
 #include "symbols/categorydefinitions.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/orvex.h"
+#include "engine/orveximport.h"
 
 namespace {
 

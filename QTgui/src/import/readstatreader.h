@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include "import/abstractimportreader.h"
+#include "engine/orveximport.h"
 #include "symbols/categorydefinitions.h"
 
 class ReadStatReader : public AbstractImportReader

@@ -6,6 +6,7 @@
 #include <QLibrary>
 
 #include "engine/orvex.h"
+#include "engine/orveximport.h"
 #include "xlbook.h"
 
 // The book layer's calls, resolved once per process.

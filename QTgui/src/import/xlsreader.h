@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include "import/abstractimportreader.h"
+#include "engine/orveximport.h"
 
 struct XlBook;
 struct XlBookApi;

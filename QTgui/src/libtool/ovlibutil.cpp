@@ -3,7 +3,7 @@
 #include "libtool/ovlibutil.h"
 
 #include "common/guiutils.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "execution/commandaction.h"
 #include "execution/orvexthread.h"
 #include "framework/objectregistry.h"

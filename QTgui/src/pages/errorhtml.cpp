@@ -2,7 +2,7 @@
 // location links, the traceback's source line. Not the page's pending text (orvexpage.cpp).
 #include "pages/errorhtml.h"
 
-#include "base/fmterror.h"
+#include "engine/orvex.h"
 #include "common/guiutils.h"
 #include "preferences/preferencesdata.h"
 

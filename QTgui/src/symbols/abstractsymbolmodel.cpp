@@ -1,6 +1,7 @@
 // Modified columns and the filter expressions of a column's clauses, with rowcontains groups.
 // Not the clauses themselves (the filter rows model makes them).
 #include "symbols/abstractsymbolmodel.h"
+#include "engine/orveximport.h"
 
 #include <QDateTime>
 #include <QMap>

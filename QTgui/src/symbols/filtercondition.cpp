@@ -1,6 +1,7 @@
 // Filter conditions and the operation tables built once from filteroperations.def.
 // Not the code that turns conditions into clauses.
 #include "symbols/filtercondition.h"
+#include "engine/orveximport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "sniffer/sniftables.h" // ColumnType: the column kinds of the table models, -1 no such column
+#include "engine/orveximport.h" // ColumnType: the column kinds of the table models, -1 no such column
 
 enum FilterOperation {
 #define FILTER_OPERATION(code, name, caption, group) FilterOp##name = code,

@@ -1,6 +1,7 @@
 // The symbol table model: loading and refreshing a record, cell texts by role and column format,
 // cell edits by their eight bytes, and the pending column settings. Not the view's undo stack.
 #include "symbols/orvextablemodel.h"
+#include "engine/orveximport.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,7 @@
 // The symbol table view: keys, clipboard, deletion, undo, formats, widths and the context menu.
 // Not the cell editors (symboleditdelegate.cpp).
 #include "symbols/orvextableview.h"
+#include "engine/orveximport.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include "symbols/symbolcatalog.h"
 
 #include "common/guiutils.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "preferences/preferencesdata.h"
 
 #include <QPoint>

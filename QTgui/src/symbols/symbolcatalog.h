@@ -4,6 +4,7 @@
 #pragma once
 
 #include "symbols/symboldata.h"
+#include "engine/orvexhost.h"
 
 #include <QHash>
 #include <QList>

@@ -12,7 +12,7 @@
 #include <limits>
 #include <new>
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "preferences/preferencesdata.h"
 #include "symbols/symboldates.h"
 

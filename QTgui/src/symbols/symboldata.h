@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include "engine/orvexhost.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>

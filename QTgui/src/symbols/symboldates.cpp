@@ -2,7 +2,7 @@
 // Not the date-format dialog.
 #include "symbols/symboldates.h"
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "preferences/preferencesdata.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Cell editors by column kind, and their edits recorded in the view's undo stack.
 // Not the view's paste and delete, which write without an editor.
 #include "symbols/symboleditdelegate.h"
+#include "engine/orveximport.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

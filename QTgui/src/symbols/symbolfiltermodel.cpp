@@ -1,6 +1,7 @@
 // The column list model: ticks over the selection, names and kinds through the table model.
 // Not the filter rows that test the columns.
 #include "symbols/symbolfiltermodel.h"
+#include "engine/orveximport.h"
 
 #include <QApplication>
 #include <QPalette>

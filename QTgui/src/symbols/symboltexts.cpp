@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "symbols/symboldata.h"
 
 namespace {

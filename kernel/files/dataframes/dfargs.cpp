@@ -9,6 +9,10 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <tbb/parallel_sort.h>
 
 #include "core/opcodes.h"
 #include "values/blockalloc.h"
@@ -17,12 +21,15 @@
 #include "core/messages.h"
 #include "core/builtinargs.h"
 #include "core/stackwhack.h"
+#include "core/trap.h"
+#include "state/execstate.h"
 #include "values/valuecell.h"
 #include "core/argmarker.h"
 #include "values/dfmeta.h"
 #include "files/dataframes/dfrecords.h"
 #include "files/dataframes/dfservices.h"
 #include "hashpool/hashtables.h"
+#include "state/interrupts.h"
 #include "state/workspace.h"
 
 int32_t DfCall::fail(const ValueCell* a, int32_t err) const { return builtinFailArg(*this, a, err); }
@@ -34,6 +41,14 @@ int32_t DfCall::failf(int32_t err, const char* fmt, ...) const {
     vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
     return vmIntrinsicErrorf(st, opcode, nullptr, args, stack, freed, top, err, "%s", text);
+}
+
+int32_t DfCall::failTrappable(int32_t err) const {
+    if (!(st->trapFlags & TRAP_RETURN_CODES)) return fail(nullptr, err);
+    ValueCell code{};
+    valSetErrorCode(ws, &code, err);
+    valRelease(ws, arg(1));
+    return finish(&code);
 }
 
 int32_t DfCall::finish(ValueCell* result) const {
@@ -166,6 +181,9 @@ int32_t nameColumn(Workspace* ws, ColumnMetainfo* mi, int64_t i, const char* hea
     return dfSetGenericColumnName(ws, mi, i);
 }
 
+// A stop request met in the loops of stringArrayToCodes.
+struct StopAsked {};
+
 // Codes of a string array's columns: category records with sorted (or first-seen) labels.
 int32_t stringArrayToCodes(Workspace* ws, ValueCell* c, int32_t sorted, ValueCell* headers, int64_t count,
                            DfHeaderGetter getter) {
@@ -186,30 +204,48 @@ int32_t stringArrayToCodes(Workspace* ws, ValueCell* c, int32_t sorted, ValueCel
         ColumnMetadata* r = dfSlotRecord(ws, mi, j);
         r->kind = DF_KIND_CATEGORY;
         try {
-            std::map<std::string, int32_t> codes; // byte order
-            std::vector<std::string> seen;
+            // The rows sorted by their texts (no copies): equal texts are runs, numbered in byte
+            // order, or by the row each first appears in.
+            std::vector<std::pair<std::string_view, int64_t>> cell;
+            cell.reserve(size_t(rows));
+            std::vector<int32_t> row(static_cast<size_t>(rows), -1);
             for (int64_t q = 0; q < rows; ++q) {
-                const char* t = valStringElement(c, uint64_t(q * cols + j));
-                if (!t) continue;
-                if (codes.emplace(t, int32_t(codes.size())).second) seen.push_back(t);
+                if (engStopPollAt(q)) throw StopAsked{};
+                if (const char* t = valStringElement(c, uint64_t(q * cols + j))) cell.emplace_back(t, q);
             }
-            int32_t k = 0;
-            if (sorted)
-                for (auto& kv : codes) kv.second = k++;
-            else
-                for (auto& s : seen) codes[s] = k++;
-            IntStrHash* map = tbbIntStrHashCreateN(int64_t(codes.size()));
+            tbb::parallel_sort(cell.begin(), cell.end());
+            std::vector<std::string_view> seen;
+            std::vector<int64_t> firstRow;
+            if (engStopPoll()) throw StopAsked{};
+            for (size_t k = 0; k < cell.size(); ++k) {
+                if (k == 0 || cell[k].first != cell[k - 1].first) {
+                    seen.push_back(cell[k].first);
+                    firstRow.push_back(cell[k].second); // the smallest row of the run: rows sort second
+                }
+                row[size_t(cell[k].second)] = int32_t(seen.size() - 1);
+            }
+            std::vector<int32_t> code(seen.size());
+            for (size_t k = 0; k < code.size(); ++k) code[k] = int32_t(k);
+            if (!sorted) {
+                std::vector<int32_t> order(code);
+                std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) { return firstRow[size_t(x)] < firstRow[size_t(y)]; });
+                for (size_t k = 0; k < order.size(); ++k) code[size_t(order[k])] = int32_t(k);
+            }
+            IntStrHash* map = tbbIntStrHashCreateN(int64_t(seen.size()));
             if (!map) throw std::bad_alloc();
-            for (auto& kv : codes)
-                if (tbbIntStrHashInsert(map, kv.second, kv.first.c_str())) {
+            for (size_t k = 0; k < seen.size(); ++k)
+                if (tbbIntStrHashInsert(map, code[k], seen[k].data())) {
                     tbbIntStrHashFree(map);
                     throw std::bad_alloc();
                 }
             if ((e = dfAttachLabelSet(ws, r, map))) break;
             for (int64_t q = 0; q < rows; ++q) {
-                const char* t = valStringElement(c, uint64_t(q * cols + j));
-                d[q * cols + j] = t ? double(codes[t]) : missingValue();
+                if (engStopPollAt(q)) throw StopAsked{};
+                const int32_t k = row[size_t(q)];
+                d[q * cols + j] = k < 0 ? missingValue() : double(code[size_t(k)]);
             }
+        } catch (const StopAsked&) {
+            e = ERR_USER_INTERRUPT;
         } catch (...) {
             e = ERR_NOMEM;
         }

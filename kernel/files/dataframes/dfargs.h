@@ -15,6 +15,9 @@ struct DfCall : BuiltinCall {
     // Releases the stack and reports err naming the built-in and, when given, the argument.
     int32_t fail(const ValueCell* a, int32_t err) const;
     int32_t failf(int32_t err, const char* fmt, ...) const __attribute__((format(printf, 3, 4)));
+    // A failure that trap 1 turns into the error code as the result (any message written before);
+    // without it fail(nullptr, err).
+    int32_t failTrappable(int32_t err) const;
     // Releases every argument but the first and leaves `result` in the first argument's (or the
     // marker's) cell; returns the new top.
     int32_t finish(ValueCell* result) const;

@@ -133,17 +133,6 @@ static int32_t enterName(Workspace* ws, const ColumnMetainfo* mi, const char* na
     return 0;
 }
 
-static void removeName(Workspace* ws, const ColumnMetainfo* mi, const char* name, int64_t i) {
-    ColumnMetaRegistry* reg = registry(ws);
-    if (!reg || !name) return;
-    std::lock_guard<std::recursive_mutex> g(reg->lock);
-    try {
-        auto it = reg->names.find({std::string(name), mi->id});
-        if (it != reg->names.end() && it->second == i) reg->names.erase(it);
-    } catch (...) {
-    }
-}
-
 char* dfUniqueColumnName(Workspace* ws, const ColumnMetainfo* mi, const char* name) {
     if (!name) return nullptr;
     std::string cand(name, strnlen(name, DF_NAME_MAX));

@@ -76,6 +76,23 @@ int32_t prepareTarget(Workspace* ws, ValueCell* x, bool* wasText) {
     return dfEnsureMetainfo(ws, x, 1, nullptr, 0, nullptr);
 }
 
+// The call of a built-in that sets metadata of its first argument: begun as dfBeginCall begins it,
+// with the target made ready (prepareTarget; *wasText, when given, whether it was text). The
+// target, or null with *exit the built-in's result.
+ValueCell* beginOnTarget(DfCall* c, Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed,
+                         CallFrame* frame, int32_t top, int32_t opcode, int32_t least, int32_t most, int32_t* exit,
+                         bool* wasText = nullptr) {
+    if (!dfBeginCall(c, ws, st, stack, freed, frame, top, opcode, least, most, true, exit)) return nullptr;
+    ValueCell* x = c->arg(1);
+    bool text;
+    if (int32_t e = prepareTarget(ws, x, &text)) {
+        *exit = c->fail(x, e);
+        return nullptr;
+    }
+    if (wasText) *wasText = text;
+    return x;
+}
+
 // Columns being set, ascending, each with its position in the companion list.
 struct SetColumns {
     std::vector<int64_t> col;
@@ -329,10 +346,8 @@ int32_t setNamesCall(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
                      int32_t top, int32_t opcode) {
     DfCall c;
     int32_t exit;
-    if (!dfBeginCall(&c, ws, st, stack, freed, frame, top, opcode, 2, 3, true, &exit)) return exit;
-    ValueCell* x = c.arg(1);
-    bool wasText;
-    if (int32_t e = prepareTarget(ws, x, &wasText)) return c.fail(x, e);
+    ValueCell* x = beginOnTarget(&c, ws, st, stack, freed, frame, top, opcode, 2, 3, &exit);
+    if (!x) return exit;
     if (setNames(c, x, c.arg(2), c.args == 3 ? c.arg(3) : nullptr, &exit)) return exit;
     return finishWithX(c);
 }
@@ -341,11 +356,10 @@ int32_t setTypesCall(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
                      int32_t top, int32_t opcode) {
     DfCall c;
     int32_t exit;
-    if (!dfBeginCall(&c, ws, st, stack, freed, frame, top, opcode, 2, 3, true, &exit)) return exit;
-    ValueCell* x = c.arg(1);
-    ValueCell* kinds = c.arg(2);
     bool wasText;
-    if (int32_t e = prepareTarget(ws, x, &wasText)) return c.fail(x, e);
+    ValueCell* x = beginOnTarget(&c, ws, st, stack, freed, frame, top, opcode, 2, 3, &exit, &wasText);
+    if (!x) return exit;
+    ValueCell* kinds = c.arg(2);
     if (int32_t e = checkList(kinds, true, true)) return c.fail(kinds, e);
     const int64_t n = listCount(kinds);
     std::vector<int64_t> want(static_cast<size_t>(n));
@@ -616,13 +630,11 @@ int32_t intr_setcollabels(Workspace* ws, ExecState* st, ValueCell* stack, FreedB
                           int32_t top) {
     DfCall c;
     int32_t exit;
-    if (!dfBeginCall(&c, ws, st, stack, freed, frame, top, OPC_SETCOLLABELS, 2, 4, true, &exit)) return exit;
-    ValueCell* x = c.arg(1);
+    ValueCell* x = beginOnTarget(&c, ws, st, stack, freed, frame, top, OPC_SETCOLLABELS, 2, 4, &exit);
+    if (!x) return exit;
     ValueCell* labels = c.arg(2);
     ValueCell* codes = c.args >= 3 ? c.arg(3) : nullptr;
     ValueCell* ref = c.args == 4 ? c.arg(4) : nullptr;
-    bool wasText;
-    if (int32_t e = prepareTarget(ws, x, &wasText)) return c.fail(x, e);
     if (!ref && x->cols != 1)
         return c.failf(ERR_NOT_COLUMN, "symbol must be a column vector if indices argument is omitted.");
     if (int32_t e = checkList(labels, false, true)) return c.fail(labels, e);
@@ -670,12 +682,10 @@ int32_t intr_setcolmetadata(Workspace* ws, ExecState* st, ValueCell* stack, Free
                             int32_t top) {
     DfCall c;
     int32_t exit;
-    if (!dfBeginCall(&c, ws, st, stack, freed, frame, top, OPC_SETCOLMETADATA, 3, 3, true, &exit)) return exit;
-    ValueCell* x = c.arg(1);
+    ValueCell* x = beginOnTarget(&c, ws, st, stack, freed, frame, top, OPC_SETCOLMETADATA, 3, 3, &exit);
+    if (!x) return exit;
     ValueCell* names = c.arg(2);
     ValueCell* kinds = c.arg(3);
-    bool wasText;
-    if (int32_t e = prepareTarget(ws, x, &wasText)) return c.fail(x, e);
     if (int32_t e = checkList(names, false, true)) return c.fail(names, e);
     if (int32_t e = checkList(kinds, true, false)) return c.fail(kinds, e);
     if (x->cols != listCount(names) || x->cols != listCount(kinds))

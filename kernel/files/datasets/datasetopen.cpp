@@ -1,4 +1,5 @@
 // open, close and closeall of data sets, and the header queries over file handles.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -6,8 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "state/callframe.h"
 #include "core/assign.h"
@@ -21,6 +26,7 @@
 #include "core/pushops.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
+#include "values/strelems.h"
 #include "values/valuecell.h"
 #include "files/io/closeall.h"
 #include "files/datasets/datasetformat.h"
@@ -33,6 +39,7 @@
 #include "files/io/probe.h"
 #include "files/io/streamargs.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "state/workspace.h"
 
 namespace {
@@ -417,12 +424,50 @@ int32_t datasetFileNameArg(ValueCell* c, const char* ext, char* out, size_t size
     return 0;
 }
 
+namespace {
+
+// Bytes that n default names take at least while they are made: the texts with their ends, a
+// pointer to each, and the string array's element for each.
+constexpr uint64_t DEFAULT_NAME_BYTES = 3 + 8 + 8;
+
+// Whether n names can be made in the memory this process may have (its address-space limit and
+// the machine's memory): a count declared by a damaged or forged file can ask for far more.
+bool defaultNamesFit(int64_t n) {
+    uint64_t most = UINT64_MAX;
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && page > 0) most = uint64_t(pages) * uint64_t(page);
+    struct rlimit lim{};
+    if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && uint64_t(lim.rlim_cur) < most)
+        most = uint64_t(lim.rlim_cur);
+    return uint64_t(n) <= most / DEFAULT_NAME_BYTES;
+}
+
+} // namespace
+
 int32_t datasetDefaultColumnNames(int64_t n, ValueCell* out) {
-    std::vector<std::string> names;
-    std::vector<const char*> ptrs;
-    for (int64_t j = 1; j <= n; ++j) names.push_back("X" + std::to_string(j));
-    for (const auto& name : names) ptrs.push_back(name.c_str());
-    return valSetStringArray(out, n, 1, ptrs.data());
+    if (n < 0 || !defaultNamesFit(n)) return ERR_NOMEM;
+    if (n == 0) return valSetStringArray(out, 0, 1, nullptr);
+    // The names X1..Xn straight into the string array's block, a stop poll at each.
+    uint64_t chars = 0;
+    for (uint64_t digits = 1, from = 1; from <= uint64_t(n); ++digits, from *= 10)
+        chars += (std::min(uint64_t(n), from * 10 - 1) - from + 1) * (digits + 2); // X, the digits, the end
+    uint64_t words = 0;
+    char* block = strArrayBlockNew(uint64_t(n), chars, &words);
+    if (!block) return ERR_NOMEM;
+    auto* table = reinterpret_cast<StrArrayEntry*>(block);
+    char* text = block + STRARRAY_ENTRY_BYTES * uint64_t(n);
+    uint64_t at = 0;
+    for (int64_t j = 1; j <= n; ++j) {
+        if (engStopPollAt(j)) {
+            std::free(block);
+            return ERR_USER_INTERRUPT;
+        }
+        const int len = std::snprintf(text + at, chars - at, "X%lld", static_cast<long long>(j));
+        table[j - 1] = {at, uint64_t(len) + 1};
+        at += uint64_t(len) + 1;
+    }
+    strArraySetCell(out, block, words, n, 1);
+    return 0;
 }
 
 bool datasetBeginCall(DfCall* call, VmContext& ctx, int32_t top, uint32_t opcode, int32_t args, int32_t* exit) {
@@ -623,7 +668,9 @@ int32_t intr_getnamef(VmContext& ctx, int32_t top) {
     FileHandleRecord& r = ctx.ws->files[slot];
     if (r.kind == FILE_KIND_HDF5) {
         ValueCell names{};
-        if (int32_t e = h5ColumnNames(ctx.ws, slot, &names)) return call.fail(nullptr, e);
+        // A headers attribute that holds no names is the error code under trap 1.
+        if (int32_t e = h5ColumnNames(ctx.ws, slot, &names))
+            return e == ERR_ERROR_READING_FILE ? call.failTrappable(e) : call.fail(nullptr, e);
         valRelease(ctx.ws, a);
         return call.finish(&names);
     }

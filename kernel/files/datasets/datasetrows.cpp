@@ -275,8 +275,10 @@ int32_t intr_readr(VmContext& ctx, int32_t top) {
     ValueCell result{};
     if (r.kind == FILE_KIND_HDF5) {
         if (n > r.rows) n = r.rows;
+        // A set whose values cannot be read (a damaged file, a filter this build lacks) or held
+        // in memory is the error code under trap 1.
         if (int32_t e = h5ReadRows(ctx.ws, slot, n < 0 ? INT64_MAX : n, &result))
-            return call.fail(e == ERR_NOMEM ? nullptr : fh, e);
+            return e == ERR_ERROR_READING_FILE || e == ERR_NOMEM ? call.failTrappable(e) : call.fail(fh, e);
         valRelease(ctx.ws, fh);
         return call.finish(&result);
     }

@@ -7,10 +7,14 @@
 //     -> { number and date columns, text columns, rows, faults, first fault lines }: lines first
 //        to last (last 0: to the end); columns 1-based, numbers 1 where a column becomes numbers,
 //        2 where it becomes dates (POSIX seconds) of its "%" format in formats (one a column);
-//        missing: texts read as missing numbers and dates, besides the missing-value text; faults:
+//        missing: texts read as missing numbers and dates, besides the missing-value text and
+//        the words other tools write for one (delimMissingWords); infinities as delimInfinity; faults:
 //        for each column the cells of a number column that are no number, not blank and no
 //        missing text, of a date column those that are no missing text and no date of the shape
 //        and format (delimdates.h), 0 for text columns; and the line of the first of them.
+//   __missingwords(cells) -> 1 where a cell of a string or string array is one of the words other
+//        tools write for a missing number (delimMissingWords), else 0; the cells' shape.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -195,9 +199,11 @@ int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
                     argTextList(ws, &stack[base + 10], &patterns) && fields.size() == numbers.size() &&
                     (patterns.size() == fields.size() || fields.empty());
     if (!ok) return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, FILL_ARGS, stack, freed, top, ERR_INVALID_ARG);
-    // The text that prints a missing value (as files of this system hold it) is missing as well.
+    // The text that prints a missing value (as files of this system hold it) and the words other
+    // tools write for one are missing as well.
     if (const std::string dot(ws->missingPrint, strnlen(ws->missingPrint, sizeof ws->missingPrint)); !dot.empty())
         c.missing.push_back(dot);
+    c.missing.insert(c.missing.end(), delimMissingWords().begin(), delimMissingWords().end());
     int64_t numberColumns = 0;
     std::vector<bool> taken(size_t(c.want) + 1);
     std::vector<DelimDateFormat> formats(fields.size());
@@ -272,6 +278,29 @@ int32_t intr___readdelimited(Workspace* ws, ExecState* st, ValueCell* stack, Fre
     return fill(ws, st, stack, freed, top, base, t);
 }
 
+int32_t intr___missingwords(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                            int32_t top) {
+    if (top - frame->top < 1) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    ValueCell* c = &stack[top];
+    if (c->flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    std::vector<std::string> cells;
+    if (!argTextList(ws, c, &cells))
+        return vmIntrinsicError(st, OPC_MISSINGWORDS_PRIV, c, 1, stack, freed, top, ERR_TYPE_MISMATCH);
+    const std::vector<std::string>& words = delimMissingWords();
+    std::vector<int64_t> flags(cells.size());
+    for (size_t k = 0; k < cells.size(); ++k)
+        flags[k] = std::find(words.begin(), words.end(), cells[k]) != words.end();
+    const int64_t rows = valType(c) == VT_STRARRAY ? c->rows : 1, cols = valType(c) == VT_STRARRAY ? c->cols : 1;
+    ValueCell out{};
+    if (columnOf(&out, flags.data(), flags.size())) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    out.rows = rows;
+    out.cols = cols;
+    valRelease(ws, c);
+    *c = out;
+    return top;
+}
+
 void filesDelimitedRegisterHandlers() {
     vmRegisterHandler(OPC_READDELIMITED_PRIV, vmPlainHandler<intr___readdelimited>);
+    vmRegisterHandler(OPC_MISSINGWORDS_PRIV, vmPlainHandler<intr___missingwords>);
 }

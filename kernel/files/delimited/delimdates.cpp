@@ -1,6 +1,7 @@
 // The loader's date shape and the parse of a cell that has it. Not the reader (delimtext/).
 #include "files/delimited/delimdates.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "dates/dtcalendar.h"
@@ -52,7 +53,8 @@ bool matches(const std::vector<Part>& parts, size_t k, const char* p, const char
             if (matches(parts, k + 1, p + n, e)) return true;
         return false;
     }
-    case Part::Zone: { // a sign, two digits, an optional colon, up to four digits
+    case Part::Zone: { // Z, or a sign, two digits, an optional colon, up to four digits
+        if (p < e && *p == 'Z' && matches(parts, k + 1, p + 1, e)) return true;
         if (e - p < 3 || (*p != '-' && *p != '+') || !isDigit(p[1]) || !isDigit(p[2])) return false;
         for (const char* s : {p + 3, p + 4}) {
             if (s == p + 4 && (s > e || s[-1] != ':')) break;
@@ -67,12 +69,144 @@ bool matches(const std::vector<Part>& parts, size_t k, const char* p, const char
     return false;
 }
 
+// The last cell a thread parsed and its result: a column's dates repeat, row after row.
+struct LastCell {
+    uint64_t serial = 0; // the format's; 0 before any
+    uint64_t n = 0;
+    char text[DATE_CELL_MAX];
+    bool ok = false;
+    double x = 0;
+};
+thread_local LastCell lastCell;
+
+std::atomic<uint64_t> formatSerials{0};
+
+// Two digits at p, or -1.
+int twoDigits(const char* p) { return isDigit(p[0]) && isDigit(p[1]) ? (p[0] - '0') * 10 + (p[1] - '0') : -1; }
+
+// A cell of the format's fixed layout with every field in range into *x as the parser and the
+// conversion would give it; false for any other cell, which the parser then reads.
+bool layoutCell(const DelimDateFormat* f, const char* p, uint64_t n, double* x) {
+    if (f->layout.empty()) return false;
+    const char* e = p + n;
+    datetime_parts parts{};
+    int32_t* fields[] = {&parts.year, &parts.month, &parts.day, &parts.hour, &parts.minute, &parts.second};
+    constexpr int32_t LOW[] = {0, 1, 1, 0, 0, 0}, HIGH[] = {9999, 12, 31, 23, 59, 59};
+    for (const DelimDateStep& step : f->layout) {
+        if (step.kind == DelimDateStep::Mark) {
+            if (p == e || *p != step.ch) return false;
+            ++p;
+            continue;
+        }
+        int v;
+        if (step.kind == DelimDateStep::Year) {
+            if (e - p < 4) return false;
+            const int hi = twoDigits(p), lo = twoDigits(p + 2);
+            if (hi < 0 || lo < 0) return false;
+            v = hi * 100 + lo;
+            p += 4;
+        } else {
+            if (e - p < 2 || (v = twoDigits(p)) < 0) return false;
+            p += 2;
+        }
+        if (v < LOW[step.kind] || v > HIGH[step.kind]) return false;
+        *fields[step.kind] = v;
+    }
+    --parts.month;
+    if (f->layoutMilliseconds) {
+        int ms = 0, k = 0;
+        for (; k < 3 && p < e && isDigit(*p); ++k) ms = ms * 10 + (*p++ - '0');
+        if (k == 0 || (p < e && isDigit(*p))) return false;
+        parts.millisecond = ms;
+    }
+    int32_t zone = 0;
+    if (f->layoutZone) {
+        if (p < e && *p == 'Z') {
+            ++p;
+        } else {
+            if (e - p < 3 || (*p != '+' && *p != '-')) return false;
+            const int32_t sign = *p == '-' ? -1 : 1;
+            const int hours = twoDigits(p + 1);
+            if (hours < 0) return false;
+            p += 3;
+            int minutes = 0;
+            if (p < e) {
+                if (*p == ':') ++p;
+                if (e - p != 2 || (minutes = twoDigits(p)) < 0 || minutes >= 60) return false;
+                p += 2;
+            }
+            zone = sign * (hours * 60 + minutes);
+        }
+    }
+    double seconds;
+    if (p != e || !dtToPosixPlain(&parts, &seconds)) return false;
+    *x = seconds - 60.0 * zone;
+    return true;
+}
+
+// The fixed layout of a pattern, or none (see DelimDateFormat).
+void layoutOf(const std::string& pattern, DelimDateFormat* out) {
+    std::vector<DelimDateStep>& steps = out->layout;
+    using Step = DelimDateStep;
+    bool fields = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (out->layoutMilliseconds && !(c == '%' && i + 1 < pattern.size() && pattern[i + 1] == 'z')) break;
+        if (c != '%') {
+            if (!std::strchr("-/:T. ", c)) break;
+            steps.push_back({Step::Mark, c});
+            continue;
+        }
+        if (++i == pattern.size()) break;
+        const char d = pattern[i];
+        const char* const FIELDS = "YmdHMS";
+        if (const char* k = std::strchr(FIELDS, d); k && d) {
+            steps.push_back({Step::Kind(k - FIELDS)});
+            fields = true;
+        } else if (d == 'F') {
+            steps.insert(steps.end(), {{Step::Year}, {Step::Mark, '-'}, {Step::Month}, {Step::Mark, '-'}, {Step::Day}});
+            fields = true;
+        } else if (d == 'L') {
+            out->layoutMilliseconds = true;
+        } else if (d == 'z' && i + 1 == pattern.size()) {
+            out->layoutZone = true;
+            return fields ? void() : steps.clear();
+        } else {
+            break;
+        }
+        if (i + 1 == pattern.size()) return fields ? void() : steps.clear();
+    }
+    steps.clear();
+    out->layoutMilliseconds = out->layoutZone = false;
+}
+
+bool parseCell(const DelimDateFormat* f, const char* p, uint64_t n, double* x) {
+    double number;
+    if (!f->known || n > DATE_CELL_MAX || delimNumber(p, n, &number)) return false;
+    if (layoutCell(f, p, n, x)) return true;
+    if (!matches(f->parts, 0, p, p + n)) return false;
+    char cell[DATE_CELL_MAX + 1];
+    std::memcpy(cell, p, n);
+    cell[n] = '\0';
+    datetime_parts parts;
+    int64_t length = 0;
+    const char* rest = dtParseTextLen(cell, f->pattern.c_str(), &parts, &length);
+    if (!rest || *rest) return false;
+    double seconds;
+    if (!dtToPosixPlain(&parts, &seconds)) seconds = dtToPosix(&parts, 0);
+    *x = seconds - 60.0 * parts.zoneMinutes; // the instant the text names
+    return true;
+}
+
 } // namespace
 
 bool delimDateFormatOf(const std::string& pattern, DelimDateFormat* out) {
     out->pattern = pattern;
     out->parts.clear();
     out->known = false;
+    out->layout.clear();
+    out->layoutMilliseconds = out->layoutZone = false;
+    out->serial = ++formatSerials;
     std::vector<Part>& parts = out->parts;
     for (size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
@@ -106,20 +240,24 @@ bool delimDateFormatOf(const std::string& pattern, DelimDateFormat* out) {
         }
     }
     out->known = true;
+    layoutOf(pattern, out);
     return true;
 }
 
 bool delimDateCell(const void* format, const char* p, uint64_t n, double* x) {
     const auto* f = static_cast<const DelimDateFormat*>(format);
-    double number;
-    if (!f->known || n > DATE_CELL_MAX || !matches(f->parts, 0, p, p + n) || delimNumber(p, n, &number)) return false;
-    char cell[DATE_CELL_MAX + 1];
-    std::memcpy(cell, p, n);
-    cell[n] = '\0';
-    datetime_parts parts;
-    int64_t length = 0;
-    const char* rest = dtParseTextLen(cell, f->pattern.c_str(), &parts, &length);
-    if (!rest || *rest) return false;
-    *x = dtToPosix(&parts, 0);
-    return true;
+    LastCell& last = lastCell;
+    if (last.serial == f->serial && last.n == n && std::memcmp(last.text, p, n) == 0) {
+        if (last.ok) *x = last.x;
+        return last.ok;
+    }
+    const bool ok = parseCell(f, p, n, x);
+    if (n <= DATE_CELL_MAX) {
+        last.serial = f->serial;
+        last.n = n;
+        std::memcpy(last.text, p, n);
+        last.ok = ok;
+        if (ok) last.x = *x;
+    }
+    return ok;
 }

@@ -15,10 +15,23 @@ struct DelimDatePart {
     uint8_t least = 0, most = 0; // digits: how many
 };
 
+// One step of a date's fixed layout: a field of its digits, or a character.
+struct DelimDateStep {
+    enum Kind : uint8_t { Year, Month, Day, Hour, Minute, Second, Mark } kind;
+    char ch = 0; // a mark's character
+};
+
 struct DelimDateFormat {
     std::string pattern;
     std::vector<DelimDatePart> parts;
+    // The fixed layout of the pattern's common cells when it has only %Y, %m, %d, %H, %M, %S and
+    // the marks - / : T . and blank, then optionally %L and %z: four digits for %Y and two for the
+    // others, the marks as written, one to three digits for %L. Empty where the pattern has another
+    // field. A cell of this layout with its fields in range is read by it directly.
+    std::vector<DelimDateStep> layout;
+    bool layoutMilliseconds = false, layoutZone = false;
     bool known = false; // the shape knows every field and character of the pattern
+    uint64_t serial = 0; // new for each format made: tells the cells of one column's format from another's
 };
 
 // The shape of pattern; false (and known false) when pattern has a field or a character the shape

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,12 +87,22 @@ const char* stringArg(const ValueCell* c) {
     return static_cast<const char*>(c->data);
 }
 
-bool fileNameArg(const ValueCell* c, char* out, size_t size) {
+// The file argument made absolute into out (more than PATH_MAX bytes): 0, or the error of a
+// value that is not a string or a path longer than the system's.
+int32_t fileNameArg(const ValueCell* c, char* out, size_t size) {
     const char* s = stringArg(c);
-    if (!s || std::strlen(s) > 1031 || std::strlen(s) >= size) return false;
-    std::snprintf(out, size, "%s", s);
-    pathMakeAbsolute(out);
-    return true;
+    if (!s) return ERR_INPUT_1_MUST_STRING;
+    const size_t n = std::strlen(s);
+    if (n >= PATH_MAX || n >= size) return ERR_PATH_TOO_LONG;
+    std::memcpy(out, s, n + 1);
+    if (pathMakeAbsolute(out) == 0 || out[0] == '/') return 0;
+    // Longer than a normalised path: the current folder before it as it stands.
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return 0; // used as given, relative to the current folder
+    const std::string full = std::string(cwd) + '/' + s;
+    if (full.size() >= PATH_MAX || full.size() >= size) return ERR_PATH_TOO_LONG;
+    std::memcpy(out, full.c_str(), full.size() + 1);
+    return 0;
 }
 
 // The numbers of a scalar or matrix argument; false for another kind.
@@ -132,7 +143,7 @@ int32_t finishScalar(const DfCall& call, double x) {
 
 // The file and data-set arguments of a by-name call.
 struct H5Names {
-    char file[PATH_ABS_MAX + 8]; // made absolute
+    char file[sizeof FileIoAtomic::tmpPath]; // made absolute; a writer's copy beside the file
     const char* shown;           // the name as the program gave it, for messages
     const char* name;            // the data set's path inside the file
 };
@@ -158,6 +169,30 @@ bool h5CloseChecked(H5Open* h) {
     return ok;
 }
 
+// The message of a file that another program's write kept busy past the wait: what could not be
+// done ("write", "open") and the file.
+constexpr const char* H5_BUSY_TEXT = "Error in '%s': could not %s file '%s': it is being written by another program\n";
+
+// The exit of a writer that did not get the writers' lock: a stop request, or another program's
+// write past the wait (a failed write); false.
+bool h5LockFailed(const DfCall& call, const H5Names& n, int32_t e, int32_t* exit) {
+    if (e == EINTR) {
+        *exit = call.fail(nullptr, ERR_USER_INTERRUPT);
+        return false;
+    }
+    fileIoNoteFailedWrite();
+    *exit = failMsg(call, ERR_FILE_WRITE_ERROR, H5_BUSY_TEXT, "write", n.shown);
+    return false;
+}
+
+// The writers' lock of a by-name write, taken before it first reads the file: false after the
+// exit. A folder that cannot be locked (a missing one) is left to h5BeginCopy's messages.
+bool h5LockWriters(const DfCall& call, const H5Names& n, H5Replace* copy, int32_t* exit) {
+    if (fileIoIsSpecial(n.file)) return true; // refused by h5BeginCopy
+    const int32_t e = copy->lock(n.file);
+    return (e != EINTR && e != EWOULDBLOCK) || h5LockFailed(call, n, e, exit);
+}
+
 // The copy that a by-name write works on, begun: false after the message and the exit. A missing
 // file is an error unless create; the copy takes the file's name in h5Commit.
 bool h5BeginCopy(const DfCall& call, const H5Names& n, bool create, H5Replace* copy, H5Names* work, int32_t* exit) {
@@ -168,9 +203,11 @@ bool h5BeginCopy(const DfCall& call, const H5Names& n, bool create, H5Replace* c
         return false;
     }
     const int32_t e = copy->begin(call.ws, n.file);
+    if (e == EINTR || e == EWOULDBLOCK) return h5LockFailed(call, n, e, exit);
     if (e == 0 && (copy->existed() || create)) {
         *work = n;
-        std::snprintf(work->file, sizeof work->file, "%s", copy->path());
+        static_assert(sizeof work->file >= sizeof FileIoAtomic::tmpPath, "the copy's name fits whole");
+        std::memcpy(work->file, copy->path(), std::strlen(copy->path()) + 1);
         return true;
     }
     if (e == ENOENT && create) {
@@ -195,8 +232,8 @@ int32_t h5Commit(const DfCall& call, const H5Names& n, H5Open* h, H5Replace* cop
 
 // Argument 1, the file's name; false after the exit with its error (set in *exit).
 bool h5FileArg(const DfCall& call, H5Names* n, int32_t* exit) {
-    if (!fileNameArg(call.arg(1), n->file, sizeof n->file)) {
-        *exit = call.fail(call.arg(1), ERR_INPUT_1_MUST_STRING);
+    if (const int32_t err = fileNameArg(call.arg(1), n->file, sizeof n->file)) {
+        *exit = call.fail(call.arg(1), err);
         return false;
     }
     n->shown = stringArg(call.arg(1));
@@ -249,15 +286,6 @@ bool h5BeginCall(DfCall* call, VmContext& ctx, int32_t top, uint32_t opcode, int
            (!writes || h5Ready(*call, exit));
 }
 
-// A failure that trap 1 turns into the error code as the result (its message written either way).
-int32_t trappable(const DfCall& call, int32_t err) {
-    if (!(call.st->trapFlags & TRAP_RETURN_CODES)) return call.fail(nullptr, err);
-    ValueCell code{};
-    valSetErrorCode(call.ws, &code, err);
-    valRelease(call.ws, call.arg(1));
-    return call.finish(&code);
-}
-
 // The message of a reader that died or broke its stream, or could not start; the error to give.
 int32_t h5ReaderLost(Workspace* ws, const char* builtin, const char* file, const H5Reader& rd, H5Answer a) {
     if (a == H5Answer::STOPPED) return ERR_USER_INTERRUPT;
@@ -266,6 +294,10 @@ int32_t h5ReaderLost(Workspace* ws, const char* builtin, const char* file, const
         reportErrorf(ws, "Error in '%s': %s\n", builtin, rd.why().c_str());
         return ERR_ERROR_OPENING_DYNAMIC_LIBRARY;
     }
+    if (a == H5Answer::ENDED) { // not the file's fault: never called damaged
+        reportErrorf(ws, "Error in '%s': cannot read file '%s': %s\n", builtin, file, rd.why().c_str());
+        return ERR_ERROR_READING_FILE;
+    }
     reportErrorf(ws, "Error in '%s': cannot read file '%s': the file is damaged\n", builtin, file);
     return ERR_ERROR_READING_FILE;
 }
@@ -273,7 +305,7 @@ int32_t h5ReaderLost(Workspace* ws, const char* builtin, const char* file, const
 // The exit of a built-in whose reader was lost: a damaged file is trappable.
 int32_t h5LostExit(const DfCall& call, const char* file, const H5Reader& rd, H5Answer a) {
     const int32_t err = h5ReaderLost(call.ws, call.name(), file, rd, a);
-    return a == H5Answer::DAMAGED ? trappable(call, err) : call.fail(nullptr, err);
+    return a == H5Answer::DAMAGED ? call.failTrappable(err) : call.fail(nullptr, err);
 }
 
 // Flushes the handles of the workspace that hold the file open for writing, so that a reader sees
@@ -302,19 +334,21 @@ constexpr const char* SET_KIND_TEXT[H5_KIND_COUNT] = {
     "elements of another type (bit fields, opaque data, references or sequences)"};
 
 // Opens the file of n in a reader and its data set: true, or false after the exit. A file or
-// set that cannot be opened is openErr; a damaged file and a set that holds no numbers are 82,
-// given as the result under trap 1.
+// set that cannot be opened is openErr, a damaged file and a set that holds no numbers are 82;
+// each given as the result under trap 1.
 bool h5ReaderSet(const DfCall& call, const H5Names& n, int32_t openErr, H5Reader* rd, H5SetInfo* info,
                  int32_t* exit) {
     H5Answer a = h5ReaderOpen(call.ws, n.file, rd);
     if (a == H5Answer::OK) a = rd->openSet(n.name, info);
     if (a == H5Answer::FAILED) {
-        if (rd->step() == H5_STEP_FILE_OPEN) *exit = failMsg(call, openErr, "Error in '%s': Could not open file '%s'\n", n.shown);
+        if (rd->step() == H5_STEP_FILE_OPEN)
+            reportErrorf(call.ws, "Error in '%s': Could not open file '%s'\n", call.name(), n.shown);
         else if (rd->step() == H5_STEP_SET_OPEN)
-            *exit = failMsg(call, openErr, "Error in '%s': Could not open dataset '%s' in file '%s'\n", n.name, n.shown);
+            reportErrorf(call.ws, "Error in '%s': Could not open dataset '%s' in file '%s'\n", call.name(), n.name, n.shown);
         else
-            *exit = failMsg(call, openErr, "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n",
-                            n.name, n.shown);
+            reportErrorf(call.ws, "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", call.name(),
+                         n.name, n.shown);
+        *exit = call.failTrappable(openErr);
         return false;
     }
     if (a != H5Answer::OK) {
@@ -324,7 +358,7 @@ bool h5ReaderSet(const DfCall& call, const H5Names& n, int32_t openErr, H5Reader
     if (info->kind != H5_KIND_NUMBERS) {
         reportErrorf(call.ws, "Error in '%s': dataset '%s' in file '%s' holds %s and cannot be read as a matrix\n",
                      call.name(), n.name, n.shown, SET_KIND_TEXT[info->kind]);
-        *exit = trappable(call, ERR_ERROR_READING_FILE);
+        *exit = call.failTrappable(ERR_ERROR_READING_FILE);
         return false;
     }
     return true;
@@ -412,8 +446,9 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
             chunk.assign(size_t(rank), v);
         }
     }
-    if (!h5ProbeClean(call, names, H5Writes::SET, nullptr, ERR_FILE_OPEN_ERROR, &exit)) return exit;
     H5Replace copy;
+    if (!h5LockWriters(call, names, &copy, &exit)) return exit;
+    if (!h5ProbeClean(call, names, H5Writes::SET, nullptr, ERR_FILE_OPEN_ERROR, &exit)) return exit;
     H5Names work;
     if (!h5BeginCopy(call, names, true, &copy, &work, &exit)) return exit;
     H5Open h;
@@ -489,6 +524,8 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     if (!h5BeginCall(&call, ctx, top, OPC_H5OPEN, 3, 3, &exit, false)) return exit;
     H5Names names;
     if (!h5FileArg(call, &names, &exit)) return exit;
+    if (std::strlen(names.file) >= sizeof FileHandleRecord::name) // the handle names its file whole
+        return failMsg(call, ERR_PATH_TOO_LONG, "Error in '%s': the path of file '%s' is too long for a handle\n", names.shown);
     const char* mode = stringArg(call.arg(3));
     if (!mode) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
     const bool read = !std::strncmp(mode, "read", 4);
@@ -502,6 +539,13 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     if (body) body->reader.reset(new (std::nothrow) H5Reader());
     if (!body || !body->reader) return call.fail(nullptr, ERR_NOMEM);
     H5Reader& rd = *body->reader;
+    // A writer waits for the by-name writers of the file, which replace it, until its own open
+    // holds the library's lock of the file.
+    H5WriteLock writers;
+    if (const int32_t e = read ? 0 : writers.folder(names.file)) {
+        if (e == EINTR) return call.fail(nullptr, ERR_USER_INTERRUPT);
+        if (e == EWOULDBLOCK) return failMsg(call, ERR_FILE_OPEN_ERROR, H5_BUSY_TEXT, "open", names.shown);
+    }
     H5SetInfo info;
     if (!h5ReaderSet(call, names, ERR_FILE_OPEN_ERROR, &rd, &info, &exit)) return exit;
     if (info.rank < 1 || info.rank > 2) {
@@ -512,7 +556,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     const uint64_t rows = info.dims[0], cols = info.rank == 2 ? info.dims[1] : 1;
     if (rows > uint64_t(INT64_MAX) || (cols && rows > uint64_t(INT64_MAX) / cols)) { // no data set has so many
         reportErrorf(ctx.ws, "Error in '%s': cannot read file '%s': the file is damaged\n", call.name(), names.shown);
-        return trappable(call, ERR_ERROR_READING_FILE);
+        return call.failTrappable(ERR_ERROR_READING_FILE);
     }
     uint8_t* types = nullptr;
     H5Answer a = h5StoredColumnTypes(rd, int64_t(cols), &types);
@@ -552,7 +596,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
             r.position = append ? r.rows : 0;
             r.columnTypes = types;
             r.flags = FILE_FLAG_READABLE | (read ? 0 : FILE_FLAG_WRITABLE);
-            std::snprintf(r.name, sizeof r.name, "%.1023s", names.file);
+            std::memcpy(r.name, names.file, std::strlen(names.file) + 1);
         }
     }
     if (slot < 0) {
@@ -713,8 +757,9 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
     if ((valType(x) != VT_MAT && valType(x) != VT_ARRAY) || valIsComplex(x) || valIsEmpty(x) ||
         ndViewOf(x, &v, NdMatrixView::Always2d) != 0)
         return failMsg(call, ERR_INPUT_3_WRONG_TYPE, "Error in '%s': data must be numeric matrix or array\n");
-    if (!h5ProbeClean(call, names, H5Writes::VALUES, nullptr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
     H5Replace copy;
+    if (!h5LockWriters(call, names, &copy, &exit)) return exit;
+    if (!h5ProbeClean(call, names, H5Writes::VALUES, nullptr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
     H5Names work;
     if (!h5BeginCopy(call, names, false, &copy, &work, &exit)) return exit;
     H5Open h;
@@ -779,8 +824,9 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
     if (!numeric && t != VT_STRING && t != VT_STRARRAY) return call.fail(v, ERR_FOURTH_INPUT_WRONG_TYPE);
     const char* attr = stringArg(call.arg(3));
     if (!attr) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
-    if (!h5ProbeClean(call, names, H5Writes::ATTRIBUTE, attr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
     H5Replace copy;
+    if (!h5LockWriters(call, names, &copy, &exit)) return exit;
+    if (!h5ProbeClean(call, names, H5Writes::ATTRIBUTE, attr, ERR_FILE_WRITE_ERROR, &exit)) return exit;
     H5Names work;
     if (!h5BeginCopy(call, names, false, &copy, &work, &exit)) return exit;
     H5Open h;
@@ -857,6 +903,21 @@ int32_t attrStepFailed(Workspace* ws, const AttrPlace& p, H5Step step) {
     if (step == H5_STEP_ATTR_OPEN) {
         reportErrorf(ws, "Error in '%s': Could not open dataspace for dataset '%s' in file '%s'\n", p.builtin,
                      p.dset ? p.dset : "", p.file);
+        return ERR_ERROR_READING_FILE;
+    }
+    // An attribute of a kind that reads as neither numbers nor texts: what it holds.
+    const H5SetKind kind = step == H5_STEP_ATTR_COMPLEX    ? H5_KIND_COMPLEX
+                           : step == H5_STEP_ATTR_COMPOUND ? H5_KIND_COMPOUND
+                           : step == H5_STEP_ATTR_OTHER    ? H5_KIND_OTHER
+                                                           : H5_KIND_NUMBERS;
+    if (kind != H5_KIND_NUMBERS) {
+        const char* kindText = SET_KIND_TEXT[kind];
+        if (p.dset)
+            reportErrorf(ws, "'%s' cannot read attribute '%s' in '%s' '%s': it holds %s, not numbers or strings\n",
+                         p.builtin, p.attr, p.file, p.dset, kindText);
+        else
+            reportErrorf(ws, "'%s' cannot read attribute '%s' in '%s': it holds %s, not numbers or strings\n", p.builtin,
+                         p.attr, p.file, kindText);
         return ERR_ERROR_READING_FILE;
     }
     const bool known = step >= H5_STEP_ATTR_SPACE && step <= H5_STEP_ATTR_READ;
@@ -936,7 +997,7 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
     // From here on a trapped failure gives its error code as the result.
     auto trapFail = [&](int32_t code) {
         if (!trapped || code == ERR_USER_INTERRUPT) return call.fail(nullptr, code);
-        return trappable(call, code);
+        return call.failTrappable(code);
     };
     H5SetInfo info;
     if (a == H5Answer::OK) a = rd.openSet(names.name, &info);

@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <new>
+#include <string>
+
+#include <sys/wait.h>
 
 #include "base/enginepaths.h"
 #include "base/stoppoll.h"
@@ -17,6 +21,8 @@ namespace {
 constexpr const char* READER_NAME = ORVEX_H5READ_NAME;
 
 std::atomic<H5HomeSource> homeSource{nullptr};
+
+constexpr uint64_t CLEAR_PIECE = uint64_t(1) << 22; // values of a block cleared between two stop polls
 
 bool stopAsked() { return baseStopPoll(); }
 
@@ -40,12 +46,38 @@ H5Reader::~H5Reader() {
     if (proc_) proc_->finish(false); // idle or not, it has nothing more to tell
 }
 
+namespace {
+
+// Whether a signal is the file's doing: a crash of the library on it, or the reader's CPU clock
+// (SIGPROF), which ends a library that loops on a damaged structure (milliseconds on any real file).
+bool fileSignal(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGFPE || sig == SIGABRT || sig == SIGSYS ||
+           sig == SIGTRAP || sig == SIGPROF;
+}
+
+} // namespace
+
 H5Answer H5Reader::broken() {
     const bool stopped = in_ && in_->stopped();
+    // A stream the reader closed: it is ending, and is waited for as it ends, to learn why.
+    const bool ended = in_ && in_->ended();
     dead_ = true;
     in_.reset();
-    if (proc_) proc_->finish(false);
-    return stopped ? H5Answer::STOPPED : H5Answer::DAMAGED;
+    if (proc_) proc_->finish(ended);
+    lost_ = H5Answer::DAMAGED;
+    if (stopped) lost_ = H5Answer::STOPPED;
+    else if (proc_ && ended) {
+        const int st = proc_->waitStatus();
+        if (WIFEXITED(st) && WEXITSTATUS(st) == READER_EXIT_NO_MEMORY) {
+            lost_ = H5Answer::NO_MEMORY;
+        } else if (WIFSIGNALED(st) && !fileSignal(WTERMSIG(st))) {
+            const char* name = strsignal(WTERMSIG(st));
+            why_ = "the reader of the file was ended by signal " + std::to_string(WTERMSIG(st)) + " (" +
+                   (name ? name : "unknown") + ")";
+            lost_ = H5Answer::ENDED;
+        }
+    }
+    return lost_;
 }
 
 H5Answer H5Reader::open(const char* file, bool unlocked) {
@@ -90,7 +122,7 @@ bool H5Reader::request(uint8_t tag, const std::string* name, const std::vector<u
 
 // The next reply's tag; a failure reply is read whole here (FAILED, its step kept).
 H5Answer H5Reader::reply(uint8_t* tag) {
-    if (dead_ || !in_) return H5Answer::DAMAGED;
+    if (dead_ || !in_) return lost_;
     if (!in_->byte(tag)) return broken();
     if (*tag != H5_TAG_FAILED) return H5Answer::OK;
     uint8_t step = 0;
@@ -112,7 +144,7 @@ bool H5Reader::shape(int32_t* rank, std::vector<uint64_t>* dims, uint64_t* count
 
 H5Answer H5Reader::openSet(const char* name, H5SetInfo* info) {
     const std::string n = name;
-    if (dead_) return H5Answer::DAMAGED;
+    if (dead_) return lost_;
     if (n.size() > H5_NAME_BYTES_MAX) {
         step_ = H5_STEP_SET_OPEN;
         return H5Answer::FAILED;
@@ -129,13 +161,24 @@ H5Answer H5Reader::openSet(const char* name, H5SetInfo* info) {
 
 H5Answer H5Reader::read(const std::vector<uint64_t>& start, const std::vector<uint64_t>& count, double* out) {
     uint64_t total = 0;
-    if (dead_) return H5Answer::DAMAGED;
+    if (dead_) return lost_;
     if (start.size() != count.size() || !elementCount(count, &total)) {
         step_ = H5_STEP_SELECT;
         return H5Answer::FAILED;
     }
     if (!request(H5_TAG_READ, nullptr, &start, &count)) return broken();
-    std::memset(out, 0, size_t(total) * sizeof(double)); // nothing of this process's memory shows through
+    // Nothing of this process's memory shows through; cleared in pieces, between which a stop
+    // request ends the read (and the reader) as one in the stream does.
+    for (uint64_t at0 = 0; at0 < total; at0 += CLEAR_PIECE) {
+        if (stopAsked()) {
+            dead_ = true;
+            lost_ = H5Answer::STOPPED;
+            in_.reset();
+            proc_->finish(false);
+            return lost_;
+        }
+        std::memset(out + at0, 0, size_t(std::min(CLEAR_PIECE, total - at0)) * sizeof(double));
+    }
     const size_t rank = count.size();
     std::vector<uint64_t> stride(rank, 1), off(rank), n(rank), at(rank);
     for (size_t k = rank; k-- > 1;) stride[k - 1] = stride[k] * count[k];
@@ -170,7 +213,7 @@ H5Answer H5Reader::read(const std::vector<uint64_t>& start, const std::vector<ui
 }
 
 H5Answer H5Reader::convert() {
-    if (dead_) return H5Answer::DAMAGED;
+    if (dead_) return lost_;
     if (!request(H5_TAG_CONVERT, nullptr)) return broken();
     uint8_t tag = 0;
     if (const H5Answer a = reply(&tag); a != H5Answer::OK) return a;
@@ -179,7 +222,7 @@ H5Answer H5Reader::convert() {
 
 H5Answer H5Reader::attribute(const char* name, H5AttrValue* out) {
     const std::string n = name;
-    if (dead_) return H5Answer::DAMAGED;
+    if (dead_) return lost_;
     if (n.size() > H5_NAME_BYTES_MAX) {
         out->what = H5AttrValue::NONE;
         return H5Answer::OK;

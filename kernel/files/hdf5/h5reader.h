@@ -1,6 +1,8 @@
 // The HDF5 reader process of one file (the program orvex-h5read in the home folder): data sets,
 // blocks of their values and their attributes, asked over its stream with every answer checked.
-// A reader that cannot start, dies or breaks its stream is the file's damage, never ours.
+// A reader that dies on the file (a crash, or its time allowance spent on a structure the library
+// loops on) or breaks its stream is the file's damage; one that ends for another reason (out of
+// memory, a signal from outside) says that reason.
 // Not the built-ins (h5data.cpp), nor the in-process library that writes (h5lib.h).
 #pragma once
 
@@ -25,7 +27,8 @@ enum class H5Answer {
     DAMAGED,   // the reader died or broke its stream
     STOPPED,   // a stop request ended the wait
     NO_READER, // the reader program could not be started: why() says why
-    NO_MEMORY, // an answer too large for this process's memory
+    NO_MEMORY, // an answer too large for this process's memory, or the reader out of its own
+    ENDED,     // the reader ended for another reason than the file: why() says which
 };
 
 struct H5SetInfo {
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<ReaderProcess> proc_;
     std::unique_ptr<StreamIn> in_;
     bool dead_ = false;
+    H5Answer lost_ = H5Answer::DAMAGED; // what a dead reader answers
     H5Step step_ = H5_STEP_FILE_OPEN;
     std::string why_;
 };

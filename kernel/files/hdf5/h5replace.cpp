@@ -4,18 +4,24 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "state/filehandle.h"
+#include "state/interrupts.h"
 #include "state/workspace.h"
 
 namespace {
@@ -66,7 +72,59 @@ bool copyContents(int from, int to) {
     return true;
 }
 
+constexpr long LOCK_POLL_NS = 5000000; // between two tries of a lock another writer holds
+
+int64_t nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Takes the lock how on fd, trying until H5_LOCK_WAIT_MS have passed: 0, EWOULDBLOCK, EINTR for a
+// stop request, or errno.
+int32_t lockWaiting(int fd, int how) {
+    const int64_t end = nowMs() + H5_LOCK_WAIT_MS;
+    for (;;) {
+        if (flock(fd, how | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+        if (engStopPoll()) return EINTR;
+        if (nowMs() >= end) return EWOULDBLOCK;
+        timespec pause{0, LOCK_POLL_NS};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// fd locked how, or errno with fd closed; *out takes the descriptor.
+int32_t openLocked(const char* path, int flags, int how, int* out) {
+    const int fd = ::open(path, flags | O_CLOEXEC);
+    if (fd < 0) return errno;
+    if (const int32_t e = lockWaiting(fd, how)) {
+        ::close(fd);
+        return e;
+    }
+    *out = fd;
+    return 0;
+}
+
 } // namespace
+
+H5WriteLock::~H5WriteLock() {
+    if (file_ >= 0) ::close(file_);
+    if (folder_ >= 0) ::close(folder_);
+}
+
+int32_t H5WriteLock::folder(const char* file) {
+    std::string real(PATH_MAX, '\0');
+    std::string dir = realpath(file, real.data()) ? real.c_str() : file;
+    const size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    return openLocked(dir.c_str(), O_RDONLY | O_DIRECTORY, LOCK_EX, &folder_);
+}
+
+int32_t H5WriteLock::share(const char* file) {
+    const int32_t e = openLocked(file, O_RDONLY | O_NONBLOCK, LOCK_SH, &file_);
+    return e == ENOENT ? 0 : e;
+}
 
 H5Replace::~H5Replace() {
     if (a_.fd >= 0) fileIoAtomicEnd(&a_, false);
@@ -80,9 +138,14 @@ int32_t H5Replace::begin(Workspace* ws, const char* file) {
         std::snprintf(path_, sizeof path_, "%s", file);
         return 0;
     }
+    if (const int32_t e = lock(file)) return e;
     if (fileIoAtomicBegin(&a_, file) != 0) return errno ? errno : EIO;
     existed_ = a_.replaces;
     if (existed_) fileIoRemoveEndedCopies(a_.target); // full-size copies of killed writers
+    if (const int32_t e = existed_ ? lock_.share(a_.target) : 0) {
+        fileIoAtomicEnd(&a_, false);
+        return e;
+    }
 
     if (existed_) {
         const int from = ::open(a_.target, O_RDONLY | O_CLOEXEC);

@@ -12,6 +12,34 @@
 
 struct Workspace;
 
+// How long a writer waits for another program's write of the same file before it gives up.
+constexpr int32_t H5_LOCK_WAIT_MS = 10000;
+
+// The exclusion of writers of one file: an exclusive lock on the file's folder, which every
+// by-name writer of a file in it holds for its whole read-modify-write (the file is replaced by a
+// rename, so a lock on the file itself would not outlive it), and a shared lock on the file as it
+// is, which the exclusive lock of a writer in place (a handle opened for writing, here or in
+// another program, as the library takes it) keeps out. Readers take shared locks of the file and
+// are never kept out. Released when it goes.
+class H5WriteLock
+{
+public:
+    H5WriteLock() = default;
+    ~H5WriteLock();
+    H5WriteLock(const H5WriteLock&) = delete;
+    H5WriteLock& operator=(const H5WriteLock&) = delete;
+
+    // The folder's lock for the file (links followed), waiting up to H5_LOCK_WAIT_MS: 0,
+    // EWOULDBLOCK when another writer held it all that time, EINTR for a stop request, or errno.
+    int32_t folder(const char* file);
+    // The shared lock of the file as it is now, waiting as folder() does; 0 when there is no file.
+    int32_t share(const char* file);
+    bool held() const { return folder_ >= 0; }
+
+private:
+    int folder_ = -1, file_ = -1;
+};
+
 class H5Replace
 {
 public:
@@ -21,9 +49,14 @@ public:
     H5Replace& operator=(const H5Replace&) = delete;
 
     // Makes the copy of file (links followed, owner and mode kept) or, where there is no file, an
-    // empty file that takes the name at the end. A file that a handle of the workspace holds open
-    // is written in place: a rename would leave the handle on the old file. 0, or an errno value.
+    // empty file that takes the name at the end, under the writers' lock (H5WriteLock), held until
+    // this goes. A file that a handle of the workspace holds open is written in place: a rename
+    // would leave the handle on the old file. 0, or an errno value (EWOULDBLOCK and EINTR as
+    // H5WriteLock gives them).
     int32_t begin(Workspace* ws, const char* file);
+    // Takes the folder's lock of the writers before begin (which takes it otherwise), so that what
+    // the writer reads of the file first is what it then replaces: 0, or as H5WriteLock::folder.
+    int32_t lock(const char* file) { return lock_.held() ? 0 : lock_.folder(file); }
     // The name the library opens; empty before begin.
     const char* path() const { return path_; }
     // Whether the file was there at the start.
@@ -33,10 +66,11 @@ public:
     bool commit();
 
 private:
+    H5WriteLock lock_; // first: released after the rest
     FileIoAtomic a_{-1, "", "", false, 0, false};
     bool inPlace_ = false;
     bool existed_ = false;
-    char path_[sizeof FileIoAtomic::target + 16] = "";
+    char path_[sizeof FileIoAtomic::tmpPath] = "";
 };
 
 // A failed write inside the library: its own clean-up at the process's end is left out then, as it

@@ -29,6 +29,7 @@ int openFlags(int32_t type, bool locked) {
     case FILEIO_CREATE: return (locked ? O_WRONLY : O_RDWR) | O_CREAT | O_TRUNC;
     case FILEIO_READWRITE: return O_RDWR;
     case FILEIO_CREATE_NEW: return O_RDWR | O_CREAT | O_EXCL;
+    case FILEIO_APPEND: return O_RDWR | O_CREAT | O_APPEND;
     default: return -1;
     }
 }

@@ -4,6 +4,7 @@
 // Share modes are emulated by flock(2) locks, which bind only openers that take them too.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 // Largest byte count one read(2) or write(2) call of this layer is given.
@@ -14,6 +15,7 @@ constexpr int32_t FILEIO_READ = 1;       // read, existing file
 constexpr int32_t FILEIO_CREATE = 2;     // read and write (write only when locked), created or truncated
 constexpr int32_t FILEIO_READWRITE = 3;  // read and write, existing file
 constexpr int32_t FILEIO_CREATE_NEW = 4; // read and write, created; fails (EEXIST) when the file exists
+constexpr int32_t FILEIO_APPEND = 5;     // read and write, created when missing; every write goes to the end
 
 // The whole-file lock: one attempt and this many retries, this far apart.
 constexpr int32_t FILEIO_LOCK_RETRIES = 10;
@@ -86,8 +88,8 @@ void fileIoUnmap(FileIoMapping* m);
 // as it goes and syncs once before the rename.
 struct FileIoAtomic {
     int fd;                 // -1 when not open
-    char tmpPath[1040];     // empty while the file is unnamed
-    char target[1024];      // the file replaced, links resolved
+    char tmpPath[PATH_MAX + 32]; // empty while the file is unnamed; the target's name and a tag
+    char target[PATH_MAX];       // the file replaced, links resolved
     bool replaces;          // the target existed at the start
     uint64_t written;       // bytes written through fileIoAtomicWrite
     bool inPlace;           // a device, pipe or socket written directly: no temporary file

@@ -49,11 +49,11 @@ void fill(Workspace* ws, int32_t slot, const char* path, int fd, int32_t mode, i
     std::snprintf(r.name, sizeof r.name, "%s", path);
 }
 
-// Open forms: 0 the table's own, 1 the descriptor form.
-int32_t openExisting(Workspace* ws, ExecState* st, const char* path, int32_t mode, int32_t fdForm) {
-    if (mode < 0 || mode > 2 || !path) return -1;
+// The slot of path opened with the layer's open type; open forms: 0 the table's own, 1 the
+// descriptor form.
+int32_t openAs(Workspace* ws, ExecState* st, const char* path, int32_t type, int32_t fdForm) {
     std::lock_guard<std::mutex> lock(ws->filesMutex);
-    int fd = fileIoOpen(path, mode == 0 ? FILEIO_READ : FILEIO_READWRITE);
+    int fd = fileIoOpen(path, type);
     if (fd < 0) return -1;
     int32_t slot = fileTableTakeSlotLocked(ws, FILE_STATE_OS);
     if (slot < 0) {
@@ -61,9 +61,14 @@ int32_t openExisting(Workspace* ws, ExecState* st, const char* path, int32_t mod
         errno = EMFILE; // the table is full, whatever the close left
         return -1;
     }
-    fill(ws, slot, path, fd, mode == 0 ? 0 : 2, fdForm);
+    fill(ws, slot, path, fd, type == FILEIO_READ ? 0 : 2, fdForm);
     trace(ws, st, "open  ", slot);
     return slot;
+}
+
+int32_t openExisting(Workspace* ws, ExecState* st, const char* path, int32_t mode, int32_t fdForm) {
+    if (mode < 0 || mode > 2 || !path) return -1;
+    return openAs(ws, st, path, mode == 0 ? FILEIO_READ : FILEIO_READWRITE, fdForm);
 }
 
 int32_t createNew(Workspace* ws, ExecState* st, const char* path, int32_t fdForm) {
@@ -158,6 +163,10 @@ int32_t fileTableOpenFd(Workspace* ws, ExecState* st, const char* path, int32_t 
 }
 
 int32_t fileTableCreate(Workspace* ws, ExecState* st, const char* path) { return createNew(ws, st, path, 0); }
+
+int32_t fileTableAppend(Workspace* ws, ExecState* st, const char* path) {
+    return path && path[0] ? openAs(ws, st, path, FILEIO_APPEND, 0) : -1;
+}
 
 int32_t fileTableCreateFd(Workspace* ws, ExecState* st, const char* path) { return createNew(ws, st, path, 1); }
 

@@ -24,6 +24,9 @@ int32_t fileTableOpenError();
 // writing (a device, pipe or socket is opened for writing in place, as fileIoOpenInPlace does);
 // -1 without touching the file system when no slot is free.
 int32_t fileTableCreate(Workspace* ws, ExecState* st, const char* path);
+// Slot of a file opened for appending, created empty when missing: every write goes to the end
+// of the file as it then is, also beside other processes appending to it; -1.
+int32_t fileTableAppend(Workspace* ws, ExecState* st, const char* path);
 // The descriptor forms: as above; writes go in 64 KiB pieces; created files get the workspace's
 // file_permissions bits.
 int32_t fileTableOpenFd(Workspace* ws, ExecState* st, const char* path, int32_t mode);

@@ -19,6 +19,7 @@
 #include "base/paths.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
+#include "core/trap.h"
 #include "values/valuecell.h"
 #include "files/matfiles/asciiload.h"
 #include "values/dfmeta.h"
@@ -704,7 +705,9 @@ int32_t intr_dataload(VmContext& ctx, int32_t top) {
     if (!fmt && !fst) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_INVALID_FILE_TYPE);
     ValueCell value{};
     int32_t e = matfileRead(ws, ctx.state, name, fmt ? MF_MATRIX : MF_STRING, 0, 1, &value);
-    if (e) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
+    // A file that cannot be read (missing, damaged, too large) is the error code under trap 1.
+    if (e == ERR_USER_INTERRUPT) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
+    if (e) return vmTrapError(ctx.state, ctx.stack, ctx.freed, top, file, e, e);
     valRelease(ws, file);
     *file = value;
     return top;

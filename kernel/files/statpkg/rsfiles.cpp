@@ -2,9 +2,12 @@
 // handles of kind 4 that the query built-ins and close serve.
 #include "files/statpkg/rsfiles.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include <unistd.h>
 
 #include "core/dispatch.h"
 #include "base/errortable.h"
@@ -25,7 +28,7 @@
 
 namespace {
 
-constexpr size_t RS_PATH_MAX = 1023;
+constexpr size_t RS_PATH_MAX = sizeof FileHandleRecord::name - 1; // what a handle holds whole
 constexpr size_t RS_ENCODING_MAX = 99;
 constexpr int32_t RS_MESSAGES_SHOWN = 4;
 
@@ -44,13 +47,18 @@ const char* stringArg(const ValueCell* c) {
     return static_cast<const char*>(c->data);
 }
 
-// A file argument made absolute into out (RS_PATH_MAX + 1 bytes at least); false when it is not
-// a string or too long.
-bool pathArg(const ValueCell* c, char* out) {
+// A file argument made absolute into out (RS_PATH_MAX + 1 bytes at least): 0, wrongType when it
+// is not a string or not a path, or ERR_PATH_TOO_LONG when it is longer than a handle holds.
+int32_t pathArg(const ValueCell* c, char* out, int32_t wrongType) {
     const char* s = stringArg(c);
-    if (!s || std::strlen(s) > RS_PATH_MAX) return false;
+    if (!s) return wrongType;
+    if (std::strlen(s) > RS_PATH_MAX) return ERR_PATH_TOO_LONG;
     std::snprintf(out, RS_PATH_MAX + 1, "%s", s);
-    return pathMakeAbsolute(out) == 0 && std::strlen(out) <= RS_PATH_MAX;
+    if (pathMakeAbsolute(out) == 0) return std::strlen(out) <= RS_PATH_MAX ? 0 : ERR_PATH_TOO_LONG;
+    // Not made absolute: a relative name that the current folder makes too long, or no path.
+    char cwd[PATH_MAX];
+    const bool tooLong = s[0] != '/' && getcwd(cwd, sizeof cwd) && std::strlen(cwd) + 1 + std::strlen(s) > RS_PATH_MAX;
+    return tooLong ? ERR_PATH_TOO_LONG : wrongType;
 }
 
 const char* encodingArg(const ValueCell* c) {
@@ -155,7 +163,7 @@ int32_t intr_rsheaders(VmContext& ctx, int32_t top) {
     int32_t exit;
     if (!beginCall(&call, ctx, top, OPC_RSHEADERS_PRIV, 2, ERR_MISSING_ARGS, &exit)) return exit;
     char path[RS_PATH_MAX + 8];
-    if (!pathArg(call.arg(1), path)) return call.fail(call.arg(1), ERR_INPUT_1_WRONG_TYPE);
+    if (const int32_t e = pathArg(call.arg(1), path, ERR_INPUT_1_WRONG_TYPE)) return call.fail(call.arg(1), e);
     const char* encoding = encodingArg(call.arg(2));
     if (!encoding) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
     void* messages = nullptr;
@@ -177,11 +185,11 @@ int32_t intr_rsopen(VmContext& ctx, int32_t top) {
     int32_t exit;
     if (!beginCall(&call, ctx, top, OPC_RSOPEN_PRIV, 3, ERR_MISSING_ARGS, &exit)) return exit;
     char path[RS_PATH_MAX + 8];
-    if (!pathArg(call.arg(1), path)) return call.fail(call.arg(1), ERR_INPUT_1_WRONG_TYPE);
+    if (const int32_t e = pathArg(call.arg(1), path, ERR_INPUT_1_WRONG_TYPE)) return call.fail(call.arg(1), e);
     char catalog[RS_PATH_MAX + 8] = "";
     const char* cat = stringArg(call.arg(2));
     if (!cat) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
-    if (*cat && !pathArg(call.arg(2), catalog)) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
+    if (const int32_t e = *cat ? pathArg(call.arg(2), catalog, ERR_INPUT_2_WRONG_TYPE) : 0) return call.fail(call.arg(2), e);
     const char* encoding = encodingArg(call.arg(3));
     if (!encoding) return call.fail(call.arg(3), ERR_INPUT_3_WRONG_TYPE);
     void* messages = nullptr;
@@ -217,7 +225,7 @@ int32_t intr_rsopen(VmContext& ctx, int32_t top) {
             r.rows = rows;
             r.cols = cols;
             r.columnTypes = typeBytes;
-            std::snprintf(r.name, sizeof r.name, "%s", path);
+            std::memcpy(r.name, path, std::strlen(path) + 1); // at most RS_PATH_MAX (pathArg)
         }
     }
     if (slot < 0) {
@@ -289,7 +297,7 @@ int32_t intr_rsread(VmContext& ctx, int32_t top) {
     int32_t exit;
     if (!beginCall(&call, ctx, top, opcode, 4, ERR_PARAM_COUNT, &exit)) return exit;
     char path[RS_PATH_MAX + 8];
-    if (!pathArg(call.arg(1), path)) return call.fail(call.arg(1), ERR_INPUT_1_WRONG_TYPE);
+    if (const int32_t e = pathArg(call.arg(1), path, ERR_INPUT_1_WRONG_TYPE)) return call.fail(call.arg(1), e);
     const char* encoding = encodingArg(call.arg(2));
     if (!encoding) return call.fail(call.arg(2), ERR_INPUT_2_WRONG_TYPE);
     ValueCell* range = call.arg(3);

@@ -45,15 +45,11 @@ int32_t fftPadMatrix(Workspace* ws, ValueCell* c, int32_t rule, bool extraColumn
     if (!block) return ERR_NOMEM;
     const double* src = static_cast<const double*>(c->data);
     const bool complex = valIsComplex(c);
-    std::atomic<bool> stopped{false};
+    FftStop stopped;
     if (newCols == cols) { // only rows added: each block is one run, copied in pieces on the pool
         fftFor(fftParallel(n), 2 * n, FFT_COPY_PIECE, [&](uint64_t begin, uint64_t end) {
             for (uint64_t at = begin; at < end;) {
-                if (stopped.load(std::memory_order_relaxed)) return;
-                if (baseStopPoll()) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
+                if (stopped()) return;
                 const uint64_t plane = at < n ? 0 : n, off = at - plane;
                 const uint64_t stop = std::min({end, plane + n, at + FFT_COPY_PIECE}) - plane;
                 const uint64_t have = complex || plane == 0 ? old : 0;
@@ -69,14 +65,14 @@ int32_t fftPadMatrix(Workspace* ws, ValueCell* c, int32_t rule, bool extraColumn
         StopPollSteps poll;
         for (uint64_t i = 0; i < rows; ++i) {
             if (poll(int64_t(cols))) {
-                stopped.store(true, std::memory_order_relaxed);
+                stopped.raised.store(true);
                 break;
             }
             std::memcpy(block + i * newCols, src + i * cols, sizeof(double) * size_t(cols));
             if (complex) std::memcpy(block + n + i * newCols, src + old + i * cols, sizeof(double) * size_t(cols));
         }
     }
-    if (stopped.load()) {
+    if (stopped.status()) {
         std::free(block);
         return ERR_USER_INTERRUPT;
     }
@@ -87,22 +83,26 @@ int32_t fftPadMatrix(Workspace* ws, ValueCell* c, int32_t rule, bool extraColumn
 namespace {
 
 // Both blocks (real, imaginary) of the rows x cols matrix at src into dst, transposed: when
-// parallel, bands of rows of either block on the pool. Every element is copied, bits unchanged.
-void transposePlanes(const double* src, uint64_t rows, uint64_t cols, double* dst, bool parallel) {
+// parallel, bands of rows of either block on the pool, each band asking for a stop first (false
+// then, dst unfinished). Every element is copied, bits unchanged.
+bool transposePlanes(const double* src, uint64_t rows, uint64_t cols, double* dst, bool parallel) {
     const uint64_t n = rows * cols;
     if (!parallel) {
         matTransposeCopy(src, rows, cols, dst);
         matTransposeCopy(src + n, rows, cols, dst + n);
-        return;
+        return true;
     }
     const uint64_t bands = (rows + MAT_TRANSPOSE_TILE_ROWS - 1) / MAT_TRANSPOSE_TILE_ROWS;
+    FftStop stopped;
     fftFor(true, 2 * bands, 1, [&](uint64_t begin, uint64_t end) {
         for (uint64_t item = begin; item < end; ++item) {
+            if (stopped()) return;
             const uint64_t plane = item / bands * n, first = item % bands * MAT_TRANSPOSE_TILE_ROWS;
             matTransposeRows(src + plane, rows, cols, dst + plane, first,
                              std::min(rows, first + MAT_TRANSPOSE_TILE_ROWS));
         }
     });
+    return !stopped.status();
 }
 
 } // namespace
@@ -112,9 +112,9 @@ int32_t fftColumns(double* data, uint64_t rows, uint64_t cols, int32_t direction
     double* t = static_cast<double*>(std::malloc(sizeof(double) * 2 * size_t(n)));
     if (!t) return ERR_NOMEM;
     const bool parallel = fftParallel(n);
-    transposePlanes(data, rows, cols, t, parallel);
-    const int32_t rc = fftMixedRadix(t, cols, rows, direction, 0);
-    if (rc == 0) transposePlanes(t, cols, rows, data, parallel);
+    // A stop in the second transpose leaves data partly transformed: the caller's cell is dropped.
+    int32_t rc = transposePlanes(data, rows, cols, t, parallel) ? fftMixedRadix(t, cols, rows, direction, 0) : FFT_STOPPED;
+    if (rc == 0 && !transposePlanes(t, cols, rows, data, parallel)) rc = FFT_STOPPED;
     std::free(t);
     return fftEngineError(rc);
 }

@@ -1,5 +1,6 @@
 // rfft, rfftn, rfftnp, rfftp (real data to full or half spectra) and rffti, rfftip (back to real
 // data). Not the complex transforms (fftdriver.cpp) nor the engine (numeric/fft.h).
+#include <cstdlib>
 #include <cstring>
 
 #include "values/blockalloc.h"
@@ -26,7 +27,9 @@ int32_t rfftPackReal(Workspace* ws, ValueCell* c, int32_t rule) {
         std::memset(block + at + rows * half, 0, sizeof(double) * size_t((newRows - rows) * half));
     const double* src = static_cast<const double*>(c->data);
     const uint64_t pairs = (cols + 1) / 2; // of each row; the last may lack its odd position
+    FftStop stopped;
     fftFor(fftParallel(n), rows * pairs, FFT_COPY_PIECE, [&](uint64_t begin, uint64_t end) {
+        if (stopped()) return;
         for (uint64_t i = begin / pairs; i * pairs < end; ++i) {
             const double* x = src + i * cols;
             double* re = block + i * half;
@@ -43,6 +46,10 @@ int32_t rfftPackReal(Workspace* ws, ValueCell* c, int32_t rule) {
             }
         }
     });
+    if (stopped.status()) {
+        std::free(block);
+        return ERR_USER_INTERRUPT;
+    }
     fftAdoptBlock(ws, c, block, newRows, half, true);
     return 0;
 }
@@ -55,7 +62,9 @@ int32_t rfftUnpack(Workspace* ws, ValueCell* c) {
     double* block = static_cast<double*>(valBlockAlloc(sizeof(double) * 2 * size_t(n)));
     if (!block) return ERR_NOMEM;
     const double* src = static_cast<const double*>(c->data);
+    FftStop stopped;
     fftFor(fftParallel(n), rows * half, FFT_COPY_PIECE, [&](uint64_t begin, uint64_t end) {
+        if (stopped()) return;
         for (uint64_t i = begin / half; i * half < end; ++i) {
             const uint64_t first = i * half < begin ? begin - i * half : 0;
             const uint64_t last = end - i * half < half ? end - i * half : half;
@@ -69,6 +78,10 @@ int32_t rfftUnpack(Workspace* ws, ValueCell* c) {
             }
         }
     });
+    if (stopped.status()) {
+        std::free(block);
+        return ERR_USER_INTERRUPT;
+    }
     block[n] = 0.0;
     block[n + half - 1] = 0.0;
     fftAdoptBlock(ws, c, block, rows, len, true);

@@ -1,5 +1,6 @@
 // inv, invswp, det and detl: inverses and determinants of scalars, square matrices and the planes of
 // N-dimensional arrays. Not the factorisation built-ins (lafactor.cpp) nor the LU kernels (numeric/).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -185,7 +186,33 @@ int32_t detArrayPlanes(Workspace* ws, ExecState* st, ValueCell* stack, FreedBloc
 
 } // namespace
 
+namespace {
+
+// Beyond 2^±CPLX_SCALE_EDGE the complex products and quotients of the factorisation (|z|^2 and its
+// like) leave the doubles: such a block is factored scaled by a power of two.
+constexpr int CPLX_SCALE_EDGE = 400;
+
+// The binary exponent of the largest magnitude of the split n x n block when it lies beyond the
+// edge, else 0 (the block is factored as it is, bit for bit).
+int cplxScaleExponent(const double* a, int64_t n) {
+    double m = 0.0;
+    for (int64_t i = 0; i < 2 * n * n; ++i) m = std::max(m, std::fabs(a[i]));
+    if (!(m > 0.0) || !std::isfinite(m)) return 0;
+    int e = 0;
+    std::frexp(m, &e);
+    return e > CPLX_SCALE_EDGE || e < -CPLX_SCALE_EDGE ? e : 0;
+}
+
+void scaleBlock(double* a, int64_t count, int e) {
+    for (int64_t i = 0; i < count; ++i) a[i] = std::ldexp(a[i], e);
+}
+
+} // namespace
+
 int32_t cplxInvertSplit(double* a, int64_t n, double tol, int32_t job, double* det, bool test) {
+    // A = 2^e B: inv(A) = 2^-e inv(B), det(A) = 2^(e n) det(B).
+    const int e = cplxScaleExponent(a, n);
+    if (e) scaleBlock(a, 2 * n * n, -e);
     std::vector<int64_t> piv;
     std::vector<double> z;
     try {
@@ -199,6 +226,10 @@ int32_t cplxInvertSplit(double* a, int64_t n, double tol, int32_t job, double* d
     if (engStopPoll()) return LU_STOPPED;
     if (test && !(rcond > tol)) return LU_SINGULAR; // a NaN estimate counts as not above
     cplxLuDetInverse(a, n, piv.data(), det, z.data(), job);
+    if (e) {
+        if (job % CPLX_JOB_DET == CPLX_JOB_INVERSE) scaleBlock(a, 2 * n * n, -e);
+        if (job >= CPLX_JOB_DET) det[1] += double(e) * double(n) * std::log10(2.0);
+    }
     return engStopPoll() ? LU_STOPPED : 0;
 }
 

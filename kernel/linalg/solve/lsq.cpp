@@ -79,8 +79,8 @@ int32_t leastSquares(double** At, double** Bt, int64_t r, int64_t c, int64_t k, 
     MKL_Set_Num_Threads_Local(threads);
     if (rc == LU_STOPPED) return ERR_USER_INTERRUPT;
     if (rc == LU_NO_MEMORY) return ERR_NOMEM;
-    // Rank from R's diagonal: a pivot that is only rounding of a collinear column is refused as
-    // a zero one would be, not divided by.
+    // Rank from R's diagonal against each column's norm: a pivot that is only rounding of a
+    // collinear column is refused as a zero one would be, not divided by.
     if (*info == 0) *info = qrRankDeficientColumn(r, c, A, r ? r : 1);
     return 0;
 }

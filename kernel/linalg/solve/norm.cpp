@@ -2,6 +2,7 @@
 // singular-value wrapper svdDgesdd. Matrices go to LAPACK as their column-order transposes.
 #include "linalg/eig/svdwrap.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -48,8 +49,33 @@ int32_t readType(ValueCell* t, NormKind* kind, double* p) {
     return valGetSingleDouble(t, p) == 0 ? 0 : ERR_INPUT_2_OUT_RANGE;
 }
 
+// The powers |x_i|^p leave the doubles (their sum past DBL_MAX, the largest below 2^NORM_POW_FLOOR)
+// for the largest magnitude m: the sum is then taken of (|x_i|/m)^p, as LAPACK's nrm2 scales.
+constexpr double NORM_POW_CEILING = 1020.0; // binary exponents
+constexpr double NORM_POW_FLOOR = -960.0;
+
+// The largest magnitude of the n finite elements; false when one is not finite or all are 0.
+bool scaleFor(const double* x, int64_t n, double p, double* m) {
+    double largest = 0.0;
+    for (int64_t i = 0; i < n; ++i) {
+        if (!std::isfinite(x[i])) return false;
+        largest = std::max(largest, std::fabs(x[i]));
+    }
+    if (!(largest > 0.0) || !(p > 0.0) || !std::isfinite(p)) return false;
+    const double e = p * std::log2(largest);
+    *m = largest;
+    return e > NORM_POW_CEILING - std::log2(double(n)) || e < NORM_POW_FLOOR;
+}
+
 // (sum |x_i^p|)^(1/p) over the n elements; x's block is overwritten when writable.
 int32_t vectorPNorm(double* x, bool writable, int64_t n, double p, double* out) {
+    double m = 0.0;
+    if (scaleFor(x, n, p, &m)) {
+        double s = 0.0;
+        for (int64_t i = 0; i < n; ++i) s += std::pow(std::fabs(x[i]) / m, p);
+        *out = m * std::pow(s, 1.0 / p);
+        return 0;
+    }
     if (n <= NORM_LOOP_LIMIT) {
         double s = 0.0;
         for (int64_t i = 0; i < n; ++i) s += std::fabs(std::pow(x[i], p));

@@ -74,7 +74,7 @@ int32_t seqCore(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, CallFram
     if (!d) return StackWhackError(ws, stack, freed, t, ERR_NOMEM);
     d[0] = start;
     if (mode == SeqMode::Add)
-        for (uint64_t k = 1; k < count; k++) d[k] = d[k - 1] + inc;
+        for (uint64_t k = 1; k < count; k++) d[k] = d[k - 1] + inc; // successive additions, as defined
     else
         for (uint64_t k = 1; k < count; k++) d[k] = d[k - 1] * inc;
     valReleaseAny(ws, r);

@@ -128,12 +128,15 @@ int32_t amultArrays(Workspace* ws, ExecState* exec, ValueCell* a, ValueCell* b) 
     const int64_t Na = va.n, Nb = vb.n;
     if (Na != Nb && (Na > 2 || Nb > 2)) return ERR_ARGUMENTS_NOT_CONFORMABLE;
     if (Na > 2) {
+        // Two arrays: their orders are their own (the matrix slots of a view hold only two).
+        const double* oa = va.orders;
+        const double* ob = vb.orders;
         uint64_t planes = 1;
         for (int64_t q = 0; q + 2 < Na; ++q) {
-            if (va.order(q) != vb.order(q)) return ERR_ARGUMENTS_NOT_CONFORMABLE;
-            planes *= uint64_t(va.order(q));
+            if (int64_t(oa[q]) != int64_t(ob[q])) return ERR_ARGUMENTS_NOT_CONFORMABLE;
+            planes *= uint64_t(int64_t(oa[q]));
         }
-        const int64_t V = va.order(Na - 2), K = va.order(Na - 1), W = vb.order(Na - 2), X = vb.order(Na - 1);
+        const int64_t V = int64_t(oa[Na - 2]), K = int64_t(oa[Na - 1]), W = int64_t(ob[Na - 2]), X = int64_t(ob[Na - 1]);
         if (K != W) {
             if ((V == 1 && K == 1) || (W == 1 && X == 1)) return arrayDotMult(ws, a, b);
             return ERR_ARGUMENTS_NOT_CONFORMABLE;

@@ -64,6 +64,9 @@ MAT_BUILTIN(intr_conv) {
     if (int32_t err = convLimit(builtinArg(stack, top, 4, 3), &first)) return StackWhackError(ws, stack, freed, top, err);
     for (ValueCell* c : {b, x})
         if (int32_t err = searchMatrixArg(c, ERR_ARG_TYPE)) return StackWhackError(ws, stack, freed, top, err);
+    // A row vector would be convolved as columns of one element each: element products.
+    for (const ValueCell* c : {b, x})
+        if (c->rows == 1 && c->cols > 1) return StackWhackError(ws, stack, freed, top, ERR_NOT_COLUMN);
     if (b->cols > 1 && x->cols > 1 && b->cols != x->cols)
         return StackWhackError(ws, stack, freed, top, ERR_NOT_CONFORMABLE);
     if (x->rows < b->rows) std::swap(*b, *x); // x is the longer operand

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "base/errortable.h"
@@ -14,6 +16,7 @@
 #include "matrix/search/searchhandlers.h"
 #include "matrix/sort/sortlayer.h"
 #include "state/execstate.h"
+#include "state/interrupts.h"
 #include "values/builtincall.h"
 #include "core/imagtrim.h"
 
@@ -155,15 +158,13 @@ int32_t intr_sortindmc(VmContext& ctx, int32_t top) {
     const int64_t n = x->rows, k = x->cols;
     if (n == 1) return matReturnScalar(ws, stack, top, 2, 1.0);
     const size_t width = size_t(2 * k + 2);
-    std::vector<double> records;
-    try {
-        records.resize(width * size_t(n));
-    } catch (...) {
-        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
-    }
+    // Not zeroed first: the records' pages are first touched in the loop below, which stops.
+    std::unique_ptr<double[]> records(new (std::nothrow) double[width * size_t(n)]);
+    if (!records) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     const double* xd = static_cast<const double*>(x->data);
     for (int64_t i = 0; i < n; i++) {
-        double* r = records.data() + width * size_t(i);
+        if (engStopPollAt(i)) return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
+        double* r = records.get() + width * size_t(i);
         r[0] = double(i + 1);
         r[1] = double(k);
         for (int64_t j = 0; j < k; j++) {
@@ -171,14 +172,14 @@ int32_t intr_sortindmc(VmContext& ctx, int32_t top) {
             r[3 + 2 * j] = xd[i * k + j];
         }
     }
-    if (int32_t err = sortRecordsInOrder(records.data(), n, width * sizeof(double), sortCompareMultiKeyStable))
+    if (int32_t err = sortRecordsInOrder(records.get(), n, width * sizeof(double), sortCompareMultiKeyStable))
         return StackWhackError(ws, stack, freed, top, err);
     double* out = static_cast<double*>(std::malloc(size_t(n) * sizeof(double)));
     if (!out) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
     int64_t m = 0;
     const double* kept = nullptr;
     for (int64_t i = 0; i < n; i++) {
-        const double* r = records.data() + width * size_t(i);
+        const double* r = records.get() + width * size_t(i);
         if (unique && kept && sortCompareMultiKey(kept, r) == 0) continue;
         out[m++] = r[0];
         kept = r;

@@ -732,11 +732,18 @@ int32_t panelQr(lk_int m, lk_int n, double* a, lk_int lda, double* tau, lk_int* 
 }
 
 lk_int qrRankDeficientColumn(lk_int m, lk_int n, const double* a, lk_int lda) {
-    double largest = 0.0;
-    for (lk_int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(at(a, lda, j, j)));
-    const double tolerance = double(std::max(m, n)) * std::numeric_limits<double>::epsilon() * largest;
-    for (lk_int j = 0; j < n; ++j)
-        if (std::fabs(at(a, lda, j, j)) <= tolerance) return j + 1;
+    const double tolerance = double(std::max(m, n)) * std::numeric_limits<double>::epsilon();
+    for (lk_int j = 0; j < n; ++j) {
+        // R's column j has the norm of x's column j (Q is orthogonal), summed scaled by its largest.
+        double largest = 0.0, sum = 0.0;
+        for (lk_int i = 0; i <= j; ++i) largest = std::max(largest, std::fabs(at(a, lda, i, j)));
+        if (largest > 0.0)
+            for (lk_int i = 0; i <= j; ++i) {
+                const double q = at(a, lda, i, j) / largest;
+                sum += q * q;
+            }
+        if (std::fabs(at(a, lda, j, j)) <= tolerance * largest * std::sqrt(sum)) return j + 1;
+    }
     return 0;
 }
 

@@ -71,8 +71,9 @@ int32_t panelQr(lk_int m, lk_int n, double* a, lk_int lda, double* tau, lk_int* 
 int32_t panelLeastSquares(lk_int m, lk_int n, lk_int k, double* a, lk_int lda, double* b, lk_int ldb,
                           lk_int* info, lk_int nb = 0);
 // The numerical rank of the m x n matrix whose QR panelQr or panelLeastSquares left in a (n <= m):
-// the first column k (from 1) with |R(k,k)| <= max(m, n) eps max_j |R(j,j)|, else 0 (full rank).
-// An exact zero pivot and a zero matrix count alike.
+// the first column k (from 1) with |R(k,k)| <= max(m, n) eps ||x_k||, the norm of the matrix's own
+// column k (that of R's), else 0 (full rank). Free of the columns' scales: a column in other units
+// than the rest is measured by itself. An exact zero pivot and a zero column count alike.
 lk_int qrRankDeficientColumn(lk_int m, lk_int n, const double* a, lk_int lda);
 // dsyevr "V" or "N", range "A", of the symmetric n x n a whose upper triangle is read (a destroyed):
 // the eigenvalues ascending in w and, with z (ldz >= n, isuppz 2n), the orthonormal eigenvectors in

@@ -213,6 +213,7 @@ double fncCdf(double f, double nu1, double nu2, double d) {
     if (std::isnan(d)) return d;
     if (const int32_t code = fArgumentCode(f, nu1, nu2)) return distErrorValue(code);
     if (!(d * d / 2 <= kMaxHalfNoncentrality)) return distErrorValue(DIST_CODE_OTHER);
+    if (f == INFINITY) return 1.0; // all the mass, not the series' sum of weights short of it
     double upper;
     const double p = fDistribution(f, nu1, nu2, d * d, &upper);
     if (p == kBetaError || std::isnan(p)) return distErrorValue(DIST_CODE_OTHER);

@@ -3,13 +3,36 @@
 // the same bits. Not the stages (fftstages.cpp) nor the engine's order of them (fftengine.cpp).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include "base/stoppoll.h"
 #include "numeric/fft/fft.h"
+
+// The stop of a loop on the pool (a stage, a copy): the first task whose poll (baseStopPoll, once
+// per block of work or per STOP_POLL_STEPS elements of short items) sees a stop request raises it,
+// and every task then leaves its work; the data are left part way.
+struct FftStop {
+    std::atomic<bool> raised{false};
+    bool operator()() {
+        if (raised.load(std::memory_order_relaxed)) return true;
+        if (!baseStopPoll()) return false;
+        raised.store(true, std::memory_order_relaxed);
+        return true;
+    }
+    // The same through a task's own count of elements done.
+    bool operator()(StopPollSteps& steps, uint64_t elements) {
+        if (raised.load(std::memory_order_relaxed)) return true;
+        if (!steps(int64_t(elements))) return false;
+        raised.store(true, std::memory_order_relaxed);
+        return true;
+    }
+    int32_t status() const { return raised.load() ? FFT_STOPPED : 0; }
+};
 
 // Items of one task at least: a task of fewer costs more to schedule than it saves.
 constexpr uint64_t FFT_TASK_MIN_ITEMS = 1024;

@@ -30,27 +30,6 @@ constexpr uint64_t FFT_TASK_MIN_ELEMENTS = uint64_t(1) << 14;
 // a millisecond.
 constexpr uint64_t FFT_POLL_ITEMS = 4096;
 
-// A stage's stop: the first task whose poll (baseStopPoll, once per block of work or per
-// STOP_POLL_STEPS elements of short items) sees a stop request raises it, and every task then
-// leaves its work; the data are left part way.
-struct StageStop {
-    std::atomic<bool> raised{false};
-    bool operator()() {
-        if (raised.load(std::memory_order_relaxed)) return true;
-        if (!baseStopPoll()) return false;
-        raised.store(true, std::memory_order_relaxed);
-        return true;
-    }
-    // The same through a task's own count of elements done.
-    bool operator()(StopPollSteps& steps, uint64_t elements) {
-        if (raised.load(std::memory_order_relaxed)) return true;
-        if (!steps(int64_t(elements))) return false;
-        raised.store(true, std::memory_order_relaxed);
-        return true;
-    }
-    int32_t status() const { return raised.load() ? FFT_STOPPED : 0; }
-};
-
 // Where a stage finds row `row`: real parts at re, imaginary parts at re + imOff.
 struct Rows {
     uint64_t stride, imOff;
@@ -168,7 +147,7 @@ template <class B>
 int32_t singleStage(double* data, uint64_t N, uint64_t M, uint64_t rows, int32_t realMode, const B& bf) {
     constexpr int P = B::P;
     const Rows lay(N, rows, realMode);
-    StageStop stop;
+    FftStop stop;
     fftFor(fftParallel(rows * N), rows * M, FFT_TASK_MIN_ITEMS, [&](uint64_t begin, uint64_t end) {
         for (uint64_t row = begin / M; row * M < end; ++row) {
             double* re = data + row * lay.stride;
@@ -431,7 +410,7 @@ struct PassRuns {
 // while it is in the cache and is put back; here the columns [colBegin, colEnd). chunk holds
 // radix2ChunkWords(nf) doubles. Polls stop before each chunk.
 FFT_WIDE_CLONES void radix2LongPasses(double* __restrict sr, double* __restrict si, uint64_t nf, uint64_t block, PassRuns runs,
-                      double* __restrict chunk, uint64_t colBegin, uint64_t colEnd, StageStop& stop) {
+                      double* __restrict chunk, uint64_t colBegin, uint64_t colEnd, FftStop& stop) {
     constexpr uint64_t W = FFT_LONG_CHUNK;
     const uint64_t R = nf / block;
     double* br = chunk;
@@ -472,7 +451,7 @@ FFT_WIDE_CLONES void radix2LongPasses(double* __restrict sr, double* __restrict 
 // pool when inner (each task with a chunk of its own). chunk holds radix2ChunkWords(nf). False
 // when a task's chunk cannot be allocated. Polls stop before each block and each chunk.
 bool radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, PassRuns runs, double* __restrict chunk,
-                  bool inner, StageStop& stop) {
+                  bool inner, FftStop& stop) {
     const uint64_t block = nf < FFT_PASS_BLOCK ? nf : FFT_PASS_BLOCK;
     fftFor(inner, nf / block, 1, [&](uint64_t begin, uint64_t end) {
         for (uint64_t b0 = begin * block; b0 < end * block; b0 += block) {
@@ -508,7 +487,7 @@ bool radix2Passes(double* __restrict sr, double* __restrict si, uint64_t nf, Pas
 // The nf/P butterflies of a pass touch P elements each, none shared, so when inner they go on the
 // pool, the passes one after the other. Polls stop every FFT_POLL_ITEMS butterflies.
 template <class B>
-void radixPasses(const B& bf, const Twiddles& tw, double* sr, double* si, uint64_t nf, bool inner, StageStop& stop) {
+void radixPasses(const B& bf, const Twiddles& tw, double* sr, double* si, uint64_t nf, bool inner, FftStop& stop) {
     constexpr int P = B::P;
     for (uint64_t L = P; L <= nf; L *= P) {
         const uint64_t sub = L / P, step = nf / L;
@@ -554,7 +533,7 @@ uint64_t reverseBits(uint64_t v, uint32_t bits) {
 // blocks write apart, so when inner they go on the pool. Polls stop before each block.
 void gatherBitReversed(const double* __restrict re, const double* __restrict im, double* __restrict sr,
                        double* __restrict si, uint64_t base, uint64_t M, uint64_t N, uint32_t m, bool inner,
-                       StageStop& stop) {
+                       FftStop& stop) {
     constexpr uint64_t Q = uint64_t(1) << FFT_REV_BITS;
     const uint32_t mid = m - 2 * FFT_REV_BITS, hiShift = m - FFT_REV_BITS;
     uint64_t rq[Q];
@@ -587,7 +566,7 @@ void gatherBitReversed(const double* __restrict re, const double* __restrict im,
 // every FFT_POLL_ITEMS elements.
 template <int P>
 void gatherDigitReversed(const double* re, const double* im, double* sr, double* si, uint64_t base, uint64_t M,
-                         uint64_t N, uint64_t nf, bool inner, StageStop& stop) {
+                         uint64_t N, uint64_t nf, bool inner, FftStop& stop) {
     fftFor(inner, nf, FFT_TASK_MIN_ITEMS * 4, [&](uint64_t begin, uint64_t end) {
         DigitReversed<P> rev(nf, begin);
         for (uint64_t j = begin; j < end; ++j) {
@@ -603,7 +582,7 @@ void gatherDigitReversed(const double* re, const double* im, double* sr, double*
 // Slot j of (sr, si) back to element base + j M (mod N) of (re, im). Polls stop every
 // FFT_POLL_ITEMS elements of a strided put-back.
 void scatterNatural(double* re, double* im, const double* sr, const double* si, uint64_t base, uint64_t M,
-                    uint64_t N, uint64_t nf, bool inner, StageStop& stop) {
+                    uint64_t N, uint64_t nf, bool inner, FftStop& stop) {
     fftFor(inner, nf, FFT_TASK_MIN_ITEMS * 4, [&](uint64_t begin, uint64_t end) {
         if (M == 1) {
             std::memcpy(re + begin, sr + begin, sizeof(double) * (end - begin));
@@ -647,7 +626,7 @@ int32_t powerStage(double* data, uint64_t N, uint64_t M, uint64_t nf, uint32_t m
     const Rows lay(N, rows, realMode);
     // Sub-transform `sub` (row sub / M, k = sub % M) through the scratch; false without memory.
     // Short ones poll stop by their elements, long ones within their loops.
-    StageStop stop;
+    FftStop stop;
     auto transform = [&](uint64_t sub, double* scratch, bool split) {
         double* re = data + sub / M * lay.stride;
         double* im = re + lay.imOff;

@@ -62,6 +62,11 @@ int32_t factorialInPlace(double* values, int64_t count) {
     return 0;
 }
 
-double roundedMod(double x, double y) {
-    return std::floor(std::fmod(std::floor(x + 0.5), std::floor(y + 0.5)) + 0.5);
+// A half moves up (2.5 gives 3, -2.5 gives -2). x - floor(x) is exact, where x + 0.5 rounds: it
+// changed odd integers from 2^52 on and took 0.49999999999999994 to 1. + 0.0: -0 gives +0.
+double roundHalfUp(double x) {
+    const double down = std::floor(x);
+    return x - down >= 0.5 ? down + 1.0 : down + 0.0;
 }
+
+double roundedMod(double x, double y) { return roundHalfUp(std::fmod(roundHalfUp(x), roundHalfUp(y))); }

@@ -15,6 +15,8 @@ constexpr double FACT_LAST_FINITE = 170; // 171! overflows
 // 0, or 1 at the first negative element (not -0, not a quiet NaN); earlier elements stay replaced.
 int32_t factorialInPlace(double* values, int64_t count);
 
-// The remainder of the operands rounded to integers, with the sign of the first; NaN for a
-// divisor that rounds to 0.
+// x rounded to the nearest integer, a half up (2.5 gives 3, -2.5 gives -2), exactly; -0 gives +0.
+double roundHalfUp(double x);
+// The remainder of the operands rounded to integers (as roundHalfUp), with the sign of the first;
+// NaN for a divisor that rounds to 0.
 double roundedMod(double x, double y);

@@ -444,6 +444,7 @@ TEST_F(Oxa, DamagedArchivesAreRefused) {
         {"string-array table larger than the block", Var{entry(OXA_STRARRAY, "v", 3, 1), sa}, OXA_SHORT_READ},
         {"sparse entry", Var{entry(OXA_SPARSE, "v", 2, 2), doubles({0})}, -ERR_INVALID_ARG},
         {"structure entry", Var{entry(OXA_STRUCT, "v", 1, 1), doubles({0})}, -ERR_INVALID_ARG},
+        {"type of no kind", Var{entry(ArchiveEntryType(19), "v", 1, 1), doubles({0})}, OXA_SHORT_READ},
     };
     for (const Case& c : cases) {
         spit(path("bad.oxa"), buildArchive({c.var}));

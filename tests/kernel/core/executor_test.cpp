@@ -89,7 +89,7 @@ TEST_F(Executor, UndefinedOpcodeMessages) {
         {1290, 3, "[ 1290 ] Opcode Not Defined! ( break                      ) at line    3 in file prog.orv\n"},
         {1290, 0, "[ 1290 ] Opcode Not Defined! ( break                      )\n"},
         {1997, 3, "[ 1997 ] Opcode Not Defined!\n"}, // unnamed opcode, its entry cleared for the test
-        {2097, 3, "[ 2097 ] Opcode Not Defined!\n"},
+        {2098, 3, "[ 2098 ] Opcode Not Defined!\n"},
         {0, 0, "[ 0 ] Opcode Not Defined! ( unknown                    )\n"},
         {uint32_t(-7), 0, "[ -7 ] Opcode Not Defined! ( unknown                    )\n"},
         {5, 0, "[ 5 ] Opcode Not Defined! ( unknown                    )\n"},
@@ -112,7 +112,7 @@ TEST_F(Executor, UndefinedOpcodeMessages) {
 
 TEST_F(Executor, UndefinedOpcodeReleasesTheValuesPushedBeforeIt) {
     CodeAsm a;
-    a.stringConst("abc").stringConst("d").op(2097).autostop(); // the sanitizer build sees a leak
+    a.stringConst("abc").stringConst("d").op(2098).autostop(); // the sanitizer build sees a leak
     int32_t top = 0;
     EXPECT_EQ(run(a, top), VM_STATUS_FAILED);
     EXPECT_EQ(top, -1);

@@ -2,6 +2,7 @@
 // field overflow, the default-format cut.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -260,3 +261,36 @@ TEST(DtCalendar, MonthlySeries) {
 }
 
 } // namespace
+
+// The integer conversion of a plain record gives dtToPosix's seconds bit for bit on every day of
+// 1790-9999 (times and milliseconds varied), and refuses the records dtToPosix must normalise.
+TEST(DtCalendar, PlainPosixMatchesTheConversion) {
+    int64_t compared = 0;
+    for (int32_t y = 1790; y <= 9999; ++y)
+        for (int32_t m = 0; m < 12; ++m)
+            for (int32_t d = 1; d <= 31; ++d) {
+                datetime_parts p = record(y, m, d, (y + d) % 24, (m * 7 + d) % 60, (y * 3 + d) % 60);
+                p.millisecond = (y * 31 + m * 5 + d) % 1000;
+                double plain = 0;
+                const bool ok = dtToPosixPlain(&p, &plain);
+                const bool exists = d <= dtMonthLength(y, m);
+                if (y < 1800 || !exists) {
+                    EXPECT_FALSE(ok) << y << "-" << m + 1 << "-" << d;
+                    continue;
+                }
+                ASSERT_TRUE(ok) << y << "-" << m + 1 << "-" << d;
+                const double slow = dtToPosix(&p, 0);
+                ASSERT_EQ(std::memcmp(&plain, &slow, sizeof plain), 0) << y << "-" << m + 1 << "-" << d;
+                ++compared;
+            }
+    EXPECT_EQ(compared, 2994988); // the days of 1800-9999
+    for (auto [h, mi, s, ms] : {std::array{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}, {-1, 0, 0, 0}, {0, 0, 0, -1}}) {
+        datetime_parts p = record(2024, 1, 29, h, mi, s);
+        p.millisecond = ms;
+        double x;
+        EXPECT_FALSE(dtToPosixPlain(&p, &x)) << h << ":" << mi << ":" << s << "." << ms;
+    }
+    datetime_parts far = record(10000, 0, 1);
+    double x;
+    EXPECT_FALSE(dtToPosixPlain(&far, &x));
+}

@@ -35,7 +35,7 @@ void expectSameAsOld(const std::string& cell) {
     const bool wantOk = oldNumber(cell, &want);
     const bool gotOk = delimNumber(cell.data(), cell.size(), &got);
     ASSERT_EQ(gotOk, wantOk) << "'" << cell << "'";
-    if (wantOk) EXPECT_EQ(bitsOf(got), bitsOf(want)) << "'" << cell << "'";
+    if (wantOk) { EXPECT_EQ(bitsOf(got), bitsOf(want)) << "'" << cell << "'"; }
 }
 
 TEST(DelimNumber, TrickyCellsAsTheOldConversion) {

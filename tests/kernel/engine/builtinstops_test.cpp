@@ -69,6 +69,8 @@ TEST_F(BuiltinStops, AStopAtAPollInsideTheLoopLeavesTheTargetUnchanged) {
         {"delaunay's insertions", "r = delaunay(px, py);", 5},
         {"outerjoin's rows", "r = outerjoin(jl, 1, jr, 1, \"full\");", 8},
         {"spsol's detached factorisation", "r = spsol(bb, spa);", 1},
+        {"asdf's labels of a string array", "r = asdf(sa);", 3},
+        {"sortindmc's records", "r = sortindmc(jl ~ d, 1|1|1);", 3},
     };
     const double previousWork = panelInstallStepWork(1.0); // products sliced at small orders
     const double previousDetached = detachedInstallMinWork(1.0); // solves detached at small orders

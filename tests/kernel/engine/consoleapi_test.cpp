@@ -11,7 +11,7 @@
 #include "core/opcodes.h"
 #include "engine/consoleapi.h"
 #include "engine/consolecall.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "state/workspace.h"
 
 namespace {

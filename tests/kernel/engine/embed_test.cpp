@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/orveximport.h"
 #include "progs_fixture.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "engine/foreignlib.h"
 #include "base/globallocks.h"
 #include "engine/orvex.h"
+#include "state/threadslots.h" // engStdoutHook, engStderrHook
 #include "state/workspace.h"
 #include "output/outfile.h"
 #include "engine_test_env.h"

@@ -16,7 +16,7 @@
 #include "core/symbols.h"
 #include "core/symtable.h"
 #include "state/arglist.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "state/workspace.h"
 #include "engine_test_env.h"
 

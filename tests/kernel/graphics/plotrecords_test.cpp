@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "plotcore/graphrecords.h"
 
 namespace {

@@ -59,7 +59,7 @@ struct ExtractTest : IdxFixture {
         int32_t t = push({ref, a, b});
         t = op_commaop(ws, stack.data(), &freed, frame, t, &pc);
         if (t == 2) t = op_rbrk(ws, stack.data(), &freed, frame, t);
-        else if (t == 1) EXPECT_EQ(pc, start + 1); // the `]` was consumed
+        else if (t == 1) { EXPECT_EQ(pc, start + 1); } // the `]` was consumed
         live = t > 0 ? t : 0;
         return t;
     }

@@ -43,5 +43,5 @@ TEST(LkLazyPool, WorkersStartAtTheFirstCall) {
     const double one = 1, zero = 0;
     dgemm("N", "N", &n, &n, &n, &one, a.data(), &n, a.data(), &n, &zero, c.data(), &n);
     EXPECT_EQ(c[0], double(n));
-    if (MKL_Get_Max_Threads() > 1) EXPECT_GT(taskCount(), 1);
+    if (MKL_Get_Max_Threads() > 1) { EXPECT_GT(taskCount(), 1); }
 }

@@ -15,7 +15,7 @@
 #include "state/callframe.h"
 #include "base/errortable.h"
 #include "values/lentblocks.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "matrix/create/createhandlers.h"
 #include "matrix/mathandlers.h"
 #include "state/execstate.h"

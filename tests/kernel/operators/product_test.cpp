@@ -2,6 +2,11 @@
 #include <random>
 
 #include "opfixture.h"
+#include "core/errors.h"
+#include "linalgkit/linalgkit.h"
+#include "numeric/dense/detachedcall.h"
+#include "numeric/dense/panelfactor.h"
+#include "operators/matproduct.h"
 #include "operators/elementwise.h"
 #include "operators/stackops.h"
 
@@ -159,3 +164,55 @@ TEST_F(ProductTest, TransposedProductOfRowVectorsIsOuter) {
 }
 
 } // namespace
+
+namespace {
+
+bool stopNow() { return true; }
+
+} // namespace
+
+// A big product runs on a thread of its own by slices of the depth: the bits of the one call of the
+// math kit at the same thread count, for every shape and for values that overflow, vanish or are
+// not numbers; a*a (one block for both operands) as well. A stop leaves with the interrupt.
+TEST_F(ProductTest, ProductOnItsOwnThreadGivesTheOneCallsBitsAndStops) {
+    const double previousWork = panelInstallStepWork(1.0); // every product by slices
+    const double previousMin = detachedInstallMinWork(1.0); // every product on its own thread
+    struct Case {
+        int64_t m, k, n;
+        int fill; // 0 random, 1 random with infinities, NaNs, zeros of both signs, huge and subnormal values
+        bool same;
+    } cases[] = {{300, 600, 200, 0, false}, {257, 513, 129, 0, false}, {64, 1000, 999, 0, false},
+                 {600, 600, 600, 0, true},  {211, 777, 97, 1, false},  {520, 520, 520, 1, true}};
+    const double specials[] = {INFINITY, -INFINITY, NAN, 0.0, -0.0, 1e308, -1e308, 4.9e-324, 1e-310};
+    for (const Case& c : cases) {
+        auto a = randomValues(size_t(c.m * c.k), 31), b = randomValues(size_t(c.k * c.n), 32);
+        if (c.fill == 1)
+            for (size_t i = 0; i < a.size(); i += 97) {
+                a[i] = specials[(i / 97) % 9];
+                if (i < b.size()) b[i] = specials[(i / 97 + 4) % 9];
+            }
+        ValueCell l = viewCell(c.m, c.k, a), r = c.same ? l : viewCell(c.k, c.n, b);
+        const double* bd = c.same ? a.data() : b.data();
+        // The one call: the row-order A B as the column-order B' A'.
+        std::vector<double> want(size_t(c.m * c.n));
+        const lk_int M = c.n, N = c.m, K = c.k;
+        const double one = 1.0, zero = 0.0;
+        ASSERT_EQ(dgemm("N", "N", &M, &N, &K, &one, bd, &M, a.data(), &K, &zero, want.data(), &M), LK_OK);
+        const uint64_t started = detachedCallsStarted();
+        ASSERT_EQ(matDenseProduct(st(), &l, &r), 0) << c.m << " " << c.k << " " << c.n;
+        EXPECT_EQ(detachedCallsStarted(), started + 1);
+        ASSERT_EQ(l.rows, c.m);
+        ASSERT_EQ(l.cols, c.n);
+        EXPECT_EQ(std::memcmp(l.data, want.data(), sizeof(double) * want.size()), 0)
+            << c.m << " " << c.k << " " << c.n;
+        freeCell(l);
+
+        ValueCell l2 = viewCell(c.m, c.k, a), r2 = c.same ? l2 : viewCell(c.k, c.n, b);
+        const PanelPoll previous = panelInstallPoll(stopNow);
+        EXPECT_EQ(matDenseProduct(st(), &l2, &r2), ERR_USER_INTERRUPT);
+        panelInstallPoll(previous);
+        detachedWaitIdle();
+    }
+    detachedInstallMinWork(previousMin);
+    panelInstallStepWork(previousWork);
+}

@@ -85,7 +85,7 @@ void expectPrintfText(double x, char conv, int32_t p) {
     char area[64];
     const uint64_t n = dblToTextInto(x, conv, p, area, sizeof area);
     EXPECT_EQ(n, std::strlen(want)) << x << " " << format;
-    if (n < sizeof area) EXPECT_STREQ(area, want) << x << " " << format;
+    if (n < sizeof area) { EXPECT_STREQ(area, want) << x << " " << format; }
     std::free(t);
 }
 

@@ -98,6 +98,33 @@ TEST_F(RandomHandlers, SizeAndParameterErrors) {
     }
 }
 
+// The integer draws are 32-bit integers: a range, count, population or mean past 2^31 - 1 is
+// refused with 94 (once clipped to 2147483647 without a word); at the limit they still draw.
+TEST_F(RandomHandlers, IntegerDrawsRefuseWhatPassesTheirLimit) {
+    const ErrorCase cases[] = {
+        {"rndi 0|2^32-1", intr_rndi, OPC_RNDI, [] { return std::vector<ValueCell>{s(3), s(1), col({0, 4294967295.0})}; }, ERR_ARG_RANGE},
+        {"rndi 1e9|4e9", intr_rndi, OPC_RNDI, [] { return std::vector<ValueCell>{s(3), s(1), col({1e9, 4e9})}; }, ERR_ARG_RANGE},
+        {"rndi -3e9|0", intr_rndi, OPC_RNDI, [] { return std::vector<ValueCell>{s(3), s(1), col({-3e9, 0})}; }, ERR_ARG_RANGE},
+        {"poisson 5e9", intr_rndpoisson, OPC_RNDPOISSON, [] { return std::vector<ValueCell>{s(2), s(2), s(5e9)}; }, ERR_ARG_RANGE},
+        {"poisson 5e9 in a matrix", intr_rndpoisson, OPC_RNDPOISSON, [] { return std::vector<ValueCell>{s(2), s(1), col({3, 5e9})}; }, ERR_ARG_RANGE},
+        {"binomial 1e10 trials", intr_rndbinomial, OPC_RNDBINOMIAL, [] { return std::vector<ValueCell>{s(2), s(2), s(1e10), s(.5)}; }, ERR_ARG_RANGE},
+        {"geo 1e-10", intr_rndgeo, OPC_RNDGEO, [] { return std::vector<ValueCell>{s(2), s(2), s(1e-10)}; }, ERR_ARG_RANGE},
+        {"negbinomial 5, 1e-9", intr_rndnegbinomial, OPC_RNDNEGBINOMIAL, [] { return std::vector<ValueCell>{s(2), s(2), s(5), s(1e-9)}; }, ERR_ARG_RANGE},
+        {"seed 7 + 2^32", intr_rndu, OPC_RNDU, [] { return std::vector<ValueCell>{s(3), s(1), s(4294967303.0)}; }, ERR_ARG_RANGE},
+        {"hypergeo 1e10, 4e9, 5e9", intr_rndhypergeo, OPC_RNDHYPERGEO, [] { return std::vector<ValueCell>{s(2), s(2), s(1e10), s(4e9), s(5e9)}; }, ERR_ARG_RANGE},
+    };
+    for (const ErrorCase& c : cases) {
+        std::vector<ValueCell> args = c.args();
+        args.insert(args.begin(), marker(c.opcode));
+        EXPECT_EQ(call(c.h, args), -c.error) << c.what;
+    }
+    // At the limit: every draw within it.
+    ASSERT_EQ(call(intr_rndi, {marker(OPC_RNDI), s(200), s(1), col({2147483000.0, 2147483647.0}), s(7)}), base + 2);
+    for (double v : words(base + 1)) EXPECT_TRUE(v >= 2147483000.0 && v <= 2147483647.0) << v;
+    ASSERT_EQ(call(intr_rndbinomial, {marker(OPC_RNDBINOMIAL), s(5), s(1), s(2147483647.0), s(1e-9), s(7)}), base + 2);
+    for (double v : words(base + 1)) EXPECT_TRUE(v >= 0.0 && v <= 30.0) << v;
+}
+
 TEST_F(RandomHandlers, SeededDrawsLeaveDrawsThenState) {
     const int32_t r = call(intr_rndn, {marker(OPC_RNDN), s(2), s(3), s(42)});
     ASSERT_EQ(r, base + 2); // the marker's cell and the one after it

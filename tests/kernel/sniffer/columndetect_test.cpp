@@ -50,7 +50,7 @@ TEST(DateFormatOf, WholeTextCaseInsensitive) {
         const char* format;
     } cases[] = {
         {"20200131", "%Y%m%d"},
-        {"2020-01-31T10:20:30Z", ""}, // seconds without milliseconds take no Z
+        {"2020-01-31T10:20:30Z", "%FT%H:%M:%S%z"}, // Z is the zone +00:00
         {"2020-01-31T10:20:30.5Z", "%FT%H:%M:%S.%LZ"},
         {"2020-01-31t10:20:30.5z", "%FT%H:%M:%S.%LZ"},
         {"31 january 2020", "%d %B %Y"},
@@ -161,6 +161,11 @@ TEST(DetectHeader, CandidateAndVote) {
          true, 1, 2},
         {"one row: no candidate", {{"id", "name"}}, false, -1, 0},
         {"the last row is never the candidate", {{"", ""}, {"x", "y"}}, false, -1, 0},
+        // Texts only: a first row whose cells differ in form from all the cells below is a header.
+        {"names above capitalised words", {{"name", "city"}, {"John", "Rome"}, {"Mary", "Oslo"}}, true, 0, 1},
+        {"names above words and capitals", {{"city", "code"}, {"Rome", "ABCD"}}, true, 0, 1},
+        {"words of one form throughout", {{"a", "b"}, {"c", "d"}, {"e", "f"}}, false, -1, 0},
+        {"one column of the same form", {{"Name", "code"}, {"John", "AB"}, {"Mary", "xy"}}, false, -1, 0},
     };
     for (const auto& c : cases) {
         const ImportHeaderColumnInfo info = detectHeader(c.rows, NA, 1);

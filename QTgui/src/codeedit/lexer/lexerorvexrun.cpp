@@ -392,7 +392,7 @@ void LexRunORVEX::entryRule()
         sc.forward();
     } else if (o.backQuotedStrings && sc.ch == '`') {
         setState(RawString);
-        rawTerminator = "`";
+        rawTerminator.assign(1, '`'); // not = "`": g++ 12 takes the literal's copy for an overlapping one (-Wrestrict)
     } else if (lexIsDigit(sc.ch) || (sc.ch == '.' && lexIsDigit(sc.chNext))) {
         setState(Number);
     } else if (!sc.atLineEnd && lx.wordStartSet_.contains(sc.ch)) {

@@ -2,7 +2,7 @@
 // Not the document: positions come through the caller's conversion.
 #include "editor/document/doctokens.h"
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 
 #include <QHash>
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include "engine/orvexhost.h"
 #include <QString>
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The source document's file life, lexer choice, margins, run marks, keys and the statement F4 runs.
 // Not the parse, the formatter or the menus (sourcedocumentparse.cpp, sourcedocumentmenu.cpp).
 #include "editor/document/sourcedocument.h"
+#include "engine/orvexhost.h"
 
 #include "codeedit/lexer/lexerstylequery.h"
 #include "codeedit/lexer/qscilexerorvex.h"

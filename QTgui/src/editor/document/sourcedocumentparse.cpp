@@ -6,7 +6,7 @@
 #include "codeedit/smartreader.h"
 #include "common/guiutils.h"
 #include "editor/document/sourceformat.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "preferences/preferencesdata.h"
 
 #include <QRegExp>

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace orvexpkg {
 
@@ -118,6 +119,8 @@ Install::Install(const QString& packagesDir, const QString& homeDir, QObject* pa
 
 void Install::setKeepPrevious(bool keep) { keepPrevious_ = keep; }
 
+void Install::setBeforePlacing(BeforePlacing prepare) { beforePlacing_ = std::move(prepare); }
+
 QString Install::install(const QString& path)
 {
     const QFileInfo fi(path);
@@ -173,7 +176,11 @@ QString Install::installArchive(const QString& archive)
     }
     if (legacy && st.package && !writeLegacyMetadata(json, st))
         return QString();
-    if (!extractAll(zip, archive, meta, st) || !commit(st))
+    if (!extractAll(zip, archive, meta, st))
+        return QString();
+    if (st.package && beforePlacing_ && !beforePlacing_(meta, st.root, st.finalDir))
+        return QString();
+    if (!commit(st))
         return QString();
     if (!st.package) {
         emit info(QStringLiteral("Archive extracted '%1' successfully").arg(archive));
@@ -294,8 +301,8 @@ bool Install::preparePackage(const Package& meta, const QString& archive, Stagin
     }
     st.dir = std::make_unique<QTemporaryDir>(packagesDir_ + QLatin1Char('/') + QLatin1String(STAGING_TEMPLATE));
     if (!st.dir->isValid()) {
-        emit error(QStringLiteral("Could not create directory '%1' in '%2'")
-                       .arg(meta.name(), native(QFileInfo(packagesDir_).absoluteFilePath())));
+        emit error(QStringLiteral("Could not create directory '%1' in '%2': %3")
+                       .arg(meta.name(), native(QFileInfo(packagesDir_).absoluteFilePath()), st.dir->errorString()));
         return false;
     }
     st.root = st.dir->path();
@@ -317,8 +324,9 @@ bool Install::keepCopyOfInstalled(Staging& st)
     }
     QTemporaryDir copy(packagesDir_ + QLatin1Char('/') + QLatin1String(STAGING_TEMPLATE));
     if (!copy.isValid()) {
-        emit error(QStringLiteral("Could not create directory '%1' in '%2'")
-                       .arg(QLatin1String(STAGING_TEMPLATE), native(QFileInfo(packagesDir_).absoluteFilePath())));
+        emit error(QStringLiteral("Could not create directory '%1' in '%2': %3")
+                       .arg(QLatin1String(STAGING_TEMPLATE), native(QFileInfo(packagesDir_).absoluteFilePath()),
+                            copy.errorString()));
         return false;
     }
     if (!copyExisting(st.finalDir, copy.path()))
@@ -361,9 +369,14 @@ bool Install::writeLegacyMetadata(const QByteArray& json, const Staging& st)
 
 bool Install::extractAll(QuaZip& zip, const QString& archive, const Package& meta, Staging& st)
 {
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile())
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (stopSignal()) {
+            emit error(stopText());
+            return false;
+        }
         if (!extractEntry(zip, archive, meta, st))
             return false;
+    }
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QuaZip;
 class QuaZipFile;
 struct QuaZipFileInfo64;
@@ -32,6 +34,11 @@ public:
     // Keep the copy of a replaced package's installed version (its previous-version folder) after
     // the installation, for the caller to drop or restore once the library is built.
     void setKeepPrevious(bool keep);
+
+    // Called with the package's staged folder, whole, and the folder it will be put in, before it
+    // is put there; false (reported by the callee) stops the installation with nothing changed.
+    using BeforePlacing = std::function<bool(const Package& meta, const QString& staged, const QString& final)>;
+    void setBeforePlacing(BeforePlacing prepare);
 
     // The name an entry is extracted under on this platform; "" when it is not for this platform.
     static QString platformFileName(const QString& fileName);
@@ -60,6 +67,7 @@ private:
     QString homeDir_;
     qint64 maxExpanded_;
     bool keepPrevious_ = false;
+    BeforePlacing beforePlacing_;
 };
 
 } // namespace orvexpkg

@@ -5,12 +5,14 @@
 #include "packages/orvexpkg/install.h"
 #include "packages/orvexpkg/packagefolders.h"
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -31,6 +33,21 @@ QStringList sourceFiles(const Package& record, const QDir& srcDir)
     for (QString entry : record.src())
         paths.append(QDir::cleanPath(srcDir.absoluteFilePath(entry.replace(QLatin1Char('\\'), QLatin1Char('/')))));
     return paths;
+}
+
+// Whether an index file holds a definition line (indented, not blank): what a library build
+// writes for the procedures of its sources.
+bool listsDefinitions(const QString& index)
+{
+    QFile file(index);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (!line.isEmpty() && (line[0] == ' ' || line[0] == '\t') && !line.trimmed().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 // The configured packages folder of a fresh workspace; "" when the workspace cannot be made.
@@ -79,10 +96,32 @@ void Manager::prepareFolders()
     lockFd_ = open(QFile::encodeName(packages_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lockFd_ >= 0 && flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
         emit info(QStringLiteral("Waiting for another package operation to finish"));
-        flock(lockFd_, LOCK_EX);
+        while (flock(lockFd_, LOCK_EX) != 0 && errno == EINTR && !stopSignal()) {
+        }
     }
     recoverFolders(packages_);
     recoverFolders(home_ + QLatin1String("/dlib"));
+    removeIndexTemporaries();
+}
+
+// The index backups and temporary copies that a library build killed in a package's lib folder
+// left: NAME.lcg.BAK, NAME.lcg.BAK.XXXXXX and NAME.lcg.XXXXXX. The index itself is always whole.
+void Manager::removeIndexTemporaries()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\.lcg(\\.BAK(\\.[A-Za-z0-9]{6})?|\\.[A-Za-z0-9]{6})$"));
+    QDir dir(packages_);
+    for (const QString& entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir lib(dir.filePath(entry + QLatin1String("/lib")));
+        for (const QString& file : lib.entryList(QDir::Files | QDir::Hidden)) {
+            if (!pattern.match(file).hasMatch())
+                continue;
+            if (QFile::remove(lib.filePath(file)))
+                emit info(QStringLiteral("Removed %1, left by a library build that did not finish").arg(native(lib.filePath(file))));
+            else
+                emit warning(QStringLiteral("Could not remove %1, left by a library build that did not finish")
+                                 .arg(native(lib.filePath(file))));
+        }
+    }
 }
 
 void Manager::recoverFolders(const QString& folder)
@@ -104,27 +143,15 @@ void Manager::recoverFolders(const QString& folder)
     }
 }
 
-// Once a package's library is built (ok) its previous version is dropped; a failed build puts
-// the previous version back, or removes a package that had none.
-void Manager::finishInstallation(const QString& name, bool ok)
-{
-    const QString previous = previousFolder(packages_, name);
-    const bool hadPrevious = QFileInfo::exists(previous);
-    if (ok) {
-        if (hadPrevious)
-            discardFolder(previous);
-        return;
-    }
-    const QString folder = QDir(packages_).filePath(name);
-    if (hadPrevious ? restoreFolder(previous, folder) : discardFolder(folder))
-        emit info(hadPrevious ? QStringLiteral("Kept the previous version of package %1").arg(name)
-                              : QStringLiteral("Removed package %1: its library could not be built").arg(name));
-    else
-        emit error(QStringLiteral("Could not undo the installation of package %1").arg(name));
-    listPackages();
-}
-
 QString Manager::packagesPath() const { return packages_; }
+
+bool Manager::stopped()
+{
+    if (!stopSignal())
+        return false;
+    emit error(stopText());
+    return true;
+}
 
 bool Manager::enterPart(QDir& dir, const QString& part)
 {
@@ -164,11 +191,11 @@ void Manager::refreshPackageList()
 void Manager::listPackages()
 {
     installed_.clear();
-    const std::optional<QDir> dir = packageDirectory();
-    if (!dir)
-        return;
-    for (const QString& sub : dir->entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-        const QString file = dir->filePath(sub + QLatin1String("/package.json"));
+    const QDir dir(packages_);
+    if (packages_.isEmpty() || !dir.exists())
+        return; // nothing installed: the folder is made by the first operation that changes it
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        const QString file = dir.filePath(sub + QLatin1String("/package.json"));
         if (!QFileInfo::exists(file)) {
             emit warning(QStringLiteral("File package.json is missing from ORVEX packages directory: %1").arg(sub));
             continue;
@@ -210,38 +237,51 @@ QList<Package> Manager::packages(const QStringList& names) const
     return out;
 }
 
-// The package stays unfinished (its previous version kept) until finishInstallation.
-QString Manager::installUnfinished(const QString& path)
+QString Manager::installPackage(const QString& path, bool build)
 {
     prepareFolders();
     Install installer(QFileInfo(packages_).absoluteFilePath(), QFileInfo(home_).absoluteFilePath());
     installer.setKeepPrevious(true);
     connect(&installer, &Install::info, this, &Manager::info);
     connect(&installer, &Install::error, this, &Manager::error);
+    QString unbuilt; // the package whose library could not be built
+    bool replacing = false;
+    installer.setBeforePlacing([&](const Package& meta, const QString& staged, const QString& final) {
+        replacing = QFileInfo::exists(final);
+        if (stopped())
+            return false;
+        if (!prepareStaged(meta, staged, final, build)) {
+            unbuilt = meta.name();
+            return false;
+        }
+        return !stopped();
+    });
     const QString name = packages_.isEmpty() ? QString() : installer.install(path);
+    if (!unbuilt.isEmpty())
+        emit info(replacing ? QStringLiteral("Kept the previous version of package %1").arg(unbuilt)
+                            : QStringLiteral("Removed package %1: its library could not be built").arg(unbuilt));
     if (name.isEmpty())
         return QString();
+    discardFolder(previousFolder(packages_, name)); // the new version is in place, whole
     refreshPackageList();
     const Package record = package(name);
     if (!record.isValid()) {
         emit error(QStringLiteral("Could not locate installed package %1").arg(name));
         return QString();
     }
-    if (!writeLibraryIndex(record)) {
-        finishInstallation(record.name(), false);
-        return QString();
-    }
     return record.name();
 }
 
-QString Manager::installPackage(const QString& path, bool build)
+// The staged folder's index written, and with build built, under the paths of its final folder.
+bool Manager::prepareStaged(const Package& meta, const QString& staged, const QString& final, bool build)
 {
-    const QString name = installUnfinished(path);
-    if (name.isEmpty())
-        return QString();
-    const bool built = !build || buildPackages(QStringList{name});
-    finishInstallation(name, built);
-    return built ? name : QString();
+    if (!writeLibraryIndex(meta, staged))
+        return false;
+    if (!build)
+        return moveIndexPaths(QDir(staged).filePath(QStringLiteral("lib/") + meta.name() + QLatin1String(".lcg")), staged,
+                              final);
+    emit info(QStringLiteral("Building package %1...").arg(meta.name()));
+    return buildIn(meta, staged, final);
 }
 
 // The absolute paths of the record's sources below srcDir, '/' separated; false (reported) when
@@ -259,14 +299,14 @@ bool Manager::sourcePaths(const Package& record, const QDir& srcDir, QStringList
 }
 
 // The index file: a header comment, then one source path a line; written whole or not at all.
-bool Manager::writeLibraryIndex(const Package& record)
+bool Manager::writeLibraryIndex(const Package& record, const QString& folder)
 {
-    const std::optional<QDir> lib = packageDirectory(record.name(), QStringLiteral("lib"));
-    const std::optional<QDir> src = lib ? packageDirectory(record.name(), QStringLiteral("src")) : std::nullopt;
+    QDir lib(folder), src(folder);
     QStringList sources;
-    if (!src || !sourcePaths(record, *src, &sources))
+    if (!enterPart(lib, QStringLiteral("lib")) || !enterPart(src, QStringLiteral("src")) ||
+        !sourcePaths(record, src, &sources))
         return false;
-    const QString path = lib->absoluteFilePath(record.name() + QLatin1String(".lcg"));
+    const QString path = lib.absoluteFilePath(record.name() + QLatin1String(".lcg"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         emit error(QStringLiteral("Could not open/create file '%1'").arg(native(path)));
@@ -284,21 +324,40 @@ bool Manager::writeLibraryIndex(const Package& record)
     return true;
 }
 
-// Every archive is installed, then each package built on its own: one that fails to build is
-// undone without holding back the others.
+// The index's source lines below `from` made to name the same files below `to`; written whole.
+bool Manager::moveIndexPaths(const QString& index, const QString& from, const QString& to)
+{
+    QFile in(index);
+    if (!in.open(QIODevice::ReadOnly)) {
+        emit error(QStringLiteral("Could not open file '%1'").arg(native(index)));
+        return false;
+    }
+    const QByteArray prefix = QFile::encodeName(from + QLatin1Char('/'));
+    const QByteArray target = QFile::encodeName(to + QLatin1Char('/'));
+    QList<QByteArray> lines = in.readAll().split('\n');
+    in.close();
+    for (QByteArray& line : lines)
+        if (line.startsWith(prefix)) // a source line: it starts in the first column
+            line = target + line.mid(prefix.size());
+    const QByteArray text = lines.join('\n');
+    QSaveFile out(index);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+        emit error(QStringLiteral("Could not write file '%1'").arg(native(index)));
+        return false;
+    }
+    return true;
+}
+
+// Each archive installed and built before the next: one that fails is not installed and does not
+// hold back the others.
 QStringList Manager::installPackages(const QStringList& paths)
 {
-    QStringList installed, built;
+    QStringList built;
     for (const QString& path : paths) {
-        const QString name = installUnfinished(path);
+        if (stopped())
+            break;
+        const QString name = installPackage(path, true);
         if (!name.isEmpty())
-            installed.append(name);
-    }
-    refreshPackageList();
-    for (const QString& name : installed) {
-        const bool ok = buildPackages(QStringList{name});
-        finishInstallation(name, ok);
-        if (ok)
             built.append(name);
     }
     return built;
@@ -309,23 +368,26 @@ void Manager::printInstalled()
     emit info(QStringLiteral("Found %1 installed packages").arg(installed_.size()));
     for (const Package& record : installed_) {
         emit info(QStringLiteral("\t%1 : %2").arg(record.name(), record.version()));
-        const QString missing = missingFile(record);
-        if (!missing.isEmpty())
-            emit warning(QStringLiteral("Package '%1' is incomplete: %2 is missing").arg(record.name(), native(missing)));
+        const QString reason = incompleteReason(record);
+        if (!reason.isEmpty())
+            emit warning(QStringLiteral("Package '%1' is incomplete: %2").arg(record.name(), reason));
     }
 }
 
-QString Manager::missingFile(const Package& record) const
+QString Manager::incompleteReason(const Package& record) const
 {
     if (packages_.isEmpty() || !isPlainName(record.name()))
         return QString();
     const QDir folder(QDir(packages_).filePath(record.name()));
-    QStringList needed{folder.filePath(QStringLiteral("lib/") + record.name() + QLatin1String(".lcg"))};
+    const QString index = folder.filePath(QStringLiteral("lib/") + record.name() + QLatin1String(".lcg"));
+    QStringList needed{index};
     if (record.sourcesConfined(nullptr))
         needed.append(sourceFiles(record, QDir(folder.filePath(QStringLiteral("src")))));
     for (const QString& path : needed)
         if (!QFileInfo(path).isFile())
-            return path;
+            return QStringLiteral("%1 is missing").arg(native(path));
+    if (!record.src().isEmpty() && !listsDefinitions(index))
+        return QStringLiteral("%1 lists no procedures").arg(native(index));
     return QString();
 }
 
@@ -373,7 +435,7 @@ bool Manager::removeDlibFiles(const Package& record)
 bool Manager::removePackages(const QStringList& names)
 {
     for (const QString& name : names)
-        if (!removePackage(name))
+        if (stopped() || !removePackage(name))
             return false;
     return true;
 }

@@ -36,12 +36,14 @@ public:
     // The installed record of that name (letter case ignored), else an invalid placeholder.
     Package package(const QString& name) const;
     QList<Package> packages(const QStringList& names) const;
-    // The first of an installed package's library index and sources that is missing (its path),
-    // or "" when the package is whole.
-    QString missingFile(const Package& record) const;
+    // What makes an installed package unloadable: the first of its library index and sources that
+    // is missing ("PATH is missing"), or an index without the procedures of its sources ("PATH
+    // lists no procedures"); "" when the package is whole.
+    QString incompleteReason(const Package& record) const;
 
-    // Installs one archive; with build, a package whose library fails to build is undone (the
-    // previous version back) and the result is "".
+    // Installs one archive. The package's index is written (with build: built) in its staged
+    // folder before that is put in place, so an installed package always has its library; one
+    // whose library fails to build is not installed (the installed version stays), the result "".
     QString installPackage(const QString& path, bool build);
     // The packages installed and built; the others are reported and undone.
     QStringList installPackages(const QStringList& paths);
@@ -57,15 +59,18 @@ signals:
 
 private:
     void prepareFolders();
+    bool stopped(); // a stop signal was caught (reported)
     void recoverFolders(const QString& folder);
+    void removeIndexTemporaries();
     void listPackages();
     void reportUnknownKeys(const Package& record);
-    QString installUnfinished(const QString& path);
-    void finishInstallation(const QString& name, bool ok);
     bool enterPart(QDir& dir, const QString& part);
     bool sourcePaths(const Package& record, const QDir& srcDir, QStringList* paths);
-    bool writeLibraryIndex(const Package& record);
-    bool buildOne(WorkspaceHandle* ws, const QString& name);
+    bool writeLibraryIndex(const Package& record, const QString& folder);
+    bool prepareStaged(const Package& meta, const QString& staged, const QString& final, bool build);
+    bool buildIn(const Package& record, const QString& folder, const QString& shownFolder);
+    bool runLibBuild(WorkspaceHandle* ws, const Package& record, const QString& folder, const QString& shownFolder);
+    bool moveIndexPaths(const QString& index, const QString& from, const QString& to);
     bool removeDlibFiles(const Package& record);
 
     QString home_;

@@ -122,6 +122,43 @@ bool discardFolder(const QString& path)
     return true;
 }
 
+namespace {
+
+volatile sig_atomic_t caughtSignal = 0;
+const int STOP_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+
+void noteSignal(int sig) { caughtSignal = sig; }
+
+} // namespace
+
+void catchStopSignals()
+{
+    struct sigaction sa {};
+    sa.sa_handler = noteSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0; // no restart: a wait for the packages folder's lock ends
+    for (int sig : STOP_SIGNALS)
+        sigaction(sig, &sa, nullptr);
+}
+
+int stopSignal() { return caughtSignal; }
+
+QString stopText()
+{
+    return QStringLiteral("Stopped by signal %1 (%2): what was not finished is undone")
+        .arg(int(caughtSignal))
+        .arg(QString::fromLocal8Bit(strsignal(caughtSignal)));
+}
+
+void endByStopSignal()
+{
+    const int sig = caughtSignal;
+    if (sig == 0)
+        return;
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
 void faultPoint(const char* name)
 {
 #ifdef ORVEXPKG_FAULT_POINTS

@@ -31,6 +31,17 @@ bool restoreFolder(const QString& previous, const QString& folder);
 // half-deleted folder under its own name. False when the folder stays where it was.
 bool discardFolder(const QString& path);
 
+// SIGTERM, SIGINT and SIGHUP caught from now on: each step that changes a package folder runs to
+// its end, the operation stops at its next check of stopSignal (undoing what it had not finished)
+// and the program then ends by the signal. Without this call they end the process where it is.
+void catchStopSignals();
+// The stop signal caught, or 0.
+int stopSignal();
+// The report of an operation stopped by that signal.
+QString stopText();
+// Ends the process by the stop signal caught, as if the signal had not been caught; nothing without one.
+void endByStopSignal();
+
 // Fault points of the test build: ORVEX_FAULT_POINTS lists "stop:NAME" (the process is killed
 // there) and "refuse:NAME" (the step acts as the file system refused it). Nothing otherwise.
 void faultPoint(const char* name);

@@ -407,8 +407,9 @@ TEST_F(CommandWindowUse, CtrlPauseStopsARunStartedFromTheCommandWindow)
     ASSERT_EQ(CommandAction::instance()->mode(), OrvexRunning);
     QTest::keyClick(output(), Qt::Key_Pause, Qt::ControlModifier);
     const bool stopped = waitIdle();
-    if (!stopped)
-        QMetaObject::invokeMethod(window, "stopProgram"); // the next test starts idle
+    if (!stopped) {
+        EXPECT_TRUE(QMetaObject::invokeMethod(window, "stopProgram")); // the next test starts idle
+    }
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(waitIdle());
 }

@@ -4,6 +4,7 @@
 // debug button's tip, an undecodable file opened, and last the close while a scan waits for the workspace.
 // Not the page's inner workings (editor/page tests).
 #include "app/mainwindow.h"
+#include "engine/orvexhost.h"
 
 #include "codeedit/abstractqsciscintilla.h"
 #include "common/guiutils.h"
@@ -132,7 +133,7 @@ TEST_F(EditWindowTest, ANewDocumentIsSavedWithLineFeedsAndACrLfFileKeepsItsEnds)
     QTest::keyClicks(doc, QStringLiteral("print x;"));
     onNextModal<QFileDialog>([&](QFileDialog* dialog) {
         dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        EXPECT_TRUE(QMetaObject::invokeMethod(dialog, "accept"));
     });
     ASSERT_TRUE(editor()->saveActiveFile());
     QFile typed(path);

@@ -378,9 +378,11 @@ TEST_F(MainWindowTest, TheUndockedGraphicsWindowOpensOnTheScreenBesideTheMainWin
     EXPECT_TRUE(undocked->screen()->availableGeometry().contains(placed));
     EXPECT_FALSE(placed.intersects(buttonArea)) << placed.x() << "," << placed.y();
     EXPECT_FALSE(placed.intersects(menuArea)) << placed.x() << "," << placed.y();
-    for (const QToolBar* bar : window->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
-        if (bar->isVisible())
+    for (const QToolBar* bar : window->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (bar->isVisible()) {
             EXPECT_FALSE(placed.intersects(QRect(bar->mapToGlobal(QPoint()), bar->size()))) << bar->windowTitle().toStdString();
+        }
+    }
 }
 
 struct NewsCase {

@@ -46,7 +46,7 @@ public:
     {
         ASSERT_TRUE(parseTimer().isActive());
         parseTimer().stop();
-        QMetaObject::invokeMethod(this, "parserFinished");
+        EXPECT_TRUE(QMetaObject::invokeMethod(this, "parserFinished"));
     }
     void type(const char* keys) { QTest::keyClicks(this, QString::fromLatin1(keys)); }
     void caretToEnd() { moveCaret(lines() - 1, int(text(lines() - 1).size())); }

@@ -36,7 +36,7 @@ TEST(EditorWords, WordAtTable)
         int start = -1;
         EXPECT_EQ(editorWordAt(QString::fromLatin1(c.text), c.index, c.members, &start), QString::fromLatin1(c.word))
             << c.text << " @" << c.index << (c.members ? " members" : "");
-        if (*c.word) EXPECT_EQ(start, c.start) << c.text << " @" << c.index;
+        if (*c.word) { EXPECT_EQ(start, c.start) << c.text << " @" << c.index; }
     }
 }
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "common/guiutils.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "preferences/preferencesdata.h"
 #include "enginefixture.h"
 #include "codeedit/smartreader.h"

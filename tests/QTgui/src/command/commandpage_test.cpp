@@ -334,7 +334,7 @@ TEST_F(SavedHistoryTest, AfterASettingsResetNothingIsWrittenAtQuit)
     TearDown(); // what earlier pages wrote
     page->addHistoryItem(QStringLiteral("kept = 1;"), QDateTime::currentSecsSinceEpoch(), -1, true);
     CommandAction::instance()->settingsReset = true;
-    QMetaObject::invokeMethod(qApp, "aboutToQuit"); // the signal the page writes its settings on
+    EXPECT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit")); // the signal the page writes its settings on
     CommandAction::instance()->settingsReset = false;
     EXPECT_TRUE(saved().isEmpty());
     SettingsHandle settings = createSettings();

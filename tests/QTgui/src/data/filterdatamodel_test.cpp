@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "data/filterdatamodel.h"
+#include "engine/orveximport.h"
 #include "symbols/symbolfiltermodel.h"
 #include "filterfixture.h"
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "data/filterdatacombobox.h"
+#include "engine/orveximport.h"
 #include "data/filterdatamodel.h"
 #include "data/filterdatavaluewidget.h"
 #include "symbols/symbolfiltermodel.h"

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "data/categorysettingsdialog.h"
+#include "engine/orveximport.h"
 #include "data/columnsettingswidget.h"
 #include "data/dateformatdialog.h"
 #include "data/filterdatamodel.h"
@@ -46,7 +47,7 @@ struct ColumnListView : ::testing::Test {
         view.setModel(&proxy);
     }
     void act(int row, int action) {
-        QMetaObject::invokeMethod(&view, "onActionSelected", Q_ARG(int, row), Q_ARG(int, action));
+        EXPECT_TRUE(QMetaObject::invokeMethod(&view, "onActionSelected", Q_ARG(int, row), Q_ARG(int, action)));
     }
     // The next modal dialog: its class is noted, then it is answered with the button.
     void answerNext(QDialogButtonBox::StandardButton button, const QString& text = QString()) {

@@ -77,7 +77,7 @@ protected:
         SymbolTreeWidget* tree = page->symbolTreeWidget();
         QTreeWidgetItem* item = path.isEmpty() ? page->groupItem(MatrixEditor::NumericGroup) : tree->findItem(path);
         tree->setCurrentItem(item);
-        QMetaObject::invokeMethod(page, "createSymTreeMenu");
+        EXPECT_TRUE(QMetaObject::invokeMethod(page, "createSymTreeMenu"));
         QStringList texts;
         for (QAction* a : page->symbolTreeContextMenu()->actions())
             if (!a->isSeparator()) texts << a->text();
@@ -177,7 +177,7 @@ TEST_F(DataPage, OpeningAnOpenSymbolActivatesItsWindowOrFloatsIt)
     EXPECT_EQ(page->floatingSymbolWindows().size(), 1);
     EXPECT_EQ(page->dockedSymbolWindows().size(), 1);
 
-    QMetaObject::invokeMethod(ab, "toggleFloating"); // back into a tab
+    EXPECT_TRUE(QMetaObject::invokeMethod(ab, "toggleFloating")); // back into a tab
     EXPECT_TRUE(page->floatingSymbolWindows().isEmpty());
     EXPECT_EQ(docked("ab"), ab);
     EXPECT_NE(ab->windowType(), Qt::Tool);
@@ -239,7 +239,7 @@ TEST_F(DataPage, DeleteRemovesTheSymbolAndRebuildsWhenNothingWasDeleted)
 {
     SymbolTreeWidget* tree = page->symbolTreeWidget();
     tree->setCurrentItem(tree->findItem("x"));
-    QMetaObject::invokeMethod(page, "deleteSymbol");
+    EXPECT_TRUE(QMetaObject::invokeMethod(page, "deleteSymbol"));
     EXPECT_EQ(ORVEX_GetSymbolType(mainWorkspace(), "x"), 0);
     EXPECT_EQ(tree->findItem("x"), nullptr);
     EXPECT_NE(tree->findItem("ab"), nullptr);
@@ -250,7 +250,7 @@ TEST_F(DataPage, DeleteRemovesTheSymbolAndRebuildsWhenNothingWasDeleted)
     ORVEX_SetOutputHook(executorHook);
     ASSERT_TRUE(run("fresh = 1;"));
     tree->setCurrentItem(tree->findItem("ab"));
-    QMetaObject::invokeMethod(page, "deleteSymbol");
+    EXPECT_TRUE(QMetaObject::invokeMethod(page, "deleteSymbol"));
     EXPECT_EQ(tree->findItem("ab"), nullptr);
     EXPECT_NE(tree->findItem("fresh"), nullptr); // the tree shows the workspace again
 }
@@ -266,7 +266,7 @@ TEST_F(DataPage, ImportAndDeleteAreRefusedDuringARun)
     tree->setCurrentItem(tree->findItem("ab"));
     box.clear();
     closeNextBox(&box);
-    QMetaObject::invokeMethod(page, "deleteSymbol");
+    EXPECT_TRUE(QMetaObject::invokeMethod(page, "deleteSymbol"));
     EXPECT_EQ(box, "Symbol deletion is unavailable during program run or debug session");
     stopRun();
     EXPECT_NE(ORVEX_GetSymbolType(mainWorkspace(), "ab"), 0);
@@ -324,7 +324,7 @@ TEST_F(DataPage, RenamingAColumnAndApplyingRunsTheCodeAndReloadsTheWindow)
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->manageWidget()->isHidden()); // docked dataframes open with the pane
     ASSERT_TRUE(w->tableModel()->setColumnName(0, "a"));
-    QMetaObject::invokeMethod(w, "onSymbolFilterStateChanged");
+    EXPECT_TRUE(QMetaObject::invokeMethod(w, "onSymbolFilterStateChanged"));
     EXPECT_TRUE(page->findTab(w).first->tabText(page->findTab(w).second).endsWith("*"));
     w->applyOverwrite();
     EXPECT_FALSE(w->isWindowModified());

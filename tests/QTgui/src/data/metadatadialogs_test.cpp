@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "data/categorysettingsdialog.h"
+#include "engine/orveximport.h"
 #include "data/dateformatdialog.h"
 #include "data/numericsettingsdialog.h"
 #include "symbols/orvextablemodel.h"

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include "data/filterdatamodel.h"
+#include "engine/orveximport.h"
 #include "data/symbolfilterengine.h"
 #include "data/symbolfilterpanels.h"
 #include "symbols/symbolfiltersortfilterproxymodel.h"

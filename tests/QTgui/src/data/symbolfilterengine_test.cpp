@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "data/filterdatamodel.h"
+#include "engine/orveximport.h"
 #include "data/symbolfilterengine.h"
 #include "data/symbolfilterpanels.h"
 #include "execution/expressionevaluator.h"

@@ -163,7 +163,7 @@ TEST_F(SymbolWindow, ManagePaneTracksPendingEditsAndRefusesTypeChanges)
 
     QSignalSpy modified(w.get(), &OrvexSymbolWindow::symbolModified);
     ASSERT_TRUE(w->tableModel()->setColumnName(0, "a"));
-    QMetaObject::invokeMethod(w.get(), "onSymbolFilterStateChanged");
+    EXPECT_TRUE(QMetaObject::invokeMethod(w.get(), "onSymbolFilterStateChanged"));
     EXPECT_TRUE(w->isWindowModified());
     EXPECT_TRUE(w->applyMenuButton()->isEnabled());
     ASSERT_GE(modified.count(), 1);

@@ -5,7 +5,7 @@
 
 #include "debug/debugeventthread.h"
 #include "debug/debugsession.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "execution/orvexthread.h"
 
 #include <QFile>
@@ -222,7 +222,7 @@ protected:
     }
     void debug(const QString& path)
     {
-        QMetaObject::invokeMethod(worker, "debugFile", Qt::QueuedConnection, Q_ARG(QString, path));
+        EXPECT_TRUE(QMetaObject::invokeMethod(worker, "debugFile", Qt::QueuedConnection, Q_ARG(QString, path)));
         ASSERT_TRUE(QTest::qWaitFor([this] { return !finished.isEmpty(); }, 20000));
         QCoreApplication::processEvents();
     }

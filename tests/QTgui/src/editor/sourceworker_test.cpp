@@ -1,6 +1,7 @@
 // The definition scan as a plain job: lines in, function-browser entries, the definition map and the
 // completion entries out; and the document starting no second scan while one runs.
 #include "editor/sourceworker.h"
+#include "engine/orvexhost.h"
 
 #include "enginefixture.h"
 #include "preferences/preferencesdata.h"

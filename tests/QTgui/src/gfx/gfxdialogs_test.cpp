@@ -99,13 +99,13 @@ TEST(ContourColorDialog, AnEmptyRecordOpensEmptyAndKeepsItsLastLevel)
         c->setCurrentColor(QColor(10, 20, 30, 0));
         c->accept();
     });
-    QMetaObject::invokeMethod(&dialog, "addColorLevel");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&dialog, "addColorLevel"));
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->currentRow(), 0);
-    QMetaObject::invokeMethod(&dialog, "deleteColorLevel");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&dialog, "deleteColorLevel"));
     EXPECT_EQ(dialog.colors(), QStringList({"#000a141e"}));
     onNextModal<QColorDialog>([](QColorDialog* c) { c->reject(); });
-    QMetaObject::invokeMethod(&dialog, "editColorLevel");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&dialog, "editColorLevel"));
     EXPECT_EQ(dialog.colors(), QStringList({"#000a141e"}));
 }
 
@@ -120,7 +120,7 @@ TEST(ContourColorDialog, TheLevelsOfTheWindowsRecordInOrder)
     EXPECT_EQ(dialog.colors(), QStringList({"#ff102030", "#80405060"}));
     QListWidget* list = levelListOf(dialog);
     list->setCurrentRow(1);
-    QMetaObject::invokeMethod(&dialog, "moveLevelColorUp");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&dialog, "moveLevelColorUp"));
     EXPECT_EQ(dialog.colors(), QStringList({"#80405060", "#ff102030"}));
     EXPECT_EQ(list->currentRow(), 0);
 }

@@ -10,6 +10,8 @@
 #include "pages/ovdockwidget.h"
 
 #include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -206,3 +208,17 @@ TEST(GfxPageIntake, FirstGraphWhileDebuggingUndocksThePage) {
 }
 
 #include "gfxpage_test.moc"
+
+TEST(GfxPageIntake, ATitleWithAnAmpersandNamesItsTabAsTyped) {
+    GfxPageFixture f;
+    GraphPtr g = fixtureGraph({8});
+    fixtureText(g->title.text, sizeof g->title.text, "Effect (p < 0.05) & R&D");
+    ASSERT_EQ(f.page->processGraph(g.get()), 0);
+    QStringList shown;
+    for (const QTabWidget* tabs : f.page->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i) shown << tabs->tabText(i);
+    for (const QTabBar* bar : f.page->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i) shown << bar->tabText(i);
+    // an ampersand doubled is drawn as one; a single one would mark a shortcut and vanish
+    EXPECT_TRUE(shown.contains("Effect (p < 0.05) && R&&D")) << shown.join(", ").toStdString();
+}

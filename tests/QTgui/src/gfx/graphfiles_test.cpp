@@ -155,8 +155,9 @@ TEST(GraphExport, FiltersComeFromTheWriter) {
                 other << "*." + f;
         EXPECT_EQ(filters.filter(QRegExp("^Other ")).value(0), other.isEmpty() ? "" : "Other (" + other.join(' ') + ")");
     }
-    if (writable("jpeg") && writable("jpg"))
+    if (writable("jpeg") && writable("jpg")) {
         EXPECT_TRUE(GraphFileActions::exportFilters(false).contains("Joint Photographic Experts Group (*.jpeg *.jpg)"));
+    }
 }
 
 TEST(GraphExport, FileNameFromTheDialog) {

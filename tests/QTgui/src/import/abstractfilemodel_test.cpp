@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "import/abstractfilemodel.h"
+#include "engine/orveximport.h"
 #include "import/abstractimportreader.h"
 
 namespace {

@@ -17,10 +17,16 @@ struct PreviewAndImport : DataWorkspace {
     ScratchDir scratch{"csvpreviewimport"};
 };
 
-// A cell's number; NaN for a blank or missing one ("." is how a missing value prints).
+// A cell's number; NaN for a blank or missing one ("." is how a missing value prints), -1e99 for
+// a text that is no number.
 double numberOf(QString text) {
     text = text.trimmed();
-    return text.isEmpty() || text == "." ? std::nan("") : text.toDouble();
+    if (text.isEmpty() || text == ".") return std::nan("");
+    if (text.compare("+INF", Qt::CaseInsensitive) == 0 || text.compare("INF", Qt::CaseInsensitive) == 0) return HUGE_VAL;
+    if (text.compare("-INF", Qt::CaseInsensitive) == 0) return -HUGE_VAL;
+    bool ok = false;
+    const double x = text.toDouble(&ok);
+    return ok ? x : -1e99;
 }
 
 struct TrickyFile {
@@ -40,31 +46,37 @@ const TrickyFile FILES[] = {
     {"quotedNumbers", "\xEF\xBB\xBFid;v\r\n\"1\";\"2,5\"\r\n2;3\r\n", true},
 };
 
+// The preview of a file loaded, the program it writes run: the loaded value.
+std::unique_ptr<SymbolData> previewAndRun(PreviewAndImport* t, CSVFileModel* m, bool texts) {
+    if (texts) m->setImportFlags(ImportStringArray);
+    QSignalSpy errors(m, &AbstractFileModel::loadingError);
+    if (!m->loadPreview()) return nullptr;
+    EXPECT_EQ(errors.count(), 0) << (errors.isEmpty() ? "" : errors.first().first().toString().toStdString());
+    ImportModelState s = importModelState(m);
+    s.controlCode = m->generateControlCode(IMPORT_CONTROL_NAME);
+    ImportDialogSettings d;
+    d.symbolName = "u";
+    d.enabled = QVector<bool>(s.columns.size(), true);
+    QString refusal;
+    const QString program = importGenerateProgram(d, s, true, &refusal);
+    EXPECT_FALSE(program.isEmpty()) << refusal.toStdString();
+    t->run(program.toStdString());
+    std::unique_ptr<SymbolData> u = t->open("u");
+    EXPECT_TRUE(u) << t->output;
+    return u;
+}
+
 TEST_F(PreviewAndImport, TrickyFilesGiveTheSameCells) {
     for (const TrickyFile& f : FILES) {
         SCOPED_TRACE(f.name);
         const QString path = QString::fromStdString(scratch.write(std::string(f.name) + ".csv", f.text));
         CSVFileModel m(path);
         ASSERT_TRUE(m.isReaderAvailable());
-        if (f.texts) m.setImportFlags(ImportStringArray);
-        QSignalSpy errors(&m, &AbstractFileModel::loadingError);
-        ASSERT_TRUE(m.loadPreview());
-        EXPECT_EQ(errors.count(), 0) << (errors.isEmpty() ? "" : errors.first().first().toString().toStdString());
-
-        ImportModelState s = importModelState(&m);
-        s.controlCode = m.generateControlCode(IMPORT_CONTROL_NAME);
-        ImportDialogSettings d;
-        d.symbolName = "u";
-        d.enabled = QVector<bool>(s.columns.size(), true);
-        QString refusal;
-        const QString program = importGenerateProgram(d, s, true, &refusal);
-        ASSERT_FALSE(program.isEmpty()) << refusal.toStdString();
-        run(program.toStdString());
-        const std::unique_ptr<SymbolData> u = open("u");
-        ASSERT_TRUE(u) << output;
+        const std::unique_ptr<SymbolData> u = previewAndRun(this, &m, f.texts);
+        ASSERT_TRUE(u);
 
         const int first = m.startRow();
-        ASSERT_EQ(u->rows, m.rowCount() - first) << program.toStdString();
+        ASSERT_EQ(u->rows, m.rowCount() - first);
         ASSERT_EQ(u->cols, m.columnCount());
         for (int r = first; r < m.rowCount(); ++r)
             for (int c = 0; c < m.columnCount(); ++c) {
@@ -76,6 +88,44 @@ TEST_F(PreviewAndImport, TrickyFilesGiveTheSameCells) {
                     << "row " << r << " column " << c;
             }
     }
+}
+
+// R's write.csv and pandas' to_csv: words for missing values and infinities in number columns
+// are missing and infinite in the preview and in what its program loads.
+TEST_F(PreviewAndImport, WordsForMissingValuesInNumberColumns) {
+    const QString path = QString::fromStdString(scratch.write(
+        "words.csv", "\"\",\"v\",\"w\"\n\"1\",1.5,NaN\n\"2\",NA,inf\n\"3\",-0.25,#N/A\n\"4\",N/A,-inf\n"));
+    CSVFileModel m(path);
+    ASSERT_TRUE(m.isReaderAvailable());
+    const std::unique_ptr<SymbolData> u = previewAndRun(this, &m, false);
+    ASSERT_TRUE(u);
+    const double inf = HUGE_VAL, nan = std::nan("");
+    const double want[4][3] = {{1, 1.5, nan}, {2, nan, inf}, {3, -0.25, nan}, {4, nan, -inf}};
+    ASSERT_EQ(u->rows, 4);
+    ASSERT_EQ(u->cols, 3);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const QString shown = m.data(m.index(r + m.startRow(), c)).toString();
+            const QString loaded = u->cellValue(r, c, 0, 15, 0).toString();
+            const std::string w = QString::number(want[r][c]).toStdString();
+            EXPECT_EQ(QString::number(numberOf(shown)).toStdString(), w) << "shown " << shown.toStdString();
+            EXPECT_EQ(QString::number(numberOf(loaded)).toStdString(), w) << "loaded " << loaded.toStdString();
+        }
+}
+
+// A file of text columns whose first row differs in form from the rest: the preview takes it as
+// the header, and the program it writes loads the rest.
+TEST_F(PreviewAndImport, HeaderOfTextColumns) {
+    const QString path = QString::fromStdString(scratch.write("names.csv", "name,city\nJohn,Rome\nMary,Oslo\n"));
+    CSVFileModel m(path);
+    ASSERT_TRUE(m.isReaderAvailable());
+    const std::unique_ptr<SymbolData> u = previewAndRun(this, &m, true);
+    ASSERT_TRUE(u);
+    EXPECT_EQ(m.startRow(), 1);
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), "name");
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), "city");
+    ASSERT_EQ(u->rows, 2);
+    EXPECT_EQ(u->cellValue(0, 0, 0, 15, 0).toString().trimmed().toStdString(), "John");
 }
 
 } // namespace

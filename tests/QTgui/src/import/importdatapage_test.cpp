@@ -59,7 +59,7 @@ TEST_F(ImportFromDataPage, SemicolonFileWithOneColumnUntickedLandsInTheTree)
                               "_ctl.csv.delimiter = \";\";\n")) << code.toStdString();
     EXPECT_TRUE(code.contains("sales = loadd(\"" + file + "\", \". - note\", _ctl);")) << code.toStdString();
 
-    QMetaObject::invokeMethod(dialog, "importData");
+    EXPECT_TRUE(QMetaObject::invokeMethod(dialog, "importData"));
     ASSERT_TRUE(idle());
     EXPECT_TRUE(output().contains("sales = loadd(")) << output().toStdString(); // echoed in the command window
     ASSERT_TRUE(QTest::qWaitFor([] { return page->symbolTreeWidget()->findItem("sales") != nullptr; }, 5000));

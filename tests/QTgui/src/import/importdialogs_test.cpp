@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "../symbols/datafixture.h"
+#include "engine/orveximport.h"
 #include "common/guiutils.h"
 #include "data/categorysettingsdialog.h"
 #include "data/dateformatdialog.h"
@@ -94,7 +95,9 @@ struct ImportDialogs : DataWorkspace {
     template <typename D> void load(D& dialog)
     {
         dialog.start();
-        QTest::qWaitFor([&] { return dialog.fileModel()->columnCount() != 0 || !dialog.isVisible(); }, PREVIEW_WAIT_MS);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.fileModel()->columnCount() != 0 || !dialog.isVisible(); },
+                                    PREVIEW_WAIT_MS))
+            << "no preview within " << PREVIEW_WAIT_MS << " ms";
         QApplication::processEvents();
     }
 };

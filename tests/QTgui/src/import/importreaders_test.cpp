@@ -12,6 +12,7 @@
 
 #include "../symbols/datafixture.h"
 #include "engine/orvex.h"
+#include "engine/orveximport.h"
 #include "import/csvreader.h"
 #include "import/fileformatmodels.h"
 #include "import/orvexdatareader.h"

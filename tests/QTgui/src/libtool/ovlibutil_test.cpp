@@ -282,7 +282,8 @@ TEST_F(LibTool, AQuoteInANameNeverAddsStatements)
     const QString odd = writeFile(QStringLiteral("x\"; quoteran = 1; \".src"), "proc 0 = odd;\nendp;\n");
     ASSERT_TRUE(tool()->addSources(index, {odd}));
     EXPECT_FALSE(symbolDefined("quoteran"));
-    EXPECT_FALSE(readFile(index).contains("odd"));
+    // The lib statement takes the name as the system spells it: the file is a source, nothing ran.
+    EXPECT_TRUE(readFile(index).contains(QFileInfo(odd).fileName().toUtf8()));
 
     const QString oddLibrary = folder.filePath(QStringLiteral("q\" ; libquoteran = 1; \".lcg"));
     ::writeFile(oddLibrary, "/*\n*/\n");

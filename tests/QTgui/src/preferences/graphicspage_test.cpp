@@ -108,7 +108,7 @@ TEST_F(PreferencesDialogTest, TheGeneralGroupReadsAsOneSentenceAndTiffCompressio
     EXPECT_FALSE(tiff->isVisibleTo(&d));
     EXPECT_FALSE(tiff->isChecked());
     showPage(d, OrvexPreferences::GraphicsPage);
-    QMetaObject::invokeMethod(&d, "applyPreferences");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "applyPreferences"));
     EXPECT_EQ(stored(P::GfxTiffCompression).toBool(), false);
 }
 
@@ -284,7 +284,7 @@ TEST_F(PreferencesDialogTest, CopyNamesAreCheckedAgainstReservedAndExistingProfi
     activate(d, "xy");
     QString refusal;
     answerName("Sales", nullptr);
-    QMetaObject::invokeMethod(&d, "gfxCopyProfile");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "gfxCopyProfile"));
     EXPECT_EQ(Probe::activeKey(d), QStringLiteral("sales"));
     EXPECT_EQ(Probe::profileCombo(d)->currentText(), QStringLiteral("Sales (XY)"));
     EXPECT_TRUE(Probe::deleteButton(d)->isEnabled());
@@ -301,12 +301,12 @@ TEST_F(PreferencesDialogTest, CopyNamesAreCheckedAgainstReservedAndExistingProfi
         const int count = Probe::profileCombo(d)->count();
         refusal.clear();
         answerName(QLatin1String(c.name), &refusal);
-        QMetaObject::invokeMethod(&d, "gfxCopyProfile");
+        EXPECT_TRUE(QMetaObject::invokeMethod(&d, "gfxCopyProfile"));
         EXPECT_EQ(refusal, QLatin1String(c.refusal)) << c.name;
         EXPECT_EQ(Probe::profileCombo(d)->count(), count) << c.name;
     }
     answerName("hist", nullptr);
-    QMetaObject::invokeMethod(&d, "gfxCopyProfile");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "gfxCopyProfile"));
     EXPECT_EQ(Probe::activeKey(d), QStringLiteral("hist"));
     EXPECT_EQ(Probe::profiles(d).value("hist").theme, QStringLiteral("XY"));
 }
@@ -317,7 +317,7 @@ TEST_F(PreferencesDialogTest, ACopyRightAfterAnEditCarriesTheValuesFromBefore)
     activate(d, "xy");
     lineEdit(d, GPM::TitleCaption)->setText("edited");
     answerName("Copy", nullptr);
-    QMetaObject::invokeMethod(&d, "gfxCopyProfile");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "gfxCopyProfile"));
     EXPECT_EQ(lineEdit(d, GPM::TitleCaption)->text(), QString());
     EXPECT_EQ(GPM::readSetting(Probe::profiles(d).value("xy").graph, GPM::TitleCaption, 0).toString(), "edited");
 }
@@ -338,7 +338,7 @@ TEST_F(PreferencesDialogTest, DeletingACustomProfileActivatesTheNextEntry)
     OrvexPreferences d;
     activate(d, "box");
     answerName("Aaa", nullptr);
-    QMetaObject::invokeMethod(&d, "gfxCopyProfile");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "gfxCopyProfile"));
     ASSERT_EQ(Probe::activeKey(d), QStringLiteral("aaa"));
     const int count = Probe::profileCombo(d)->count();
     Probe::deleteButton(d)->click();
@@ -372,7 +372,7 @@ TEST_F(PreferencesDialogTest, ANewProfileUnderATakenKeyIsRefused)
         dialog->findChild<QLineEdit*>()->setText("mine");
         dialog->accept();
     });
-    QMetaObject::invokeMethod(&d, "gfxNewProfile");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "gfxNewProfile"));
     EXPECT_EQ(refusal, QStringLiteral("Profile name already exists"));
     EXPECT_EQ(Probe::profileCombo(d)->count(), count);
 }
@@ -386,7 +386,7 @@ TEST_F(PreferencesDialogTest, ANewProfileStartsFromItsTypeWithTheEditorAtDefault
         dialog->findChild<QComboBox*>()->setCurrentText("Contour");
         dialog->accept();
     });
-    QMetaObject::invokeMethod(&d, "gfxNewProfile");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "gfxNewProfile"));
     EXPECT_EQ(Probe::activeKey(d), QStringLiteral("rates"));
     EXPECT_EQ(Probe::profiles(d).value("rates").category, GraphicsUtil::Contour);
     EXPECT_EQ(Probe::profileCombo(d)->currentText(), QStringLiteral("Rates (Contour)"));
@@ -407,20 +407,20 @@ TEST_F(PreferencesDialogTest, ColourLevelLimitsAndNames)
         c->setCurrentColor(QColor(0x10, 0x20, 0x30, 0x40));
         c->accept();
     });
-    QMetaObject::invokeMethod(&d, "addColorLevel");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "addColorLevel"));
     ASSERT_EQ(levels->count(), 7);
     EXPECT_EQ(levels->item(6)->text(), QStringLiteral("#40102030"));
     EXPECT_EQ(levels->currentRow(), 6);
-    QMetaObject::invokeMethod(&d, "moveLevelColorDown");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "moveLevelColorDown"));
     EXPECT_EQ(levels->currentRow(), 6);
     levels->setCurrentRow(0);
-    QMetaObject::invokeMethod(&d, "moveLevelColorUp");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "moveLevelColorUp"));
     EXPECT_EQ(levels->item(0)->text(), QStringLiteral("#440154"));
-    QMetaObject::invokeMethod(&d, "moveLevelColorDown");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "moveLevelColorDown"));
     EXPECT_EQ(levels->item(1)->text(), QStringLiteral("#440154"));
     EXPECT_EQ(levels->currentRow(), 1);
     for (int i = 0; i < 10; ++i)
-        QMetaObject::invokeMethod(&d, "deleteColorLevel");
+        EXPECT_TRUE(QMetaObject::invokeMethod(&d, "deleteColorLevel"));
     EXPECT_EQ(levels->count(), 1);
 }
 
@@ -458,12 +458,12 @@ TEST_F(PreferencesDialogTest, ApplyThenCancelLeavesTheAppliedProfilesInTheStore)
         showPage(d, OrvexPreferences::GraphicsPage);
         activate(d, "scatter");
         lineEdit(d, GPM::TitleCaption)->setText("applied");
-        QMetaObject::invokeMethod(&d, "applyPreferences");
+        EXPECT_TRUE(QMetaObject::invokeMethod(&d, "applyPreferences"));
         EXPECT_EQ(P::instance().stringValue(P::GfxActiveTheme, QString()), QStringLiteral("scatter"));
         EXPECT_EQ(lineEdit(d, GPM::TitleCaption)->text(), QStringLiteral("applied"));
         lineEdit(d, GPM::TitleCaption)->setText("dropped");
         answerName("Unapplied", nullptr);
-        QMetaObject::invokeMethod(&d, "gfxCopyProfile");
+        EXPECT_TRUE(QMetaObject::invokeMethod(&d, "gfxCopyProfile"));
         d.reject();
     }
     const auto stored = GraphPreferencesData::instance().profiles();
@@ -479,7 +479,7 @@ TEST_F(PreferencesDialogTest, OkHandsTheProfilesOver)
     OrvexPreferences d;
     activate(d, "xy");
     answerName("Sales", nullptr);
-    QMetaObject::invokeMethod(&d, "gfxCopyProfile");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "gfxCopyProfile"));
     d.accept();
     EXPECT_TRUE(Probe::profiles(d).isEmpty());
     const auto stored = GraphPreferencesData::instance().profiles();

@@ -92,7 +92,7 @@ TEST_F(PreferencesDialogTest, RestoreOnTheEditPageThenCancelLeavesTheFileThenApp
     OrvexPreferences d;
     showPage(d, OrvexPreferences::EditorPage);
     d.restoreDefaultValues();
-    QMetaObject::invokeMethod(&d, "applyPreferences");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "applyPreferences"));
     EXPECT_EQ(stored(P::SrcTabSize).toString(), QStringLiteral("4"));
     EXPECT_EQ(stored(P::SrcColorKeywords).toString(), QStringLiteral("#ff0000ff"));
     EXPECT_EQ(stored(P::CmdBufferSize).toInt(), 500);
@@ -129,7 +129,7 @@ TEST_F(PreferencesDialogTest, AComboNumberMatchingNoItemStoresEmptyAndTheNextSta
     store.setValue(P::CmdSaveFilesBehavior, 7);
     OrvexPreferences d;
     EXPECT_EQ(fieldOf<QComboBox>(d, P::CmdSaveFilesBehavior)->currentIndex(), -1);
-    QMetaObject::invokeMethod(&d, "applyPreferences");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "applyPreferences"));
     EXPECT_FALSE(store.value(P::CmdSaveFilesBehavior, 5).isValid());
     EXPECT_EQ(store.intValue(P::CmdSaveFilesBehavior, 5), 0);
     store.setValues({});
@@ -211,7 +211,7 @@ TEST_F(PreferencesDialogTest, TheConfigurationLocatorTakesOrvexCfgInAnyLetterCas
     onNextModal<QFileDialog>([&](QFileDialog* f) {
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Please locate orvex.cfg"));
         f->selectFile(dir.filePath("ORVEX.CFG"));
-        QMetaObject::invokeMethod(f, "accept");
+        EXPECT_TRUE(QMetaObject::invokeMethod(f, "accept"));
     });
     d.setCmdOrvexHome();
     EXPECT_EQ(home->text(), dir.path() + QLatin1Char('/'));
@@ -223,7 +223,7 @@ TEST_F(PreferencesDialogTest, TheConfigurationLocatorTakesOrvexCfgInAnyLetterCas
             m->accept();
         });
         f->selectFile(dir.filePath("other.cfg"));
-        QMetaObject::invokeMethod(f, "accept");
+        EXPECT_TRUE(QMetaObject::invokeMethod(f, "accept"));
     });
     d.setCmdOrvexHome();
     EXPECT_EQ(message, QStringLiteral("ORVEX 25|File doesn't exist or is not named orvex.cfg"));
@@ -245,7 +245,7 @@ TEST_F(PreferencesDialogTest, TheCondaLocatorStoresTheFolderThatHoldsCondabin)
     onNextModal<QFileDialog>([&](QFileDialog* f) {
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Select Conda Installation"));
         f->selectFile(home + "/condabin");
-        QMetaObject::invokeMethod(f, "accept");
+        EXPECT_TRUE(QMetaObject::invokeMethod(f, "accept"));
     });
     d.setOptCondaHome();
     EXPECT_EQ(fieldOf<QLineEdit>(d, P::OptCondaHome)->text(), home);
@@ -260,7 +260,7 @@ TEST_F(PreferencesDialogTest, AnUnknownEncodingShowsTheFirstItemAndApplyStoresIt
     EXPECT_EQ(encoding->findText(QStringLiteral("System")), 0);
     EXPECT_GT(encoding->findText(QStringLiteral("UTF-8"), Qt::MatchStartsWith), 0);
     showPage(d, OrvexPreferences::EditorPage);
-    QMetaObject::invokeMethod(&d, "applyPreferences");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "applyPreferences"));
     EXPECT_EQ(P::instance().stringValue(P::SrcDefaultTextEncoding, QString()), encoding->itemText(0));
 }
 
@@ -294,6 +294,6 @@ TEST_F(PreferencesDialogTest, ApplyOnTheCommandPageKeepsTheHiddenHome)
     P::instance().setValue(P::CmdOrvexHome, "/opt/orvex/");
     OrvexPreferences d;
     EXPECT_FALSE(fieldOf<QLineEdit>(d, P::CmdOrvexHome)->isVisibleTo(&d));
-    QMetaObject::invokeMethod(&d, "applyPreferences");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&d, "applyPreferences"));
     EXPECT_EQ(stored(P::CmdOrvexHome).toString(), QStringLiteral("/opt/orvex/"));
 }

@@ -52,7 +52,7 @@ protected:
             box->done(answers.isEmpty() ? QMessageBox::Yes : answers.takeFirst());
         });
         QSignalSpy status(browser.get(), &SourceBrowser::statusChanged);
-        QMetaObject::invokeMethod(browser.get(), "performReplace");
+        EXPECT_TRUE(QMetaObject::invokeMethod(browser.get(), "performReplace"));
         QStringList texts;
         for (const QList<QVariant>& s : status) texts << s.at(0).toString();
         return texts;

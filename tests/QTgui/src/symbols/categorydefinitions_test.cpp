@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "symbols/categorydefinitions.h"
+#include "engine/orveximport.h"
 #include "symbols/filtercondition.h"
 
 namespace {

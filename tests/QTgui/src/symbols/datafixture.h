@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "symbols/symboldata.h"
 
 struct DataWorkspace : ::testing::Test {

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "symbols/orvextablemodel.h"
+#include "engine/orveximport.h"
 #include "symbols/symbolfiltermodel.h"
 #include "symbols/symbolfiltersortfilterproxymodel.h"
 #include "datafixture.h"

@@ -1,6 +1,7 @@
 // The symbol catalogue: a library read from an index in the engine's library folder, completion entries,
 // structure member completions, member row texts and string-array records.
 #include "symbols/symbolcatalog.h"
+#include "engine/orvexhost.h"
 
 #include "enginefixture.h"
 

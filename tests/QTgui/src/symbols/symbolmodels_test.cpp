@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "symbols/orvextablemodel.h"
+#include "engine/orveximport.h"
 #include "symbols/symbolmodifycommand.h"
 #include "datafixture.h"
 #include "preferences/preferencesdata.h"

@@ -11,7 +11,7 @@
 #include "handlerfixture.h"
 #include "state/callframe.h"
 #include "base/errortable.h"
-#include "engine/orvex.h"
+#include "engine/orvexhost.h"
 #include "matrix/select/selcommon.h"
 #include "matrix/create/createhandlers.h"
 #include "matrix/pv/pvhandlers.h"

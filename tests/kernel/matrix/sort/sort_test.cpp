@@ -239,7 +239,7 @@ TEST(SortLayer, HeapRowSortTakesTheParallelSortOnlyWhereTheOrderIsUnique) {
             const auto* d = static_cast<const double*>(x.data);
             for (int64_t i = 0; i < n; i++) {
                 EXPECT_EQ(std::bit_cast<uint64_t>(d[i * cols]), std::bit_cast<uint64_t>(recs[size_t(i) + 1].key));
-                if (cols == 2) EXPECT_EQ(d[i * cols + 1], double(recs[size_t(i) + 1].position)) << i;
+                if (cols == 2) { EXPECT_EQ(d[i * cols + 1], double(recs[size_t(i) + 1].position)) << i; }
             }
             std::free(x.data);
         }

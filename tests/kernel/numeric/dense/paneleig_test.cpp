@@ -225,9 +225,10 @@ TEST(PanelEigen, SymmetricDefinitePairsMatchTheOneCall) {
                       0);
             EXPECT_EQ(info, 0);
             EXPECT_LE(relativeDifference(wg, ww), MAX_VALUE_DIFFERENCE) << n;
-            if (vectors)
+            if (vectors) {
                 EXPECT_LE(relativeDifference(signFixed(z, n, n, n), signFixed(aw, n, n, n)), MAX_VECTOR_DIFFERENCE)
                     << n;
+            }
         }
         bb[size_t(n * n / 2 + n / 2)] = -1.0; // not positive definite
         lk_int one = 1, iw = 0, ig = 0, lwork = 64 * n + 64;

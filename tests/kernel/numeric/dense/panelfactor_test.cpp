@@ -416,9 +416,10 @@ TEST(PanelFactor, SymmetricEigenpairsMatchTheOneCall) {
                       0);
             EXPECT_EQ(info, 0);
             EXPECT_LE(relativeDifference(wg, ww), MAX_RELATIVE_DIFFERENCE) << n << " values " << job;
-            if (vectors)
+            if (vectors) {
                 EXPECT_LE(relativeDifference(signFixed(zg, n), signFixed(zw, n)), MAX_VECTOR_DIFFERENCE)
                     << n << " vectors";
+            }
         }
 }
 

@@ -63,7 +63,7 @@ void answerFileDialog(const QString& name)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
                 dialog->selectFile(name);
-                QMetaObject::invokeMethod(dialog, "accept");
+                EXPECT_TRUE(QMetaObject::invokeMethod(dialog, "accept"));
                 return;
             }
         answerFileDialog(name);

@@ -132,7 +132,7 @@ protected:
     {
         PopupAnswer answer;
         const QRect cell = tree()->visualItemRect(tree()->selectedItems().value(0));
-        QMetaObject::invokeMethod(page, "showLibToolContextMenu", Q_ARG(QPoint, cell.center()));
+        EXPECT_TRUE(QMetaObject::invokeMethod(page, "showLibToolContextMenu", Q_ARG(QPoint, cell.center())));
         return answer.entries;
     }
 
@@ -214,7 +214,7 @@ TEST_F(LibraryDock, CreateLibraryOverAnExistingNameReplacesItWithAnEmptySelected
         d->findChild<QLineEdit*>()->setText(QStringLiteral("again")); // the suffix comes from the page
         static_cast<QDialog*>(d)->accept(); // the file dialog checks the typed name
     });
-    QMetaObject::invokeMethod(page, "addNewLibrary");
+    EXPECT_TRUE(QMetaObject::invokeMethod(page, "addNewLibrary"));
     EXPECT_EQ(answer.count, 1);
     EXPECT_EQ(title, QStringLiteral("Create Library"));
     EXPECT_EQ(start, libFolder());
@@ -233,7 +233,7 @@ TEST_F(LibraryDock, CreateLibraryWhileAProgramRunsShowsATipAndNoDialog)
 {
     tool()->setIdle(false);
     ModalAnswer<QFileDialog> answer([](QFileDialog* d) { d->reject(); });
-    QMetaObject::invokeMethod(page, "addNewLibrary"); // a dialog would be answered before this returns
+    EXPECT_TRUE(QMetaObject::invokeMethod(page, "addNewLibrary")); // a dialog would be answered before this returns
     EXPECT_EQ(answer.count, 0);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("This functionality is not available during program execution"));
 }
@@ -354,13 +354,13 @@ TEST_F(LibraryDock, RemoveIsOfferedForSourceRowsOnlyAndNamesLibraryAndSource)
     tool()->setIdle(false);
     EXPECT_EQ(contextMenu(), QStringList{"&Remove/0"});
     commands.clear();
-    QMetaObject::invokeMethod(page, "removeLibrarySources");
+    EXPECT_TRUE(QMetaObject::invokeMethod(page, "removeLibrarySources"));
     EXPECT_TRUE(commands.isEmpty()) << "refused while a program runs";
 
     tool()->setIdle(true);
     EXPECT_EQ(contextMenu(), QStringList{"&Remove/1"});
     selectOnly({item->child(1)});
-    QMetaObject::invokeMethod(page, "removeLibrarySources");
+    EXPECT_TRUE(QMetaObject::invokeMethod(page, "removeLibrarySources"));
     EXPECT_EQ(commands, QStringList{libDeleteSourceCommand(index, sources.at(1))});
     QTreeWidgetItem* rebuilt = libraryItem(index);
     ASSERT_TRUE(rebuilt);

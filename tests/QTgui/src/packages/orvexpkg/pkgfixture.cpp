@@ -35,6 +35,23 @@ void copyTree(const QString& from, const QString& to)
     }
 }
 
+// The home a fresh build makes, never what runs in the build's home have added to it (packages,
+// their libraries, sources and settings): the source tree's home folder as the build copies it,
+// the programs and libraries the build puts at the home's top, and the files it generates there.
+void copyPristineHome(const QString& to)
+{
+    copyTree(QStringLiteral(ORVEX_SOURCE_HOME), to);
+    QFile::remove(to + QStringLiteral("/CMakeLists.txt"));
+    for (const char* folder : {"src", "lib", "dlib"})
+        QDir().mkpath(to + QLatin1Char('/') + QLatin1String(folder));
+    const QDir built(QStringLiteral(ORVEX_BUILD_HOME));
+    for (const QFileInfo& f : built.entryInfoList(QDir::Files))
+        if (f.isExecutable() || f.suffix() == QLatin1String("so"))
+            QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
+    for (const char* generated : {"src/plotcontrol.sdf"}) // kernel/graphics makes it
+        QFile::copy(built.filePath(QLatin1String(generated)), to + QLatin1Char('/') + QLatin1String(generated));
+}
+
 } // namespace
 
 bool writeZip(const QString& path, const QList<ZipEntry>& entries)
@@ -102,6 +119,8 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     // The user's own folder of run files stays; what is in it is checked as the folder's own.
     const QString userDir = QStringLiteral("orvex-%1").arg(getuid());
     const QString log = userDir + QStringLiteral("/mteng.%1.log").arg(pid);
+    // The engine's times of its last sweeps of the folder (batch logs, used-file lists).
+    const QStringList sweepStamps = {userDir + QStringLiteral("/orvex.log.sweep"), userDir + QStringLiteral("/orvex_used.sweep")};
     const auto left = [](const QString& dir) {
         return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     };
@@ -109,7 +128,7 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     if (names.removeAll(userDir))
         for (const QString& name : left(temp.path() + QLatin1Char('/') + userDir)) names << userDir + QLatin1Char('/') + name;
     for (const QString& name : names)
-        if (name != log)
+        if (name != log && !sweepStamps.contains(name))
             ADD_FAILURE() << QFileInfo(program).fileName().toStdString() << " left " << name.toStdString()
                           << " in its temporary folder";
     return r;
@@ -119,7 +138,7 @@ TempHome::TempHome(const QString& packagesDir, bool withPackageDir, const QStrin
     : home_(below.isEmpty() ? dir_.path() : dir_.path() + QLatin1Char('/') + below),
       packages_(packagesDir.isEmpty() ? home_ + QStringLiteral("/packages") : packagesDir)
 {
-    copyTree(QStringLiteral(ORVEX_BUILD_HOME), home_);
+    copyPristineHome(home_);
     QFile cfg(file(QStringLiteral("orvex.cfg")));
     if (cfg.open(QIODevice::Append)) // a later line replaces the home's own setting
         cfg.write("\nPACKAGEDIR = " + (withPackageDir ? packages_.toLocal8Bit() : QByteArray()) + "\n");

@@ -34,7 +34,7 @@ struct RunResult
 RunResult runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                      const QString& workDir);
 
-// A copy of the build tree's home folder in a temporary folder (or at the relative path `below`
+// The home folder a fresh build makes (never the build's home as runs left it) in a temporary folder (or at the relative path `below`
 // inside it), its orvex.cfg naming <home>/packages (or the folder given) as PACKAGEDIR, or
 // setting it empty.
 class TempHome

@@ -2,7 +2,8 @@
 # Writes the HDF5 fixtures of the tests beside it with Debian's h5py (python3-h5py):
 #   sets.h5         data sets and attributes as h5py writes them: variable-length string lists, scalar
 #                   attributes, a 1-D "headers" list, and sets of strings, complex numbers, records,
-#                   a null space and booleans; chunked sets whose chunks do not divide them (k, k3)
+#                   a null space and booleans; attributes of complex numbers, records, opaque bytes and
+#                   an enumeration; chunked sets whose chunks do not divide them (k, k3)
 #   forged_w*.h5    a small file with one 8-byte word of its first 4 KB set to all ones: the words of
 #                   the systematic sweep (each word 0, all ones, an address past the end) that crashed
 #                   the HDF5 library inside the program (016: everywhere, 086: a corrupted heap, 178:
@@ -42,6 +43,10 @@ def sets(path):
         m.attrs["list"] = ["one", "two", "three"]
         m.attrs["fixed"] = np.array([b"ab", b"cde"])
         m.attrs["grid"] = np.array([["a", "b"], ["c", "d"]], dtype=h5py.string_dtype())
+        m.attrs["cplx"] = np.array([1 + 2j, 3 - 4j])
+        m.attrs["rec"] = np.array([(1, 2.0)], dtype=[("a", "i4"), ("b", "f8")])
+        m.attrs["raw"] = np.void(b"ab")
+        m.attrs["flag"] = np.array([1, 2], dtype=h5py.enum_dtype({"A": 1, "B": 2}, basetype="i1"))
         f["s"] = np.array([b"x", b"yz"])
         f["vs"] = ["p", "q"]
         f["c"] = np.array([1 + 2j, 3 - 4j])
