@@ -57,8 +57,14 @@ int32_t datasetPushHandle(VmContext& ctx, int32_t top, double handle);
 bool datasetHandleVariableOpen(VmContext& ctx);
 
 // A value block of n doubles (at least one), or null when n is too large or memory runs out.
+// The most memory this process may have: the machine's memory, or its address-space limit where
+// that is less. A size declared by a damaged or forged file can ask for far more.
+uint64_t datasetMemoryMost();
+
+// A block of n doubles, or null without memory; a block larger than the process may have is
+// refused before anything is asked of the allocator.
 inline double* datasetAllocDoubles(uint64_t n) {
-    if (n > (uint64_t(1) << 60)) return nullptr;
+    if (n > datasetMemoryMost() / 8) return nullptr;
     return static_cast<double*>(valBlockAlloc(size_t(n ? n : 1) * 8));
 }
 

@@ -430,19 +430,20 @@ namespace {
 // pointer to each, and the string array's element for each.
 constexpr uint64_t DEFAULT_NAME_BYTES = 3 + 8 + 8;
 
-// Whether n names can be made in the memory this process may have (its address-space limit and
-// the machine's memory): a count declared by a damaged or forged file can ask for far more.
-bool defaultNamesFit(int64_t n) {
+// Whether n names can be made in the memory this process may have.
+bool defaultNamesFit(int64_t n) { return uint64_t(n) <= datasetMemoryMost() / DEFAULT_NAME_BYTES; }
+
+} // namespace
+
+uint64_t datasetMemoryMost() {
     uint64_t most = UINT64_MAX;
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
     if (pages > 0 && page > 0) most = uint64_t(pages) * uint64_t(page);
     struct rlimit lim{};
     if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && uint64_t(lim.rlim_cur) < most)
         most = uint64_t(lim.rlim_cur);
-    return uint64_t(n) <= most / DEFAULT_NAME_BYTES;
+    return most;
 }
-
-} // namespace
 
 int32_t datasetDefaultColumnNames(int64_t n, ValueCell* out) {
     if (n < 0 || !defaultNamesFit(n)) return ERR_NOMEM;

@@ -54,8 +54,12 @@ status=0
 timeout 600 "$TORVEX" -nb -nj -x -b m.ovs </dev/null >out 2>err || status=$?
 [ "$status" = 0 ] || fail "torvex exited $status over the damaged copies"
 grep -q "all loaded" out || fail "the program did not run to its end"
-echo 'trap 1; print scalerr(loadd("x.h5, /big"));' >big.ovs
-status=0
-(ulimit -v 2000000; "$TORVEX" -nb -nj -x -b big.ovs </dev/null >out 2>err) || status=$?
-[ "$status" = 0 ] || fail "torvex exited $status on the set too large for the limit"
-grep -q "30.000000" out || fail "no memory error for the set too large for the limit"
+# Under an address-space limit (not in the sanitizer build: its shadow memory cannot be reserved
+# under one, ORVEX_NO_ADDRESS_LIMIT=1).
+if [ "${ORVEX_NO_ADDRESS_LIMIT:-}" != 1 ]; then
+  echo 'trap 1; print scalerr(loadd("x.h5, /big"));' >big.ovs
+  status=0
+  (ulimit -v 2000000; "$TORVEX" -nb -nj -x -b big.ovs </dev/null >out 2>err) || status=$?
+  [ "$status" = 0 ] || fail "torvex exited $status on the set too large for the limit"
+  grep -q "30.000000" out || fail "no memory error for the set too large for the limit"
+fi
