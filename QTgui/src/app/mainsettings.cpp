@@ -46,7 +46,7 @@ QStringList mainRecentFilesFromStore(const QStringList& stored)
 
 MainWindowSettings mainReadSettings()
 {
-    std::unique_ptr<QSettings> store(createSettings());
+    SettingsHandle store = createSettings();
     MainWindowSettings v;
     v.geometry = store->value(mainKey("Geometry")).toByteArray();
     v.placement = store->value(mainKey("Placement")).toRect();
@@ -67,7 +67,7 @@ MainWindowSettings mainReadSettings()
 
 void mainWriteSettings(const MainWindowSettings& v, bool settingsReset)
 {
-    std::unique_ptr<QSettings> store(createSettings());
+    SettingsHandle store = createSettings();
     if (!settingsReset) {
         store->setValue(mainKey("Geometry"), v.geometry);
         store->setValue(mainKey("Placement"), v.placement);
@@ -80,14 +80,14 @@ void mainWriteSettings(const MainWindowSettings& v, bool settingsReset)
     store->setValue(mainKey("CurrentWorkDir"), v.currentWorkDir);
     store->setValue(mainKey("WorkDirList"), v.workDirs);
     store->setValue(mainKey("RunFileList"), v.runFiles);
-    store->sync();
+    syncSettings(*store);
 }
 
 void mainResetSettings()
 {
-    std::unique_ptr<QSettings> store(createSettings());
+    SettingsHandle store = createSettings();
     QString group = settingsKey(QString());
     group.chop(1); // remove() takes the group's name without its trailing "/"
     store->remove(group);
-    store->sync();
+    syncSettings(*store);
 }

@@ -309,7 +309,7 @@ void MainWindow::delayedPageRestoreState()
         page->blockSignals(false);
     }
     modeStack->blockSignals(false);
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     const QVariant stored = settings->value(settingsKey(QStringLiteral("Main/NavId")));
     Core::Id navId = stored.isValid() ? Core::Id::fromSetting(stored) : Core::Id("Edit");
     if (!Core::ModeManager::modeById(navId))
@@ -318,7 +318,7 @@ void MainWindow::delayedPageRestoreState()
         onCurrentModeChanged(navId, navId);
     else
         Core::ModeManager::switchToMode(navId);
-    Core::InfoBar::loadGlobalSuppressions(createSettings());
+    Core::InfoBar::loadGlobalSuppressions(createSettings().release()); // kept for the program's life
     startNewsFeedCheck();
     // Not every window manager activates a new window (none does without one): keys typed at once
     // would reach no widget, and the window's shortcuts (Ctrl+Q) would not fire.
@@ -476,7 +476,7 @@ void MainWindow::showNewsBytes(const QByteArray& bytes, const QByteArray& lastDi
         const QByteArray digest = item.digest;
         entry.setCustomButton(mainTr("Learn More..."), [link] { QDesktopServices::openUrl(link); });
         entry.setCloseCallback([digest] {
-            std::unique_ptr<QSettings> settings(createSettings());
+            SettingsHandle settings = createSettings();
             settings->setValue(settingsKey(QStringLiteral("Main/NewsFeedLastHash")), digest);
         });
     }

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "codeedit/abstractworker.h"
+#include "common/appsettings.h"
 #include "common/guiutils.h"
 #include "common/logger.h"
 #include "data/matrixeditor.h"
@@ -53,6 +54,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     shuttingDown = true;
+    beginSettingsBatch(); // the pages' and the window's keys reach the disk in one write, at the end
     Logger& log = Logger::instance();
     log.info(QStringLiteral("In MainWindow::closeEvent. Proceeding with shutdown."));
     stopForShutdown();

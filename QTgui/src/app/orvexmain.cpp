@@ -7,6 +7,7 @@
 #include "app/pageareas.h"
 #include "app/runarguments.h"
 #include "app/updatechecker.h"
+#include "common/appsettings.h"
 #include "common/breakpadqt.h"
 
 #include "engine/exitstatus.h"
@@ -218,6 +219,7 @@ int orvexMain(int argc, char** argv)
         result = QApplication::exec();
         win_sparkle_cleanup();
     }
+    endSettingsBatch(); // what the close and the pages' ends kept
     ORVEX_EndWithoutWaiting(result); // a math-kit call a stop left running ends with the process
     return result;
 }

@@ -168,7 +168,7 @@ void CommandPage::pgmPaste()
 
 void CommandPage::readCustomSettings()
 {
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     pgmMainArea->restoreState(settings->value(pageKey(QStringLiteral("/PgmState"))).toByteArray(), 0);
     QStringList entries = settings->value(pageKey(QStringLiteral("/CmdHistoryList"))).toStringList();
     if (entries.size() > HistoryLimit)
@@ -190,10 +190,10 @@ void CommandPage::writeCustomSettings()
     QStringList entries = savedEntries();
     if (entries.size() > HistoryLimit)
         entries = entries.mid(entries.size() - HistoryLimit);
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     settings->setValue(pageKey(QStringLiteral("/PgmState")), pgmMainArea->saveState(0));
     settings->setValue(pageKey(QStringLiteral("/CmdHistoryList")), entries);
-    settings->sync();
+    syncSettings(*settings);
 }
 
 // Keys typed into the output widget.

@@ -109,6 +109,14 @@ void SymbolFilterView::setModel(QAbstractItemModel* model)
                 Qt::QueuedConnection);
     }
     resizeColumnToContents(0);
+    // The names get the room they need each time the list is filled (it is empty when set).
+    if (model) {
+        const auto fitNames = [this] { resizeColumnToContents(NAME_CELL); };
+        connect(model, &QAbstractItemModel::modelReset, this, fitNames);
+        connect(model, &QAbstractItemModel::rowsInserted, this, fitNames);
+        connect(model, &QAbstractItemModel::layoutChanged, this, fitNames);
+        fitNames();
+    }
 }
 
 void SymbolFilterView::onSelectionChanged(const QItemSelection&, const QItemSelection&)

@@ -160,7 +160,7 @@ void DebugPage::handleFileRenamed(const QString& oldFile, const QString& newFile
 
 void DebugPage::readCustomSettings()
 {
-    QScopedPointer<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     QList<Breakpoint> list;
     const int count = settings->beginReadArray(settingsKey(Breakpoint::arrayKey()));
     for (int i = 0; i < count; ++i) {
@@ -177,7 +177,7 @@ void DebugPage::writeCustomSettings()
 {
     if (CommandAction::instance()->settingsReset)
         return;
-    QScopedPointer<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     const QList<Breakpoint> list = breakpoints.marksForFile(QString());
     settings->beginWriteArray(settingsKey(Breakpoint::arrayKey()), list.size());
     for (int i = 0; i < list.size(); ++i) {
@@ -185,7 +185,7 @@ void DebugPage::writeCustomSettings()
         list[i].writeEntry(*settings);
     }
     settings->endArray();
-    settings->sync();
+    syncSettings(*settings);
 }
 
 // Call stack and locals.

@@ -126,21 +126,21 @@ private:
 template <typename T>
 void writeStoredMarks(const QList<T>& marks)
 {
-    const std::unique_ptr<QSettings> settings(createSettings());
+    const SettingsHandle settings = createSettings();
     settings->beginWriteArray(settingsKey(T::arrayKey()), marks.size());
     for (int i = 0; i < marks.size(); ++i) {
         settings->setArrayIndex(i);
         marks.at(i).writeEntry(*settings);
     }
     settings->endArray();
-    settings->sync();
+    syncSettings(*settings);
 }
 
 // The valid entries of the stored array of their kind (no file, or a negative line, are dropped).
 template <typename T>
 QList<T> readStoredMarks()
 {
-    const std::unique_ptr<QSettings> settings(createSettings());
+    const SettingsHandle settings = createSettings();
     QList<T> marks;
     const int n = settings->beginReadArray(settingsKey(T::arrayKey()));
     for (int i = 0; i < n; ++i) {

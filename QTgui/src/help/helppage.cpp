@@ -149,7 +149,7 @@ void HelpPage::buildWidgets()
     navBar->setTabShape(QTabWidget::Rounded);
     navBar->addTab(engine->contentWidget(), tr("&Overview"));
     navBar->addTab(searchPanel, tr("&Search"));
-    navBar->addTab(engine->indexWidget(), tr("&Index"));
+    navBar->addTab(buildIndexPanel(), tr("&Index"));
     auto* rightPanel = new QWidget;
     auto* rightLayout = new QVBoxLayout(rightPanel);
     rightLayout->addWidget(docView, 2);
@@ -161,6 +161,24 @@ void HelpPage::buildWidgets()
     splitter->addWidget(rightPanel);
     splitter->setStretchFactor(1, 1);
     winPage->setCentralWidget(splitter);
+}
+
+// The index under its field: typing narrows the index to the entries that begin with the text,
+// Return opens the current one.
+QWidget* HelpPage::buildIndexPanel()
+{
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(tr("&Look for:"));
+    indexFilter = new QLineEdit;
+    indexFilter->setClearButtonEnabled(true);
+    label->setBuddy(indexFilter);
+    layout->addWidget(label);
+    layout->addWidget(indexFilter);
+    layout->addWidget(engine->indexWidget(), 1);
+    panel->setFocusProxy(indexFilter);
+    return panel;
 }
 
 QWidget* HelpPage::buildFindBar()
@@ -206,6 +224,13 @@ void HelpPage::connectWidgets()
     QHelpSearchEngine* search = engine->searchEngine();
     connect(search->queryWidget(), &QHelpSearchQueryWidget::search, this, &HelpPage::doSearch);
     connect(engine->contentWidget(), &QHelpContentWidget::linkActivated, this, &HelpPage::loadUrl);
+    connect(indexFilter, &QLineEdit::textChanged, engine->indexWidget(),
+            [this](const QString& text) { engine->indexWidget()->filterIndices(text); });
+    connect(indexFilter, &QLineEdit::returnPressed, engine->indexWidget(), &QHelpIndexWidget::activateCurrentItem);
+    connect(navBar, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (QWidget* shown = navBar->widget(tab); shown && shown->isAncestorOf(indexFilter))
+            indexFilter->setFocus(Qt::TabFocusReason); // typed text goes to the field, never to a command
+    });
     connect(engine->indexWidget(), &QHelpIndexWidget::documentActivated, this, &HelpPage::handleDocumentActivated);
     connect(engine->indexWidget(), &QHelpIndexWidget::documentsActivated, this, &HelpPage::handleDocumentsActivated);
     connect(search->resultWidget(), &QHelpSearchResultWidget::requestShowLink, this, &HelpPage::loadUrl);

@@ -68,6 +68,7 @@ private:
     void setUpEngine();
     void buildWidgets();
     QWidget* buildFindBar();
+    QWidget* buildIndexPanel();
     void connectWidgets();
     void showCritical(const QString& text);
     void findInPage(bool backwards);
@@ -78,6 +79,7 @@ private:
     QTabWidget* navBar = nullptr;
     QWidget* findWidget = nullptr;
     QLineEdit* findText = nullptr;
+    QLineEdit* indexFilter = nullptr; // the Index tab's field
     QPushButton* closeButton = nullptr;
     QPushButton* previousButton = nullptr;
     QPushButton* nextButton = nullptr;

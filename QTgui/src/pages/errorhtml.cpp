@@ -58,8 +58,11 @@ QString headerHtml(const formatted_error& report, QString& message)
 {
     message = errorTextToHtml(recordText(report.message), true);
     const QString detail = errorTextToHtml(recordText(report.detail), true);
+    // A detail that goes on with the message (": plotsave : 2nd input : ...") stands as it is; a name
+    // or a path is quoted.
+    const bool continues = recordText(report.detail).trimmed().startsWith(QLatin1Char(':'));
     if (!detail.isEmpty())
-        message += QLatin1String("&nbsp;") + (QLatin1Char('\'') + detail + QLatin1Char('\'')).trimmed();
+        message += QLatin1String("&nbsp;") + (continues ? detail : QLatin1Char('\'') + detail + QLatin1Char('\'')).trimmed();
     QString html;
     if (report.kind == ERR_KIND_ERROR || report.kind == ERR_KIND_INFO)
         html = QLatin1String(TABLE_OPEN) + QLatin1String(report.kind == ERR_KIND_ERROR ? ERROR_ICON : WARNING_ICON)

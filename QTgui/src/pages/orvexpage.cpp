@@ -44,7 +44,7 @@ constexpr int ERROR_DOCK_MIN_WIDTH = 50;
 constexpr int ERROR_DOCK_MIN_HEIGHT = 100;
 constexpr int TOOLBAR_ICON_SIZE = 16;
 
-std::unique_ptr<QSettings> pageSettings() { return std::unique_ptr<QSettings>(createSettings()); }
+SettingsHandle pageSettings() { return createSettings(); }
 
 } // namespace
 
@@ -272,7 +272,7 @@ void OrvexPage::writeSettings()
     settings->setValue(pageKey(QStringLiteral("/page-isdocked")), isDocked());
     settings->setValue(pageKey(QStringLiteral("/page-state")), winPage->saveState(0));
     settings->setValue(pageKey(QStringLiteral("/WindowState")), winPage->isMaximized());
-    settings->sync();
+    syncSettings(*settings);
     saveWindowSettings();
 }
 
@@ -287,7 +287,7 @@ void OrvexPage::saveWindowSettings()
     settings->setValue(pageKey(QStringLiteral("/PageGeometry")), winPage->saveGeometry());
     settings->setValue(pageKey(QStringLiteral("/FloatGeometry")), floatGeometry);
     settings->setValue(pageKey(QStringLiteral("/FloatPlacement")), floatPlacement);
-    settings->sync();
+    syncSettings(*settings);
 }
 
 void OrvexPage::restoreDockState()

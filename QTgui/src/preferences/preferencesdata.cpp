@@ -136,7 +136,7 @@ void PreferencesData::restoreDefaults(int group)
 
 void PreferencesData::readSettings()
 {
-    const std::unique_ptr<QSettings> settings(createSettings());
+    const SettingsHandle settings = createSettings();
     const QString prefix = preferencesPrefix();
     QHash<int, QVariant> found;
     for (int key = FirstProperty + 1; key < LastProperty; ++key) {
@@ -155,13 +155,12 @@ void PreferencesData::readSettings()
 void PreferencesData::writeSettings()
 {
     const QHash<int, QVariant> table = values();
-    const std::unique_ptr<QSettings> settings(createSettings());
+    const SettingsHandle settings = createSettings();
     const QString prefix = preferencesPrefix();
     for (auto it = table.cbegin(); it != table.cend(); ++it)
         if (const char* name = preferenceName(it.key()))
             settings->setValue(prefix + QLatin1String(name), it.value());
-    settings->sync();
-    if (settings->status() != QSettings::NoError)
+    if (!syncSettings(*settings))
         qWarning("Cannot save the preferences to %s", qPrintable(settings->fileName()));
 }
 
@@ -191,7 +190,7 @@ QFont PreferencesData::sourceCodeFont(int pointSize)
 QFont PreferencesData::editorFont()
 {
     QFont font = sourceCodeFont(kEditorFontPointSize);
-    const std::unique_ptr<QSettings> settings(createSettings());
+    const SettingsHandle settings = createSettings();
     const QString key = settingsKey(kEditorFontKey);
     if (settings->contains(key))
         font.fromString(settings->value(key).toString());

@@ -100,7 +100,7 @@ ProjectView::~ProjectView()
 
 void ProjectView::loadSettings()
 {
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     syncEditor = settings->value(projectsKey("SyncWithEditor"), true).toBool();
     filterSources = settings->value(projectsKey("FilterSourceFiles"), false).toBool();
     showCurrentWorkingDir = P::instance().boolValue(P::SrcProjectViewShowCurrentWorkingDir, false);
@@ -115,12 +115,12 @@ void ProjectView::loadSettings()
 
 void ProjectView::saveSettings()
 {
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     settings->setValue(projectsKey("SyncWithEditor"), syncEditor);
     settings->setValue(projectsKey("FilterSourceFiles"), filterSources);
     settings->setValue(projectsKey("ExpandedPaths"), QStringList(expandedPaths.begin(), expandedPaths.end()));
     settings->setValue(projectsKey("Directories"), projectPaths());
-    settings->sync();
+    syncSettings(*settings);
 }
 
 void ProjectView::updateNameFilters()

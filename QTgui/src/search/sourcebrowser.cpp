@@ -428,7 +428,7 @@ QString SourceBrowser::filePathOfItem(const QTreeWidgetItem* item)
 
 void SourceBrowser::readSettings()
 {
-    QScopedPointer<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     searchCombo_->addItems(settings->value(key(QStringLiteral("SearchTerms"))).toStringList());
     patternCombo_->addItems(settings->value(key(QStringLiteral("FilePatterns"))).toStringList());
     for (const QString& dir : settings->value(key(QStringLiteral("Directories"))).toStringList())
@@ -448,14 +448,14 @@ void SourceBrowser::writeSettings()
         for (int i = from; i < combo->count(); ++i) list << combo->itemText(i);
         return list;
     };
-    QScopedPointer<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     settings->setValue(key(QStringLiteral("SearchTerms")), texts(searchCombo_, 0));
     settings->setValue(key(QStringLiteral("SearchTermsIndex")), searchCombo_->currentIndex());
     settings->setValue(key(QStringLiteral("FilePatterns")), texts(patternCombo_, builtInPatternCount()));
     settings->setValue(key(QStringLiteral("FilePatternsIndex")), patternCombo_->currentIndex());
     settings->setValue(key(QStringLiteral("Directories")), texts(directoryCombo_, specialFolders.size()));
     settings->setValue(key(QStringLiteral("DirectoriesIndex")), directoryCombo_->currentIndex());
-    settings->sync();
+    syncSettings(*settings);
 }
 
 // ---- Results tree ----

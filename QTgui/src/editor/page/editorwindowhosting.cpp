@@ -44,7 +44,7 @@ EditorHostedTools& editorHostedTools()
 
 void EditorWindow::buildHostedTools()
 {
-    const std::unique_ptr<QSettings> settings(createSettings());
+    const SettingsHandle settings = createSettings();
     functionBrowserSorted_ = settings->value(settingsKey(SORT_FUNCTION_BROWSER_KEY), false).toBool();
     buildProjectDock();
     buildSearchDock();
@@ -139,9 +139,9 @@ void EditorWindow::connectHostedToolsToPages()
 
 void EditorWindow::writeHostingSettings()
 {
-    const std::unique_ptr<QSettings> settings(createSettings());
+    const SettingsHandle settings = createSettings();
     settings->setValue(settingsKey(SORT_FUNCTION_BROWSER_KEY), functionBrowserSorted_);
-    settings->sync();
+    syncSettings(*settings);
 }
 
 // Project folders.

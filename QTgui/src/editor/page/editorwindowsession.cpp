@@ -154,17 +154,17 @@ void EditorWindow::writeCustomSettings()
         if (QFileInfo(document->path()).isFile())
             entries.append({document->path(), document->firstVisibleLine(), true});
     }
-    const std::unique_ptr<QSettings> settings(createSettings());
+    const SettingsHandle settings = createSettings();
     settings->setValue(settingsKey(OPEN_FILE_LIST_KEY), sessionSettingFromEntries(entries));
     if (SourceDocument* active = activeDocument(true))
         settings->setValue(settingsKey(ACTIVE_FILE_KEY), active->path());
-    settings->sync();
+    syncSettings(*settings);
     writeStoredMarks(bookmarkList.marksForFile(QString()));
 }
 
 void EditorWindow::readCustomSettings()
 {
-    const std::unique_ptr<QSettings> settings(createSettings());
+    const SettingsHandle settings = createSettings();
     const QVariant stored = settings->value(settingsKey(OPEN_FILE_LIST_KEY));
     processPendingEvents();
     restoreSession(stored);

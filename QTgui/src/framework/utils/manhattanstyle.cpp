@@ -683,6 +683,16 @@ void ManhattanStyle::drawToolBar(const QStyleOption* option, QPainter* painter, 
     painter->restore();
 }
 
+QString ManhattanStyle::menuItemText(const QString& text)
+{
+    const int tab = text.indexOf(QLatin1Char('\t'));
+    if (tab < 0)
+        return text;
+    const QString label = text.left(tab);
+    const QString key = text.mid(tab + 1);
+    return !key.isEmpty() && label.endsWith(QLatin1Char('(') + key + QLatin1Char(')')) ? label : text;
+}
+
 void ManhattanStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const
 {
@@ -695,6 +705,7 @@ void ManhattanStyle::drawControl(ControlElement element, const QStyleOption* opt
     case CE_MenuItem:
         if (const auto* mi = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
             QStyleOptionMenuItem item = *mi;
+            item.text = menuItemText(item.text);
             const QColor text = themeColor(option->state & State_Enabled ? Theme::MenuItemTextColorNormal
                                                                          : Theme::MenuItemTextColorDisabled);
             if (text.isValid())

@@ -20,6 +20,10 @@ public:
     explicit ManhattanStyle(const QString& baseStyleName);
     ~ManhattanStyle() override;
 
+    // A menu item's text as drawn: the key column a menu adds ("\tF8") goes when the label already
+    // names that key in parentheses ("Step In (F8)").
+    static QString menuItemText(const QString& text);
+
     void polish(QPalette& palette) override;
     void polish(QApplication* app) override;
     void polish(QWidget* widget) override;

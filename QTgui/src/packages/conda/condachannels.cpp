@@ -62,7 +62,7 @@ QString condaReadPassword(QSettings& settings)
 
 QString CondaUtils::channelHost()
 {
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     return settings->value(settingsKey(QLatin1String(kChannelHostKey)), QLatin1String(kDefaultChannelHost)).toString();
 }
 
@@ -127,7 +127,7 @@ CondaCredentials CondaUtils::credentials()
             return cachedCredentials;
     }
     // The store may wait for the secret service in an event loop: read it outside the lock.
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     const QString user = settings->value(settingsKey(QLatin1String(kAuthUserKey))).toString();
     QString password = condaReadPassword(*settings);
     QMutexLocker lock(&credentialsLock);
@@ -140,12 +140,12 @@ CondaCredentials CondaUtils::credentials()
 void CondaUtils::setCredentials(const QString& userName, const QString& password)
 {
     {
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->setValue(settingsKey(QLatin1String(kAuthUserKey)), userName);
         settings->remove(settingsKey(QLatin1String(kAuthPasswordKey)));
         if (!CondaSecretStore::write(QLatin1String(kAuthPasswordKey), password))
             qWarning().noquote() << "The download account's password could not be stored";
-        settings->sync();
+        syncSettings(*settings);
     }
     QMutexLocker lock(&credentialsLock);
     condaWipe(cachedCredentials.userName);
@@ -157,7 +157,7 @@ void CondaUtils::fetchChannelData(const QString& channelUrl, const CondaChannelD
 {
     const QString indexUrl = channelUrl + QLatin1Char('/') + QLatin1String(kIndexName);
     auto* downloader = new FileDownloader(QUrl(indexUrl));
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     downloader->setLimits(
         settings->value(settingsKey(QLatin1String(kChannelDataMaxBytesKey)), kDefaultChannelDataMaxBytes).toLongLong(),
         settings->value(settingsKey(QLatin1String(kChannelDataTimeoutKey)), kDefaultChannelDataTimeoutMs).toInt());

@@ -52,7 +52,7 @@ constexpr int kSha256HexDigits = 64;
 
 QString condaSetting(const char* key, const char* fallback)
 {
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     return settings->value(settingsKey(QLatin1String(key)), QLatin1String(fallback)).toString();
 }
 

@@ -27,7 +27,7 @@ QString condaHomeFolder()
 
 CondaLimits condaLimits()
 {
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     return {settings->value(settingsKey(CondaUtils::kStartTimeoutKey), kDefaultStartMs).toInt(),
             settings->value(settingsKey(CondaUtils::kFinishTimeoutKey), kDefaultFinishMs).toInt()};
 }

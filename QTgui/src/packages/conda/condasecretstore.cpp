@@ -91,7 +91,7 @@ bool condaStoreService(const QString& key, const QString& password)
 
 QString CondaSecretStore::fallbackFileName()
 {
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     return QFileInfo(settings->fileName()).absolutePath() + QLatin1Char('/') + QLatin1String(kFallbackName);
 }
 

@@ -63,7 +63,7 @@ AppInstallWizardPage* AppInstallWizard::buildInstallPage()
     page->setSubTitle(tr("Choose the application ZIP file(s) to install, for example app_myapp_1.0.0.zip."));
     page->setButtonText(NextButton, tr("&Install"));
     fileEdit_ = new QLineEdit;
-    fileEdit_->setReadOnly(true);
+    fileEdit_->setPlaceholderText(tr("A path typed here, or Choose...; several separated by ';'"));
     auto* label = new QLabel(tr("File:"));
     label->setBuddy(fileEdit_);
     auto* choose = new QPushButton(tr("Choose..."));

@@ -40,7 +40,7 @@ bool cacheClearTried = false; // the automatic cache clearing runs at most once 
 
 QString publicChannelHost()
 {
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     return settings->value(settingsKey(QLatin1String(PackageMainDialog::kPublicChannelHostKey)),
                            QLatin1String(PackageMainDialog::kDefaultPublicChannelHost))
         .toString();

@@ -321,6 +321,12 @@ TEST_F(CommandWindowUse, AColumnHeaderTellsItsWholeNameInItsTooltip)
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
               model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
     EXPECT_TRUE(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString().contains(QLatin1String("Observation_weight_of_the_sample")));
+    // The Variables tab gives the names the room they need.
+    SymbolFilterView* variables = shown->symbolFilterEngine()->filterWidget()->view();
+    const int nameCell = 1;
+    ASSERT_EQ(variables->model()->index(0, nameCell).data().toString(), QStringLiteral("Observation_weight_of_the_sample"));
+    EXPECT_GE(variables->columnWidth(nameCell),
+              variables->fontMetrics().horizontalAdvance(QStringLiteral("Observation_weight_of_the_sample")));
     closeDataTabs();
 }
 
@@ -441,6 +447,8 @@ TEST_F(CommandWindowUse, APlotsaveOfMoreThanTwentyThousandPixelsASideIsAnError)
                 QLatin1String("size 30000 x 100 pixels is more than 20000 pixels a side"));
         },
         WAIT_MS))
+        << commands->errorOutputView()->toPlainText().toStdString();
+    EXPECT_FALSE(commands->errorOutputView()->toPlainText().contains(QLatin1String("'"))) // as the console has it
         << commands->errorOutputView()->toPlainText().toStdString();
     EXPECT_FALSE(QFile::exists(target));
 }

@@ -17,6 +17,7 @@
 #include "editor/page/editorwindow.h"
 #include "execution/commandaction.h"
 #include "framework/modemanager.h"
+#include "framework/utils/manhattanstyle.h"
 #include "pages/opmainwindow.h"
 #include "preferences/preferencesdata.h"
 
@@ -28,6 +29,9 @@
 #include <QFile>
 #include <QHash>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyleOptionMenuItem>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -116,6 +120,40 @@ protected:
         QCoreApplication::processEvents();
     }
 };
+
+// A menu as drawn: the style option it gives each of its items.
+struct DrawnMenu : QMenu
+{
+    QString drawnText(QAction* action)
+    {
+        QStyleOptionMenuItem option;
+        initStyleOption(&option, action);
+        return Utils::ManhattanStyle::menuItemText(option.text);
+    }
+};
+
+// The Debug menu of the Edit mode names each key once: "Step In (F8)", not "Step In (F8)  F8".
+TEST_F(DebugWindowTest, TheDebugMenuNamesEachKeyOnce)
+{
+    Core::ModeManager::switchToMode(Core::Id("Edit"));
+    QMenu* debugMenu = nullptr;
+    for (QAction* entry : window->menuBar()->actions())
+        if (entry->menu() && entry->text() == QLatin1String("&Debug"))
+            debugMenu = entry->menu();
+    ASSERT_TRUE(debugMenu);
+    DrawnMenu drawn;
+    int keyed = 0;
+    for (QAction* action : debugMenu->actions()) {
+        const QString key = action->shortcut().toString(QKeySequence::NativeText);
+        if (key.isEmpty())
+            continue;
+        ++keyed;
+        drawn.addAction(action);
+        const QString text = drawn.drawnText(action);
+        EXPECT_EQ(text.count(key), 1) << text.toStdString();
+    }
+    EXPECT_EQ(keyed, 3); // Step In, Step Over, Step Out
+}
 
 TEST_F(DebugWindowTest, AThreeLineFileStepsWithTheMarkerToItsEndAndTheEditModeReturns)
 {

@@ -12,11 +12,16 @@
 #include "execution/commandaction.h"
 #include "framework/modemanager.h"
 #include "help/helppage.h"
+#include "pages/opmainwindow.h"
 #include "help/helpviewer.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEngine>
+#include <QHelpIndexWidget>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -46,6 +51,33 @@ protected:
         ASSERT_TRUE(registeredObject<HelpPage>());
     }
 };
+
+// The Index tab takes what is typed into its own field, which narrows the index to the entries that
+// begin with it; Return opens the first one. Nothing typed there reaches the command window.
+TEST_F(HelpWindowTest, TheIndexTabsFieldNarrowsTheIndexAndReturnOpensTheEntry)
+{
+    Core::ModeManager::switchToMode(Core::Id("Help"));
+    HelpPage* help = registeredObject<HelpPage>();
+    auto* tabs = help->pageWindow()->findChild<QTabWidget*>(QStringLiteral("navBar"));
+    ASSERT_TRUE(tabs);
+    const int indexTab = 2;
+    ASSERT_EQ(tabs->tabText(indexTab), QStringLiteral("&Index"));
+    QApplication::setActiveWindow(window);
+    tabs->setCurrentIndex(indexTab);
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(field) << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    ASSERT_TRUE(tabs->widget(indexTab)->isAncestorOf(field));
+    QTest::keyClicks(field, QStringLiteral("loadd"));
+    auto* index = tabs->widget(indexTab)->findChild<QHelpIndexWidget*>();
+    ASSERT_TRUE(index);
+    ASSERT_GT(index->model()->rowCount(), 0);
+    for (int row = 0; row < index->model()->rowCount(); ++row)
+        EXPECT_TRUE(index->model()->index(row, 0).data().toString().startsWith(QLatin1String("loadd"), Qt::CaseInsensitive));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return help->findChild<HelpViewer*>()->url().toString().contains(QLatin1String("loadd")); }))
+        << help->findChild<HelpViewer*>()->url().toString().toStdString();
+    EXPECT_EQ(CommandAction::instance()->mode(), OrvexIdle);
+}
 
 TEST_F(HelpWindowTest, F1InTheEditorOpensThePageOfABuiltInAStatementAndAKeywordWithItsExamples)
 {

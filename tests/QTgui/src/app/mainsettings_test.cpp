@@ -22,7 +22,7 @@ QStringList numberedPaths(int count)
 
 void clearStore()
 {
-    std::unique_ptr<QSettings> store(createSettings());
+    SettingsHandle store = createSettings();
     store->clear();
 }
 
@@ -65,7 +65,7 @@ TEST(MainSettings, FirstStartGivesDefaultsAndWrittenValuesReadBack)
     v.currentWorkDir = QStringLiteral("/w1");
     mainWriteSettings(v, false);
     {
-        std::unique_ptr<QSettings> store(createSettings());
+        SettingsHandle store = createSettings();
         store->setValue(settingsKey(QStringLiteral("Main/WorkDirList")), QStringList{"", "/w1", "  "});
     }
     MainWindowSettings back = mainReadSettings();
@@ -80,7 +80,7 @@ TEST(MainSettings, FirstStartGivesDefaultsAndWrittenValuesReadBack)
 TEST(MainSettings, ResetRemovesOnlyThisReleaseAndLaterWriteSkipsWindowKeys)
 {
     clearStore();
-    std::unique_ptr<QSettings> store(createSettings());
+    SettingsHandle store = createSettings();
     store->setValue(settingsKey(QStringLiteral("Main/Geometry")), QByteArray("old"));
     store->setValue(settingsKey(QStringLiteral("Editor/Font")), QStringLiteral("mono"));
     store->setValue(QStringLiteral("24/x64/Main/Geometry"), QByteArray("older release"));
@@ -93,7 +93,7 @@ TEST(MainSettings, ResetRemovesOnlyThisReleaseAndLaterWriteSkipsWindowKeys)
     v.navId = QStringLiteral("Edit");
     mainWriteSettings(v, true);
 
-    store.reset(createSettings());
+    store = createSettings();
     EXPECT_FALSE(store->contains(settingsKey(QStringLiteral("Main/Geometry"))));
     EXPECT_FALSE(store->contains(settingsKey(QStringLiteral("Main/State"))));
     EXPECT_FALSE(store->contains(settingsKey(QStringLiteral("Editor/Font"))));
@@ -109,10 +109,10 @@ TEST(AppConstants, DocumentStatesTravelInASettingValue)
     docs << QVariant::fromValue(DocumentState{QStringLiteral("/p/a.ovs"), 12})
          << QVariant::fromValue(DocumentState{QStringLiteral("/p/b c.src"), -1});
     {
-        std::unique_ptr<QSettings> store(createSettings());
+        SettingsHandle store = createSettings();
         store->setValue(settingsKey(QStringLiteral("Editor/OpenFileList")), docs);
     }
-    std::unique_ptr<QSettings> store(createSettings());
+    SettingsHandle store = createSettings();
     const QVariantList back = store->value(settingsKey(QStringLiteral("Editor/OpenFileList"))).toList();
     ASSERT_EQ(back.size(), 2);
     EXPECT_EQ(back.at(0).value<DocumentState>().file, QStringLiteral("/p/a.ovs"));

@@ -407,7 +407,7 @@ TEST_F(MainWindowTest, NewsFromALocalServer)
     NewsServer server;
     ASSERT_TRUE(server.isListening());
     for (const NewsCase& c : cases) {
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->setValue(settingsKey("Main/NewsFeedJson"), server.url());
         settings->setValue(settingsKey("Main/NewsFeedLastHash"),
                            c.dismissed ? QCryptographicHash::hash(item, QCryptographicHash::Sha256) : QByteArray());
@@ -695,7 +695,7 @@ TEST_F(MainWindowTest, ShutdownEndsAProgramWaitingForAKey)
     EXPECT_TRUE(waitIdle());
     EXPECT_FALSE(output()->text().contains(QLatin1String("queued after"))); // dropped, never run
     EXPECT_FALSE(output()->text().contains(QLatin1String("after the key")));
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     EXPECT_FALSE(settings->value(settingsKey("Main/Geometry")).toByteArray().isEmpty());
     EXPECT_EQ(settings->value(settingsKey("Main/NavId")).toString(), shownMode);
     EXPECT_TRUE(settings->contains(settingsKey("commandwindow/PageState")));
@@ -741,7 +741,7 @@ TEST_F(MainWindowTest, TheTablesReachTheirReceiversAndThePagesAreFoundByType)
 TEST_F(MainWindowTest, ResetLeavesNoPageKeys)
 {
     {
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->setValue(settingsKey("commandwindow/PageState"), QByteArray("old"));
     }
     QTimer answer;
@@ -755,7 +755,7 @@ TEST_F(MainWindowTest, ResetLeavesNoPageKeys)
     answer.start(POLL_MS);
     window->resetAllSettings();
     ASSERT_TRUE(QTest::qWaitFor([] { return !window->isVisible(); }, WAIT_MS));
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     EXPECT_FALSE(settings->contains(settingsKey("commandwindow/PageState")));
     EXPECT_FALSE(settings->contains(settingsKey("graphicswindow/PageState")));
     EXPECT_FALSE(settings->contains(settingsKey("Main/Geometry")));

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -317,6 +318,31 @@ TEST_F(OrvexProgram, DebugLogNeverFollowsALink)
     ASSERT_TRUE(QFile::link(target, runFiles("orvex.log")));
     ASSERT_EQ(run({"--debug", "-b", "-e", "x = 1;"}), 0);
     EXPECT_EQ(read(target), QByteArray("kept\n"));
+}
+
+// Each write of the settings file syncs it to disk: a start and a close write it once each at most,
+// however many pages keep keys there. The file is replaced whole (written beside it, then renamed).
+TEST_F(OrvexProgram, AStartAndACloseWriteTheSettingsFileOnceEach)
+{
+    const QString settingsFolder = folder.filePath("config/Tarnex Systems");
+    ASSERT_TRUE(QDir().mkpath(settingsFolder));
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(settingsFolder).constData(), IN_MOVED_TO), 0);
+    ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
+    int replaced = 0;
+    alignas(inotify_event) char events[1 << 16];
+    for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;)
+        for (char* at = events; at < events + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len && std::string(event->name) == "ORVEX.conf")
+                replaced += (event->mask & IN_MOVED_TO) != 0;
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    EXPECT_GE(replaced, 1);
+    EXPECT_LE(replaced, 2);
+    EXPECT_TRUE(store()->contains("25/x64/commandwindow/PageState"));
 }
 
 // The tests that start the program twice, the second start reading what the first left.

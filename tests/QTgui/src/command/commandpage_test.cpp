@@ -281,18 +281,18 @@ class SavedHistoryTest : public CommandPageTest
 protected:
     void TearDown() override
     {
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->remove(settingsKey(QStringLiteral("commandwindow/CmdHistoryList")));
         settings->remove(settingsKey(QStringLiteral("commandwindow/PgmState")));
     }
     static void save(const QStringList& entries)
     {
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->setValue(settingsKey(QStringLiteral("commandwindow/CmdHistoryList")), entries);
     }
     static QStringList saved()
     {
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         return settings->value(settingsKey(QStringLiteral("commandwindow/CmdHistoryList"))).toStringList();
     }
 };
@@ -337,7 +337,7 @@ TEST_F(SavedHistoryTest, AfterASettingsResetNothingIsWrittenAtQuit)
     EXPECT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit")); // the signal the page writes its settings on
     CommandAction::instance()->settingsReset = false;
     EXPECT_TRUE(saved().isEmpty());
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     EXPECT_FALSE(settings->contains(settingsKey(QStringLiteral("commandwindow/PgmState"))));
 }
 

@@ -36,12 +36,12 @@ TEST(AppSettings, KeysCarryVersionAndPlatform)
 
 TEST(AppSettings, StoreLivesInTheUserConfigurationFolder)
 {
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     settings->setValue(settingsKey(QStringLiteral("test/value")), 7);
     settings->sync();
     EXPECT_EQ(settings->status(), QSettings::NoError);
     EXPECT_TRUE(settings->fileName().startsWith(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
-    std::unique_ptr<QSettings> again(createSettings());
+    SettingsHandle again = createSettings();
     EXPECT_EQ(again->value(settingsKey(QStringLiteral("test/value"))).toInt(), 7);
 }
 

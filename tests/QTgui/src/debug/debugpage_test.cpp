@@ -115,7 +115,7 @@ protected:
     // The "bkpt-line" entries of the saved breakpoints, in order.
     QList<int> savedLines()
     {
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         QList<int> saved;
         const int count = settings->beginReadArray(settingsKey(QStringLiteral("breakpoints")));
         for (int i = 0; i < count; ++i) {
@@ -392,7 +392,7 @@ TEST_F(DebugPageTest, SavedBreakpointsOfMissingFilesLoadAndClearWindowClearsEver
     const QString b = file(QStringLiteral("b.ovs"), lines(4));
     const QString missing = QFileInfo(a).absolutePath() + QStringLiteral("/gone.ovs");
     {
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         const struct {
             QString file;
             int line;

@@ -79,7 +79,7 @@ TEST(MarginModel, StoredArrays)
     EXPECT_EQ(readStoredMarks<Breakpoint>().size(), 2);
     EXPECT_EQ(readStoredMarks<Breakpoint>().first().cycles, 3) << "the pass count is stored";
 
-    const std::unique_ptr<QSettings> s(createSettings());
+    const SettingsHandle s = createSettings();
     s->beginWriteArray(settingsKey(QStringLiteral("breakpoints")));
     s->setArrayIndex(0);
     s->setValue(QStringLiteral("bkpt-file"), good);

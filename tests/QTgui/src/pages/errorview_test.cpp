@@ -91,6 +91,15 @@ TEST(ErrorHtml, BackslashesOfAMessageAndItsDetailStandOnce)
     EXPECT_TRUE(html.contains(QLatin1String("cannot&nbsp;open&nbsp;'C:\\data\\x.csv'"))) << html.toStdString();
 }
 
+// A detail that goes on with the message is not quoted, as the console prints it.
+TEST(ErrorHtml, ADetailGoingOnWithTheMessageStandsUnquoted)
+{
+    const QString html = errorBlockHtml(report(ERR_KIND_ERROR, ERR_INVALID_ARG, "Invalid argument", "", 0,
+                                               ": plotsave : 2nd input : more than 20000 pixels a side")).html;
+    EXPECT_TRUE(html.contains(QLatin1String("Invalid&nbsp;argument&nbsp;:&nbsp;plotsave&nbsp;:"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QLatin1String("&#39;"))) << html.toStdString();
+}
+
 TEST(ErrorHtml, ATracebackLineShowsItsSourceLine)
 {
     QTemporaryDir folder;

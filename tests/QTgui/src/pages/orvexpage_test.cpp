@@ -129,7 +129,7 @@ TEST_F(PageTest, SettingsKeysStandUnderThePageWindowName)
 {
     first.writeSettings();
     second.writeSettings();
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     for (const char* page : {"commandwindow", "sourceeditor"})
         for (const char* key : {"/page-size", "/page-pos", "/page-isdocked", "/page-state", "/WindowState",
                                 "/PageState", "/PageGeometry", "/FloatGeometry"})
@@ -139,7 +139,7 @@ TEST_F(PageTest, SettingsKeysStandUnderThePageWindowName)
 TEST_F(PageTest, APageSavedUndockedAndMaximizedComesBackSo)
 {
     {
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->setValue(second.pageKey(QStringLiteral("/page-isdocked")), false);
         settings->setValue(second.pageKey(QStringLiteral("/page-pos")), QPoint(30, 40));
         settings->setValue(second.pageKey(QStringLiteral("/page-size")), QSize(500, 350));
@@ -151,7 +151,7 @@ TEST_F(PageTest, APageSavedUndockedAndMaximizedComesBackSo)
     EXPECT_TRUE(second.pageWindow()->isMaximized());
     EXPECT_TRUE(first.isDocked());
     second.dockBtnToggled(false);
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     settings->remove(second.pageKey(QStringLiteral("/page-isdocked")));
 }
 

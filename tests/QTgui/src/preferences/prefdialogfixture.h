@@ -57,7 +57,7 @@ protected:
         GraphPreferencesData::instance().setProfiles(copies(*builtIns));
     }
 
-    static std::unique_ptr<QSettings> settings() { return std::unique_ptr<QSettings>(createSettings()); }
+    static SettingsHandle settings() { return createSettings(); }
 
     static QByteArray settingsBytes()
     {

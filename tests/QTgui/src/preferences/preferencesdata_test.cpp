@@ -32,7 +32,7 @@ namespace {
 
 const QString kPrefix = QStringLiteral("25/x64/Preferences/");
 
-std::unique_ptr<QSettings> settings() { return std::unique_ptr<QSettings>(createSettings()); }
+SettingsHandle settings() { return createSettings(); }
 
 QVariant tableDefault(int key) { return P::preferenceTable().at(key - 1).defaultValue; }
 

@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        std::unique_ptr<QSettings>(createSettings())->clear();
+        createSettings()->clear();
         P::instance().setValues({});
         P::instance().restoreDefaults(-1);
         previousDir = QDir::currentPath();
@@ -79,12 +79,12 @@ protected:
 
     static void setSetting(const char* name, const QVariant& value)
     {
-        std::unique_ptr<QSettings>(createSettings())->setValue(settingsKey(QStringLiteral("Projects/") + name), value);
+        createSettings()->setValue(settingsKey(QStringLiteral("Projects/") + name), value);
     }
 
     static QVariant setting(const char* name)
     {
-        return std::unique_ptr<QSettings>(createSettings())->value(settingsKey(QStringLiteral("Projects/") + name));
+        return createSettings()->value(settingsKey(QStringLiteral("Projects/") + name));
     }
 
     // A view without the working-directory row unless asked, over no library folders.

@@ -92,7 +92,7 @@ protected:
     {
         ExecutionTest::SetUp();
         SourceWorker::install();
-        std::unique_ptr<QSettings>(createSettings())->clear();
+        createSettings()->clear();
         clearPageRegistry();
         registerEditorPageArea();
     }

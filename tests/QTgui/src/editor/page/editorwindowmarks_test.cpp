@@ -75,7 +75,7 @@ TEST_F(Marks, InsertedLinesMoveTheBookmarkItsRowAndItsStoredLine)
     QAbstractItemModel* rows = page->bookmarks().model;
     EXPECT_EQ(rows->data(rows->index(0, 1), Qt::DisplayRole).toInt(), 9);
     EXPECT_TRUE(QMetaObject::invokeMethod(page, "writeCustomSettings"));
-    const std::unique_ptr<QSettings> settings(createSettings());
+    const SettingsHandle settings = createSettings();
     ASSERT_EQ(settings->beginReadArray(settingsKey(QStringLiteral("bookmarks"))), 1);
     settings->setArrayIndex(0);
     EXPECT_EQ(settings->value(QStringLiteral("bkmk-line")).toInt(), 8);
@@ -103,7 +103,7 @@ TEST_F(Marks, StoredBookmarksAreReadAsOutsideInput)
 {
     const QString a = file("a.src", lines(5));
     {
-        const std::unique_ptr<QSettings> settings(createSettings());
+        const SettingsHandle settings = createSettings();
         settings->beginWriteArray(settingsKey(QStringLiteral("bookmarks")));
         const struct {
             QString file;

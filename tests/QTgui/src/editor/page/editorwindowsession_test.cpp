@@ -97,7 +97,7 @@ TEST_F(Session, StoredListsOfNamesAndUnknownActiveFilesAreTakenAsTheyCome)
     };
     for (const auto& c : cases) {
         {
-            const std::unique_ptr<QSettings> settings(createSettings());
+            const SettingsHandle settings = createSettings();
             settings->clear();
             settings->setValue(settingsKey(QStringLiteral("Editor/OpenFileList")), c.list);
             settings->setValue(settingsKey(QStringLiteral("Editor/ActiveFileName")), c.active);

@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         qputenv("TMPDIR", previousTmp_);
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         for (const char* key : {CondaInstaller::kInstallerUrlKey, CondaInstaller::kInstallerSha256Key,
                                 CondaInstaller::kInstallerShellKey})
             settings->remove(settingsKey(key));
@@ -56,7 +56,7 @@ protected:
     {
         const QByteArray script = fakeInstaller(scratch_.filePath("installer-args.txt"), body);
         server_.replies["/installer.sh"] = ok(script);
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->setValue(settingsKey(CondaInstaller::kInstallerUrlKey), server_.url("/installer.sh"));
         settings->setValue(settingsKey(CondaInstaller::kInstallerSha256Key), sha256(script));
     }
@@ -181,7 +181,7 @@ TEST_F(CondaInstallerTest, FailuresLeaveThePreferenceAlone)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         serveInstaller(c.body);
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->setValue(settingsKey(CondaInstaller::kInstallerShellKey), c.shell.isEmpty() ? "/bin/sh" : c.shell);
         CondaInstaller dialog;
         child<QLineEdit>(dialog, "folder")->setText(scratch_.filePath("conda"));

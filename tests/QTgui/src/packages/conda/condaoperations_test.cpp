@@ -31,12 +31,12 @@ protected:
     void SetUp() override
     {
         FakeConda::SetUp();
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->setValue(settingsKey(CondaUtils::kChannelHostKey), kHost);
     }
     void TearDown() override
     {
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->remove(settingsKey(CondaUtils::kChannelHostKey));
         FakeConda::TearDown();
     }
@@ -251,7 +251,7 @@ TEST_F(CondaAccount, StoredInAUserOnlyFileAndClearedWhenEmptied)
     struct stat status {};
     ASSERT_EQ(stat(QFile::encodeName(file).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     EXPECT_EQ(settings->value(settingsKey(CondaUtils::kAuthUserKey)).toString(), kUser);
     EXPECT_FALSE(settings->contains(settingsKey(CondaUtils::kAuthPasswordKey)));
     const CondaCredentials account = CondaUtils::credentials();
@@ -268,14 +268,14 @@ TEST_F(CondaAccount, StoredInAUserOnlyFileAndClearedWhenEmptied)
 TEST_F(CondaAccount, PlainPasswordMovesToTheStore)
 {
     {
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->setValue(settingsKey(CondaUtils::kAuthUserKey), "bob");
         settings->setValue(settingsKey(CondaUtils::kAuthPasswordKey), "old secret");
     }
     const CondaCredentials account = CondaUtils::credentials();
     EXPECT_EQ(account.userName, "bob");
     EXPECT_EQ(account.password, "old secret");
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     EXPECT_FALSE(settings->contains(settingsKey(CondaUtils::kAuthPasswordKey)));
     EXPECT_EQ(CondaSecretStore::read(CondaUtils::kAuthPasswordKey), "old secret");
 }

@@ -59,14 +59,14 @@ protected:
     {
         qInstallMessageHandler(previous_);
         CondaUtils::setCredentials(QString(), QString());
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->remove(settingsKey(CondaUtils::kStartTimeoutKey));
         settings->remove(settingsKey(CondaUtils::kFinishTimeoutKey));
     }
 
     static void setLimits(int startMs, int finishMs)
     {
-        std::unique_ptr<QSettings> settings(createSettings());
+        SettingsHandle settings = createSettings();
         settings->setValue(settingsKey(CondaUtils::kStartTimeoutKey), startMs);
         settings->setValue(settingsKey(CondaUtils::kFinishTimeoutKey), finishMs);
     }

@@ -14,7 +14,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -67,6 +69,16 @@ TEST_F(Wizard, InstallStaysDisabledUntilAFileIsChosen)
     EXPECT_EQ(wizard.button(QWizard::NextButton)->text(), "&Install");
     EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
     wizard.setField("file", "/data/app_demo_1.0.zip");
+    EXPECT_TRUE(wizard.button(QWizard::NextButton)->isEnabled());
+    // A path typed into the File box is taken as a chosen one.
+    wizard.setField("file", QString());
+    EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+    QLineEdit* box = nullptr;
+    for (QLabel* label : wizard.currentPage()->findChildren<QLabel*>())
+        if (label->text() == "File:") box = qobject_cast<QLineEdit*>(label->buddy());
+    ASSERT_TRUE(box);
+    QTest::keyClicks(box, "/data/app_typed_1.0.zip");
+    EXPECT_EQ(wizard.field("file").toString(), "/data/app_typed_1.0.zip");
     EXPECT_TRUE(wizard.button(QWizard::NextButton)->isEnabled());
 }
 

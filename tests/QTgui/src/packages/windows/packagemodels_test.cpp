@@ -147,7 +147,7 @@ TEST_F(RepoModel, OneDownloadPerChannelThenTheCache)
 
 TEST_F(RepoModel, AFailedOrSilentChannelStillEndsTheWait)
 {
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     settings->setValue(settingsKey(CondaUtils::kChannelDataTimeoutKey), 300);
     const struct {
         const char* name;
@@ -169,7 +169,7 @@ TEST_F(RepoModel, AFailedOrSilentChannelStillEndsTheWait)
 
 TEST_F(RepoModel, AnOversizedChannelFileIsDropped)
 {
-    std::unique_ptr<QSettings> settings(createSettings());
+    SettingsHandle settings = createSettings();
     settings->setValue(settingsKey(CondaUtils::kChannelDataMaxBytesKey), 64);
     RepoPackagesModel model;
     QSignalSpy loaded(&model, &RepoPackagesModel::loadedMetadata);
