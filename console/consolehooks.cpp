@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -26,6 +27,9 @@ constexpr int64_t LOG_SWEEP_INTERVAL_SECONDS = 60 * 60;
 constexpr const char* LOG_SWEEP_STAMP = "orvex.log.sweep"; // its time is the last sweep's; never a log's name
 
 pthread_t interruptedThread; // the thread whose reads SIGINT must break (the console's main thread)
+// Thread tasks report their errors at once: one report at a time keeps the log's name, its job
+// header and the warned name whole, and each report's text together on standard error and in the log.
+std::mutex errorReportMutex;
 
 // Reads one line into the pending input; nothing is pending at end of input or when a signal
 // broke the read.
@@ -136,6 +140,7 @@ void consoleRemoveEndedBatchLogs() {
 }
 
 void consoleErrorHook(const char* text) {
+    const std::lock_guard<std::mutex> oneReport(errorReportMutex);
     ConsoleState& s = consoleState;
     if (s.batchLogName[0] == '\0')
         consoleDefaultLogName(s.batchLogName, CONSOLE_PATH_LEN, s.batchLogFolder, int64_t(getpid()));

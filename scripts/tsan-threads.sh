@@ -51,7 +51,7 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
 fi
 TARGETS=(torvex test_compiler test_core_executor test_state test_hashpool_addressset test_hashpool_sort
          test_sniffer_threads test_linalgkit test_numeric_fft test_matrix_sort test_output_builtins
-         test_files_delimread dlibtest dlibother)
+         test_delimtext_delimread dlibtest dlibother)
 cmake --build "$BUILD_DIR" --parallel "$JOBS" --target "${TARGETS[@]}" >&2
 
 # The thread tests: the thread statements in the language and the compiler, the executor, the

@@ -1,12 +1,12 @@
 // A replaced allocator for the failing-allocation tests: while `counting` is on, the failAt-th
 // allocation fails, and `live` counts the blocks allocated minus the blocks freed. Include it from one
-// file of a test executable only (it defines malloc and free). Under the address sanitizer, which owns
-// malloc, ORVEX_MALLOC_HOOK is 0 and nothing is replaced.
+// file of a test executable only (it defines malloc and free). Under the address or thread sanitizer,
+// which owns malloc, ORVEX_MALLOC_HOOK is 0 and nothing is replaced.
 #pragma once
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ORVEX_MALLOC_HOOK 0 // the sanitizer owns malloc
 #else
 #define ORVEX_MALLOC_HOOK 1

@@ -17,7 +17,7 @@
 // sanitizer owns malloc).
 static std::atomic<bool> watchAllocations{false};
 static std::atomic<size_t> largestAllocation{0};
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 extern "C" void* __libc_malloc(size_t n);
 extern "C" void* malloc(size_t n) {
     if (watchAllocations.load(std::memory_order_relaxed)) {
@@ -366,7 +366,7 @@ TEST(FftEngine, AStopWhileALongStageComputesItsTwiddlesEndsItBeforeItsScratch) {
         watchAllocations = false;
         interruptPending.store(0);
         baseSetStopRequestTest(previous);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         EXPECT_LT(largestAllocation.load(), sizeof(double) * 2 * n) << "n=" << n;
 #endif
         if (n > uint64_t(1) << 20) continue; // not a cached length
