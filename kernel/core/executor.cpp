@@ -1060,7 +1060,7 @@ ThreadTaskRecord* vmThreadTaskMain(ThreadTaskRecord* task) {
     slots.inputCheck = task->inputCheck;
     slots.cursorPosition = task->cursorPosition;
     const bool alt = task->altExecutor != 0;
-    ThreadSummary* callerRecords = task->state->profileFile ? profTaskStart() : nullptr;
+    ThreadSummary* callerRecords = task->state->profileFile ? profTaskStart(task) : nullptr;
     int32_t top = task->top;
     ++slots.taskDepth;
     task->status = alt ? vmExecuteAlt(task->handle, task->program, task->state, nullptr, task->codeStart,
@@ -1069,7 +1069,7 @@ ThreadTaskRecord* vmThreadTaskMain(ThreadTaskRecord* task) {
                                    task->codeLength, task->taskCode, task->stack, task->freed, &top);
     --engThreadSlots().taskDepth;
     task->top = top;
-    if (task->state->profileFile) profTaskEnd(callerRecords); // before the run's last record
+    if (task->state->profileFile) profTaskEnd(task, callerRecords); // before the run's last record
     taskFreeThreadBuffers();
     return task;
 }

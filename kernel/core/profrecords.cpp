@@ -21,6 +21,7 @@
 #include "core/sourcefiles.h"
 #include "core/symtable.h"
 #include "state/execstate.h"
+#include "state/threadtask.h"
 #include "core/symbols.h"
 
 std::atomic<int64_t> profTimeBaseNs{0};    // ns of the clock at the run's start
@@ -508,17 +509,43 @@ void profFlushThread() {
     flushRecords(*threadRecords);
 }
 
-ThreadSummary* profTaskStart() {
-    if (traced()) return nullptr;
+ThreadSummary* profTaskStart(ThreadTaskRecord* task) {
+    if (traced()) return nullptr; // the trace's clock takes every thread's records out already
+    task->profStartNs = profClockNs();
+    task->profCpuNs = clockNs(CLOCK_THREAD_CPUTIME_ID);
+    task->profCostNs = 0;
     ThreadSummary* caller = profThreadSummary;
     profThreadSummary = nullptr;
     return caller;
 }
 
-void profTaskEnd(ThreadSummary* caller) {
+void profTaskEnd(ThreadTaskRecord* task, ThreadSummary* caller) {
     if (traced()) return profFlushThread();
-    if (profThreadSummary) PROF_SUMMING(writeSummary(*profThreadSummary, false, profSummaryTimeNs(*profThreadSummary, 0, profClockNs())));
+    if (profThreadSummary) {
+        PROF_SUMMING(writeSummary(*profThreadSummary, false, profSummaryTimeNs(*profThreadSummary, 0, profClockNs())));
+        task->profCostNs = profThreadSummary->costNs;
+    }
+    task->profCpuNs = clockNs(CLOCK_THREAD_CPUTIME_ID) - task->profCpuNs;
     replaceSummary(caller);
+}
+
+void profTasksJoined(ThreadTaskRecord* const* tasks, size_t count) {
+    ThreadSummary* s = profThreadSummary;
+    if (traced() || !s) return;
+    int64_t firstNs = INT64_MAX, costNs = 0, cpuNs = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const ThreadTaskRecord* t = tasks[k];
+        if (!t || t->profStartNs == 0) continue; // a task that never ran
+        firstNs = std::min(firstNs, t->profStartNs);
+        costNs += t->profCostNs;
+        cpuNs += t->profCpuNs;
+    }
+    if (costNs <= 0) return;
+    const int64_t spanNs = profClockNs() - firstNs;
+    if (spanNs <= 0) return;
+    int64_t out = costNs;
+    if (cpuNs > spanNs) out = int64_t(double(spanNs) * double(costNs) / double(cpuNs));
+    s->costNs += std::min({out, costNs, spanNs});
 }
 
 void profMainRecord(FILE* f, bool entering) {

@@ -4,6 +4,7 @@
 // Not the collector file's creation or naming, nor the reader of the records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -11,6 +12,7 @@ struct ExecState;
 struct SourceFileTable;
 struct Workspace;
 struct ThreadSummary;
+struct ThreadTaskRecord;
 
 // The clock counts nanoseconds of the coarse monotonic clock (one cheap reading per record);
 // times are read in microseconds since the time base. The time base moves forward by the
@@ -35,9 +37,14 @@ void profMainRecord(FILE* f, bool entering);
 
 // A thread task's records: the start sets the calling thread's summary aside (returned) and
 // begins the task's own; the end writes the task's summary (or its trace records) and puts the
-// one set aside back.
-ThreadSummary* profTaskStart();
-void profTaskEnd(ThreadSummary* caller);
+// one set aside back. Both keep the task's figures for the join in task.
+ThreadSummary* profTaskStart(ThreadTaskRecord* task);
+void profTaskEnd(ThreadTaskRecord* task, ThreadSummary* caller);
+// After the thread that started tasks has joined them (count of them at tasks): the time their
+// records cost it while it waited, taken out of its own times. Tasks sharing the processors
+// cost the waiting thread the share of the span from the first task's start to now that their
+// records took of the processor time they used, never more than the records' whole cost.
+void profTasksJoined(ThreadTaskRecord* const* tasks, size_t count);
 
 // Trace records are kept per thread and reach the stream in large blocks: this writes what the
 // calling thread holds. Called before records that are written to the stream directly.

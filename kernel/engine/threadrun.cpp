@@ -21,6 +21,7 @@
 #include "core/executor.h"
 #include "core/forstep.h"
 #include "core/opcodes.h"
+#include "core/profrecords.h"
 #include "core/stackwhack.h"
 #include "values/valuecell.h"
 #include "engine/forloop.h"
@@ -167,6 +168,7 @@ bool joinTasks(VmContext& ctx, int32_t first, int32_t last, int32_t localsFrom, 
         snapshot.clear();
     }
     if (t->pool) tbb_pool_join(t->pool);
+    if (ctx.state->profileFile) profTasksJoined(list->tasks.data(), list->tasks.size());
 
     std::vector<ValueCell> dropped(1);
     const int32_t cells = snapshot.empty() ? 0 : last - first + 1;

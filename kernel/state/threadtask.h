@@ -38,4 +38,9 @@ struct ThreadTaskRecord {
     int32_t status;              // written by vmThreadTaskMain
     int32_t altExecutor;         // the starting run's program selects the alternative build
     int32_t baseDepth;           // call depth at the start: deeper loop stacks are the task's own
+    // A profiled task's figures for the join (profrecords.h): when it started on the monotonic
+    // clock, the cost of its records taken out of its times, and the processor time it used.
+    int64_t profStartNs;
+    int64_t profCostNs;
+    int64_t profCpuNs;
 };

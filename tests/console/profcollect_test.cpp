@@ -366,6 +366,36 @@ TEST_F(Collector, ThreadTasksAreSummedEachAndAddedUp) {
     EXPECT_EQ(text.rfind("\n- (main)  "), text.rfind('\n', text.size() - 2)) << "the main exit comes last";
 }
 
+// The cost of a thread task's records is taken out of the run's total as it is out of the
+// task's: the run's reported total stays below its wall time by about what the task's own wall
+// time (both read by the program, in hundredths of a second) exceeds the task's reported total.
+// One task, so that the run waits for all of it; a loop of millions of records, so that their
+// cost far exceeds the resolution of the program's clock.
+TEST_F(Collector, ThreadTasksRecordCostIsOutOfTheRunsTotal) {
+    d.write("p.ovs", "proc (1) = work(n);\n  local i, s, t0;\n  t0 = hsec;\n  s = 0;\n  for i(1, n, 1);\n"
+                     "    s = 1;\n  endfor;\n  retp(hsec - t0);\nendp;\nr = zeros(1, 1);\nt0 = hsec;\n"
+                     "threadfor t(1, 1, 1);\n  r[t] = work(6000000);\nthreadendfor;\nw = hsec - t0;\n"
+                     "format /rd 1,0;\nprint w;\nprint r[1];\n");
+    const ToolResult r = run({"-b", "p.ovs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t printed = r.out.find("\n\n"); // after the line naming the collector file
+    ASSERT_NE(printed, std::string::npos) << r.out;
+    std::istringstream out(r.out.substr(printed));
+    double runWall = 0, taskWall = 0;
+    ASSERT_TRUE(out >> runWall >> taskWall) << r.out;
+    const auto seconds = [](double hundredths) { return (hundredths < 0 ? hundredths + 8640000 : hundredths) / 100; }; // midnight
+    runWall = seconds(runWall);
+    taskWall = seconds(taskWall);
+    const std::vector<ReportRow> rows = procedureReport(d, "orvexprof_0001.oxp");
+    ASSERT_EQ(rows.size(), 2u);
+    const ReportRow &main = rows[0], &work = rows[1];
+    ASSERT_EQ(main.name + " " + work.name, "(main) work");
+    const double recordCost = taskWall - work.total, resolution = 0.01;
+    EXPECT_GT(recordCost, 3 * resolution) << "records long enough to show";
+    EXPECT_LE(main.total, runWall - recordCost / 2 + 2 * resolution)
+        << "run " << runWall << " s, task " << taskWall << " s, reported " << main.total << " s and " << work.total << " s";
+}
+
 // A run killed after its thread tasks ended (the program kills its own process) leaves a profile
 // of its file and entry records and the tasks' sums, which orvexprof reports as ending early.
 TEST_F(Collector, AKilledRunLeavesTheRecordsOfItsStartAndOfEndedTasks) {
