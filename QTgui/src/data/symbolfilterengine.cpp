@@ -39,12 +39,7 @@ bool putColumn(const AbstractSymbolModel* source, int column, WorkspaceHandle* w
         ORVEX_Free(m);
         return false;
     }
-    const double missing = ORVEX_MissingValue();
-    for (int r = 0; r < rows; ++r) {
-        bool ok = false;
-        const double x = source->data(source->index(r, column), Qt::EditRole).toDouble(&ok);
-        block[r] = ok ? x : missing;
-    }
+    source->columnValues(column, block);
     *m = ApiMatrix_s{block, rows, 1, 0, 1};
     return ORVEX_PutFreeableMatrix(wh, m, COLUMN_VARIABLE.toLatin1().constData()) == 0;
 }

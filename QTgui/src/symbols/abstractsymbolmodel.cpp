@@ -1,6 +1,7 @@
 // Modified columns and the filter expressions of a column's clauses, with rowcontains groups.
 // Not the clauses themselves (the filter rows model makes them).
 #include "symbols/abstractsymbolmodel.h"
+#include "engine/orvex.h"
 #include "engine/orveximport.h"
 
 #include <QDateTime>
@@ -13,6 +14,19 @@ bool AbstractSymbolModel::isColumnModified(int column) const
 {
     return filteredColumns.contains(column) || columnTypeEdits.contains(column) || columnNameEdits.contains(column)
            || categoryMapEdits.contains(column) || dateFormatEdits.contains(column);
+}
+
+double AbstractSymbolModel::cellNumber(int row, int column) const
+{
+    bool ok = false;
+    const double x = data(index(row, column), Qt::EditRole).toDouble(&ok);
+    return ok ? x : ORVEX_MissingValue();
+}
+
+void AbstractSymbolModel::columnValues(int column, double* values) const
+{
+    const int rows = rowCount();
+    for (int r = 0; r < rows; ++r) values[r] = cellNumber(r, column);
 }
 
 void AbstractSymbolModel::setColumnFiltered(int column, bool filtered)

@@ -30,11 +30,16 @@ public:
     virtual int lastRow() const { return -1; }
     virtual bool isColumnModified(int column) const;
     virtual bool highlightModifiedColumns() const = 0;
+    // The column's rows as numbers, one a row into values; a cell that is no number is missing.
+    virtual void columnValues(int column, double* values) const;
 
     void setColumnFiltered(int column, bool filtered);
     QStringList filterExpressions(const QString& variable, QList<FilterClause> clauses) const;
 
 protected:
+    // A cell's edit value as a number, missing where it is none.
+    double cellNumber(int row, int column) const;
+
     QHash<int, QString> columnNameEdits;
     QHash<int, int> columnTypeEdits;
     QHash<int, QString> dateFormatEdits;

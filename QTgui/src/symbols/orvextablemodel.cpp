@@ -185,6 +185,23 @@ QVariant OrvexTableModel::data(const QModelIndex& index, int role) const
     }
 }
 
+// Zeros and normal numbers straight from the block; a cell of another class (missing, an infinity,
+// a NaN, a subnormal) as its edit value gives it, a text symbol wholly so.
+void OrvexTableModel::columnValues(int column, double* values) const
+{
+    if (disabled() || !hasData || columnFormats.isEmpty() || !symbol || symbol->isString() || !inRange(column)) {
+        AbstractSymbolModel::columnValues(column, values);
+        return;
+    }
+    const int64_t plane = currentPlaneOffset();
+    const int rows = rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const double* at = symbol->elementAddress(r, column, plane);
+        const int kind = at ? std::fpclassify(*at) : FP_NAN;
+        values[r] = kind == FP_NORMAL || kind == FP_ZERO ? *at : cellNumber(r, column);
+    }
+}
+
 bool OrvexTableModel::writeBits(const QModelIndex& index, uint64_t bits)
 {
     uint64_t old = 0;

@@ -48,6 +48,7 @@ public:
     void setColumnCategoryMap(int column, const CategoryDefinitions& map) override;
     CategoryDefinitions columnCategoryMap(int column) const override;
     bool highlightModifiedColumns() const override { return true; }
+    void columnValues(int column, double* values) const override;
 
     void setSymbolData(SymbolData* record);
     // Reads the symbol afresh; true when the table was reset, false when it stands as it was (the

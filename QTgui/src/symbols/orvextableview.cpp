@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -53,6 +54,9 @@ OrvexTableView::OrvexTableView(OrvexTableModel* tableModel, QAbstractItemModel* 
     connect(tableModel, &OrvexTableModel::stateChanged, this, &OrvexTableView::checkShape);
     connect(tableModel, &OrvexTableModel::symbolTypeChanged, this, &OrvexTableView::checkShape);
     connect(tableModel, &QAbstractItemModel::dataChanged, this, &OrvexTableView::checkColumnSizing);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitColumnsInView(true); });
+    connect(shownModel, &QAbstractItemModel::modelReset, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { fitColumnsInView(true); }, Qt::QueuedConnection); });
     setFocusPolicy(Qt::WheelFocus);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -225,16 +229,30 @@ void OrvexTableView::changeCellSize(int width, int height)
 
 void OrvexTableView::checkColumnSizing(const QModelIndex& topLeft, const QModelIndex&, const QVector<int>&)
 {
-    if (topLeft.column() != 0) return;
+    if (topLeft.column() == 0) fitColumnsInView(false);
+}
+
+void OrvexTableView::fitColumnsInView(bool widenOnly)
+{
+    if (!model()) return;
     QHeaderView* header = horizontalHeader();
     const int visible = viewport()->width(), offset = header->offset();
-    for (int c = 0; c < tableModel->columnCount(); ++c) {
+    for (int c = 0; c < model()->columnCount(); ++c) {
         const int p = header->sectionPosition(c) - offset, s = header->sectionSize(c);
-        if (p < 0) continue;
+        if (header->isSectionHidden(c) || p < 0) continue;
         if (p + s > visible) break;
         const int w = std::max(std::min(sizeHintForColumn(c), AUTO_COLUMN_WIDTH_MAX), header->sectionSizeHint(c));
-        header->resizeSection(c, std::max(w, header->defaultSectionSize()));
+        const int fit = std::max(w, header->defaultSectionSize());
+        if (!widenOnly || fit > s) header->resizeSection(c, fit);
     }
+}
+
+// Columns that come into view (by a scroll, a wider window, or columns taken out before them)
+// are sized as the first shown ones were.
+void OrvexTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    QMetaObject::invokeMethod(this, [this] { fitColumnsInView(true); }, Qt::QueuedConnection);
 }
 
 void OrvexTableView::formatCells(int code, int precision)

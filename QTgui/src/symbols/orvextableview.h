@@ -49,6 +49,7 @@ protected:
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private slots:
     void handleSymbolLoaded(int symbolType);
@@ -56,6 +57,9 @@ private slots:
     void checkColumnSizing(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                            const QVector<int>& roles = QVector<int>());
     void checkShape();
+    // Sizes the columns wholly in view to their shown values (up to a limit) and header names;
+    // widenOnly keeps a column that is wider already.
+    void fitColumnsInView(bool widenOnly);
 
 private:
     bool editable() const { return editTriggers() != QAbstractItemView::NoEditTriggers; }

@@ -99,6 +99,9 @@ public:
     bool setData(const QVariant& value, int64_t row, int64_t column, int format, int64_t planeOffset);
     // The element's eight bytes, or false for a position outside the value.
     bool elementBits(int64_t row, int64_t column, int64_t planeOffset, uint64_t* bits) const;
+    // The shown cell's double in the block (the imaginary part for a complex one's second
+    // column); null beyond the block.
+    const double* elementAddress(int64_t row, int64_t column, int64_t planeOffset) const;
     bool setElementBits(int64_t row, int64_t column, int64_t planeOffset, uint64_t bits);
 
     QString valueSummary() const;
@@ -147,7 +150,6 @@ private:
     void assignSparse();
     void readMetainfo();
     ColumnMetadataRef readColumnMetadata(int64_t column) const;
-    const double* elementAddress(int64_t row, int64_t column, int64_t planeOffset) const;
     QVariant numberText(double x, int column, int format, int precision) const;
     QVariant stringText(int64_t row, int64_t column, int format) const;
     QByteArray stringBytes(int64_t index, bool* ok) const;

@@ -58,8 +58,22 @@ void SymbolFilterSortFilterProxyModel::sourceDataChanged()
 
 // Shows the table itself, or the hiding proxy over it while rows and columns are hidden; the
 // hiding proxy, and its row mapping, exist only meanwhile.
+void SymbolFilterSortFilterProxyModel::combineMasks()
+{
+    keptRows.clear();
+    if (!hides() || !table) return;
+    keptRows = QByteArray(table->rowCount(), char(1));
+    char* kept = keptRows.data();
+    for (const QByteArray& mask : masks) {
+        const int n = std::min(int(keptRows.size()), int(mask.size()));
+        const char* m = mask.constData();
+        for (int r = 0; r < n; ++r) kept[r] = char(kept[r] & (m[r] != 0));
+    }
+}
+
 void SymbolFilterSortFilterProxyModel::chooseSource()
 {
+    combineMasks();
     if (!table || hides() == (hider != nullptr)) return;
     if (hides()) {
         hider = new HidingProxy(this, table);
@@ -154,6 +168,7 @@ QVariant SymbolFilterSortFilterProxyModel::data(const QModelIndex& index, int ro
 bool SymbolFilterSortFilterProxyModel::acceptsRow(int sourceRow) const
 {
     if (!hides()) return true;
+    if (sourceRow >= 0 && sourceRow < keptRows.size()) return keptRows.at(sourceRow) != 0;
     return std::none_of(masks.begin(), masks.end(), [&](const QByteArray& m) { return failsRow(m, sourceRow); });
 }
 

@@ -50,10 +50,12 @@ private:
     void changeMasks(const std::function<void()>& change, bool always);
     void chooseSource();
     bool isDimmed(int row, int column) const;
+    void combineMasks();
 
     AbstractSymbolModel* table;
     QSortFilterProxyModel* hider = nullptr; // made when rows are first hidden
     QHash<int, QByteArray> masks;
+    QByteArray keptRows; // while hiding: 1 where a row passes every mask, made in one pass a mask
     QSet<int> enabledColumns;
     bool livePreview = true;
     bool hideFiltered = false;

@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "data/filterdatamodel.h"
 #include "engine/orveximport.h"
@@ -222,3 +224,31 @@ TEST_F(Engine, AChangeDuringAnEvaluationWaitsForIt) {
 }
 
 } // namespace
+
+// A table over a dataframe gives the filter its column from the block: the edit value is asked
+// only for the cells that are no zero or normal number, and the numbers are those it gives.
+TEST_F(Engine, AFramesColumnIsReadFromItsBlock) {
+    struct Counting : OrvexTableModel {
+        using OrvexTableModel::OrvexTableModel;
+        mutable int editReads = 0;
+        QVariant data(const QModelIndex& index, int role) const override {
+            if (role == Qt::EditRole) ++editReads;
+            return OrvexTableModel::data(index, role);
+        }
+    };
+    run("f = asdf((0|-1.5|miss(0, 0)|1e-310|5|1e300*1e300) ~ seqa(1, 1, 6), \"x1\" $| \"x2\");");
+    Counting model(openSymbolByName(context(), "f"));
+    for (int column : {0, 1}) {
+        std::vector<double> fast(6), each(6);
+        model.editReads = 0;
+        model.columnValues(column, fast.data());
+        EXPECT_EQ(model.editReads, column == 0 ? 3 : 0);
+        model.AbstractSymbolModel::columnValues(column, each.data());
+        EXPECT_EQ(std::memcmp(fast.data(), each.data(), sizeof(double) * 6), 0) << column;
+    }
+    SymbolFilterEngine engine(&model);
+    addFilter(engine, 1, FilterOpGreater, "4");
+    model.editReads = 0;
+    EXPECT_EQ(engine.computeColumnMask(1), bytes({0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(model.editReads, 0);
+}

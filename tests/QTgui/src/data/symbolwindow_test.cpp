@@ -6,16 +6,20 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStyleFactory>
 
 #include "data/applymenubutton.h"
 #include "data/datacontext.h"
+#include "data/filterdatamodel.h"
 #include "data/orvexsymbolwindow.h"
 #include "data/symbolfilterengine.h"
 #include "data/symbolfilterpanels.h"
+#include "symbols/symbolfiltersortfilterproxymodel.h"
 #include "data/symboltreewidget.h"
 #include "pages/ovdockwidget.h"
 #include "symbols/orvextablemodel.h"
@@ -224,4 +228,71 @@ TEST(ApplyButton, SizeHintIsWiderThanAPlainButtonsByTheMenuIndicator)
     EXPECT_GE(button.sizeHint().width() - plain.sizeHint().width(), indicator);
     ApplyMenuButton fresh;
     EXPECT_EQ(fresh.text(), fresh.icon().isNull() ? "&Apply" : "&Apply   ");
+}
+
+// Filter rows of long labels widen the filter pane no further than its first row did: the table
+// keeps its share of a 1200 pixel window, and the rows' columns scroll in the pane.
+TEST_F(SymbolWindow, FilterRowsLeaveTheTableItsWidth)
+{
+    ASSERT_TRUE(run("lab = setcollabels(asdf(seqa(0, 1, 6) ~ seqa(0, 1, 6), \"kind\" $| \"y\"),"
+                    "\"a_label_of_some_considerable_length_\" $+ (\"0\"|\"1\"|\"2\"|\"3\"|\"4\"|\"5\"), seqa(0, 1, 6), \"kind\");"));
+    std::unique_ptr<OrvexSymbolWindow> w(open("lab"));
+    w->resize(1200, 700);
+    w->show();
+    w->setManageVisible(true);
+    w->grab(); // painting the filter rows opens their editors
+    QApplication::processEvents();
+    const int paneWidth = w->manageWidget()->width();
+    const int tableWidth = w->tableView()->width();
+    FilterDataModel* rows = w->symbolFilterEngine()->dataFilterWidget()->filterModel();
+    for (int n = 0; n < 5; ++n) {
+        if (rows->rowCount() == 0) rows->refreshHeaders();
+        rows->setData(rows->index(0, FilterDataModel::VariableCell), 0);
+        rows->setData(rows->index(0, FilterDataModel::OperationCell), FilterOpEquals);
+        rows->setData(rows->index(0, FilterDataModel::ValueCell), QString("a_label_of_some_considerable_length_%1").arg(n));
+        rows->addFilter();
+        w->grab();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(rows->rowCount(), 6);
+    EXPECT_EQ(w->manageWidget()->width(), paneWidth);
+    EXPECT_EQ(w->tableView()->width(), tableWidth);
+    EXPECT_GT(tableWidth, 1200 / 2);
+}
+
+// Unticking the first two columns with hidden columns taken out leaves the view at the start of
+// what is shown, its header where its scroll bar is, and a column that comes into view sized to
+// its values.
+TEST_F(SymbolWindow, UntickedColumnsLeaveTheViewAtItsScrollBar)
+{
+    ASSERT_TRUE(run("rndseed 7; wf = asdf(seqa(1, 1, 50) ~ ones(50, 7) ~ rndn(50, 1) ~ ones(50, 3),"
+                    "\"id\" $| \"x1\" $| \"region\" $| \"x2\" $| \"y\" $| \"a\" $| \"b\" $| \"c\" $| \"rndn\" $| \"d\" $| \"e\" $| \"f\");"));
+    std::unique_ptr<OrvexSymbolWindow> w(open("wf"));
+    w->resize(700, 500);
+    w->show();
+    w->grab();
+    QApplication::processEvents();
+    OrvexTableView* view = w->tableView();
+    QHeaderView* header = view->horizontalHeader();
+    view->horizontalScrollBar()->setValue(1);
+    QApplication::processEvents();
+    ASSERT_GT(header->offset(), 0);
+    SymbolFilterEngine* engine = w->symbolFilterEngine();
+    engine->proxyModel()->setHideFiltered(true);
+    SymbolFilterModel* columns = engine->symbolFilterModel();
+    columns->setData(columns->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+    columns->setData(columns->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    w->grab();
+    QApplication::processEvents();
+    ASSERT_EQ(view->model()->columnCount(), 10);
+    const int value = view->horizontalScrollBar()->value();
+    EXPECT_EQ(header->offset(), header->sectionPosition(value));
+    const int rndn = 6; // shown column of rndn
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    w->grab();
+    QApplication::processEvents();
+    int widest = 0;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        widest = std::max(widest, view->fontMetrics().horizontalAdvance(view->model()->index(r, rndn).data().toString()));
+    EXPECT_GT(header->sectionSize(rndn), widest);
 }
