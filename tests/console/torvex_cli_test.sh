@@ -220,10 +220,9 @@ ended_logs)
   OWN="$WORK/orvex-$(id -u)"
   expect_status 7 "$TORVEX" -nb -b -x -e 'x = 1 +;'
   [ "$(stat -c %a "$OWN")" = 700 ] || fail "the user's folder has mode $(stat -c %a "$OWN")"
-  sh -c 'exit 0' & old=$!
-  wait $old
-  sh -c 'exit 0' & recent=$!
-  wait $recent
+  # Pids no process can have (pids stay below pid_max): a reaped child's could be taken again.
+  old=$(cat /proc/sys/kernel/pid_max)
+  recent=$((old + 1))
   kept=("orvex.log.$$" "orvex.log.${old}x" "orvex.log.$old.keep" "orvex.log.$recent")
   for f in "orvex.log.$old" "${kept[@]}"; do echo old >"$OWN/$f" && touch -d '2 days ago' "$OWN/$f"; done
   touch "$OWN/orvex.log.$recent"

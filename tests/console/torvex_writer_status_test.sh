@@ -194,8 +194,8 @@ copies)
     _ "$TORVEX" </dev/null >"$WORK/out.txt" 2>&1
   killed=$(ls -A | grep -x "$file\.[0-9]*\.[0-9a-f]\{8\}~")
   [ -n "$killed" ] || fail "the killed writer left no copy: $(ls -A)"
-  sh -c 'exit 0' & ended=$!
-  wait $ended
+  # A pid no process can have (pids stay below pid_max): a reaped child's could be taken again.
+  ended=$(cat /proc/sys/kernel/pid_max)
   for kept in "$file.$$.0badcafe~" "$file.$ended.bak" "$file.$ended.0badcafe~.keep" "$file.$ended.0badcaf~"; do
     cp "$file" "$kept"
   done

@@ -9,18 +9,22 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// The pid of a process that has ended and been reaped.
+// A pid that no process has: pids stay below pid_max (a reaped child's pid could be taken again
+// by another process of a busy machine).
 pid_t endedPid() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
+    long most = 4194304; // the kernel's largest pid_max
+    if (FILE* f = std::fopen("/proc/sys/kernel/pid_max", "r")) {
+        if (std::fscanf(f, "%ld", &most) != 1) most = 4194304;
+        std::fclose(f);
+    }
+    return pid_t(most);
 }
 
 void writeFile(const QString& path) {

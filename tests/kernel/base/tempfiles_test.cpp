@@ -1,6 +1,7 @@
 // Unique and temporary names: each file is created exclusively, kept and handed to the caller.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -91,11 +92,15 @@ TEST_F(TempFilesTest, TempFileNameCreatesItsFile) {
 
 // The lists that killed processes left: only a regular file named by a pid that has ended goes.
 TEST_F(TempFilesTest, RemovesOnlyTheFilesOfEndedProcesses) {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    const std::string dead = std::to_string(child), self = std::to_string(getpid());
+    // A pid that no process has: pids stay below pid_max (a reaped child's pid could be taken again
+    // by another process of a busy machine).
+    std::string dead = "4194304"; // the kernel's largest pid_max
+    if (FILE* f = std::fopen("/proc/sys/kernel/pid_max", "r")) {
+        char b[32] = {};
+        if (std::fgets(b, sizeof b, f)) dead = std::to_string(std::atol(b));
+        std::fclose(f);
+    }
+    const std::string self = std::to_string(getpid());
     const auto make = [&](const std::string& name) {
         const int fd = open((dir + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         ASSERT_GE(fd, 0) << name;
