@@ -61,10 +61,14 @@ bool datasetHandleVariableOpen(VmContext& ctx);
 // that is less. A size declared by a damaged or forged file can ask for far more.
 uint64_t datasetMemoryMost();
 
+// Blocks of more doubles than this are held against the memory the process may have first; a
+// smaller one (a row, a short read) goes straight to the allocator, with no system call.
+constexpr uint64_t DATASET_CHECKED_DOUBLES = uint64_t(1) << 27; // 1 GiB
+
 // A block of n doubles, or null without memory; a block larger than the process may have is
 // refused before anything is asked of the allocator.
 inline double* datasetAllocDoubles(uint64_t n) {
-    if (n > datasetMemoryMost() / 8) return nullptr;
+    if (n > DATASET_CHECKED_DOUBLES && n > datasetMemoryMost() / 8) return nullptr;
     return static_cast<double*>(valBlockAlloc(size_t(n ? n : 1) * 8));
 }
 
