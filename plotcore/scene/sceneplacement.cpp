@@ -19,9 +19,6 @@ constexpr int LEGEND_ROW = 1; // the orientation value of entries set in a row
 using GU = GraphicsUtil;
 enum SubPlotType { NoLayout = 0, GridLayout = 1 };
 
-// The gap between an inside legend and the plot area's edge, and below a bottom legend outside,
-// as fractions of the scene.
-constexpr double LEGEND_MARGIN = 0.02;
 constexpr double OUTSIDE_BOTTOM_GAP = 0.01;
 // A legend stacks this far above its graph after placement.
 constexpr double PLACED_LEGEND_Z = 0.1;
@@ -109,10 +106,10 @@ void OVGraphicsScene::placeLegendBeside(OVProxyWidget* graph, OVProxyWidget* leg
     if (!inside) {
         if (v == GU::LegendBottom) gs.rheight() -= OUTSIDE_BOTTOM_GAP;
     } else if (!(v == GU::LegendMiddle && h == GU::LegendCentre)) {
-        if (v == GU::LegendTop) lp.ry() += t + LEGEND_MARGIN;
-        if (v == GU::LegendBottom) lp.ry() -= bg + LEGEND_MARGIN;
-        if (h == GU::LegendLeft) lp.rx() += l + LEGEND_MARGIN;
-        if (h == GU::LegendRight) lp.rx() -= rg + LEGEND_MARGIN;
+        if (v == GU::LegendTop) lp.ry() += t + SG::LEGEND_MARGIN;
+        if (v == GU::LegendBottom) lp.ry() -= bg + SG::LEGEND_MARGIN;
+        if (h == GU::LegendLeft) lp.rx() += l + SG::LEGEND_MARGIN;
+        if (h == GU::LegendRight) lp.rx() -= rg + SG::LEGEND_MARGIN;
     }
     graph->setManualPosition(gp);
     graph->setManualSize(gs);
