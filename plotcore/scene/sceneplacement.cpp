@@ -15,7 +15,6 @@ namespace {
 
 // Legend placement values as the graph window hands them to its legend item.
 enum LegendPlacementIndex { PlaceEnabled = 0, PlaceVertical = 1, PlaceHorizontal = 2, PlaceMode = 3, PlaceOrientation = 4 };
-constexpr int LEGEND_ROW = 1; // the orientation value of entries set in a row
 using GU = GraphicsUtil;
 enum SubPlotType { NoLayout = 0, GridLayout = 1 };
 
@@ -80,7 +79,7 @@ void OVGraphicsScene::placeLegendBeside(OVProxyWidget* graph, OVProxyWidget* leg
     }
     const bool inside = m == GU::LegendInside;
     // above or below the plot: centred, or a row outside at the top or bottom, under the plot area's side
-    const bool across = h == GU::LegendCentre || (!inside && v != GU::LegendMiddle && int(placementValue(values, PlaceOrientation)) == LEGEND_ROW);
+    const bool across = h == GU::LegendCentre || (!inside && v != GU::LegendMiddle && int(placementValue(values, PlaceOrientation)) == GU::LegendRow);
     if (v == GU::LegendMiddle) lp.setY((gs.height() - ls.height()) * 0.5 + gp.y());
     if (across) {
         if (h == GU::LegendCentre) lp.rx() += (gs.width() - ls.width()) * 0.5 + l * 0.5 - rg * 0.5;

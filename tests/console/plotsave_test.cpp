@@ -979,6 +979,8 @@ TEST_F(PlotRun, TheContourKeyCoversNoContourLineUnlessItsPlaceIsAsked) {
         // a coarse grid: the lines' points lie far apart, a line crosses the key between two of them
         {"bumps_coarse", "x = seqa(-3, 1, 7); y = seqa(-2, 1, 5); z = exp(-((x'-1)^2 + y^2)) - exp(-((x'+1)^2 + y^2));"
                          " plotcanvassize(\"px\", 1700|450); plotcontour(x', y, z);", "1700|450", 3, false},
+        // too low for the key stacked beside the plot
+        {"bumps_low", bumps + " plotcanvassize(\"px\", 1280|300); plotcontour(x', y, z);", "1280|300", 3, false},
         {"bumps_asked", bumps + " struct plotControl p; p = plotGetDefaults(\"contour\"); p.legendHorizontal = 1;"
                                 " plotcanvassize(\"px\", 1700|450); plotcontour(p, x', y, z);", "1700|450", 3, true},
     };
@@ -991,8 +993,12 @@ TEST_F(PlotRun, TheContourKeyCoversNoContourLineUnlessItsPlaceIsAsked) {
         ASSERT_GT(key.lines.size(), 40u) << "no contour lines";
         int covered = 0;
         for (const QLineF& line : key.lines) covered += meets(line, key.box) ? 1 : 0;
+        const std::vector<double> size = {std::atof(c.size), std::atof(std::strchr(c.size, '|') + 1)};
+        if (c.unit == 3) {
+            EXPECT_GE(key.box.top(), 0) << "the key is cut at the picture's top";
+            EXPECT_LE(key.box.bottom(), size[1]) << "the key is cut at the picture's bottom";
+        }
         if (c.asked) {
-            const std::vector<double> size = {std::atof(c.size), std::atof(std::strchr(c.size, '|') + 1)};
             EXPECT_NEAR(key.box.center().x() / size[0], 0.5, 0.1) << "the key left the place asked for";
             EXPECT_LT(key.box.top(), size[1] / 4) << "the key left the top";
             EXPECT_GT(covered, 0) << "the key at the top in the middle covers the 0 level";
