@@ -23,8 +23,6 @@ inline constexpr double Z_GROUP_STEP = 0.1;
 inline constexpr double Z_SCENE_GAP = 0.01;
 // A graph's legend lies this far above its graph.
 inline constexpr double LEGEND_Z_OFFSET = 0.01;
-// The gap between a legend inside and the plot area's edges it is placed at, a fraction of the scene.
-inline constexpr double LEGEND_MARGIN = 0.02;
 inline constexpr double MM_PER_INCH = 25.4;
 
 QPointF toScene(QPointF relative, QSizeF scene);

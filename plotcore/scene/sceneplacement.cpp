@@ -105,10 +105,10 @@ void OVGraphicsScene::placeLegendBeside(OVProxyWidget* graph, OVProxyWidget* leg
     if (!inside) {
         if (v == GU::LegendBottom) gs.rheight() -= OUTSIDE_BOTTOM_GAP;
     } else if (!(v == GU::LegendMiddle && h == GU::LegendCentre)) {
-        if (v == GU::LegendTop) lp.ry() += t + SG::LEGEND_MARGIN;
-        if (v == GU::LegendBottom) lp.ry() -= bg + SG::LEGEND_MARGIN;
-        if (h == GU::LegendLeft) lp.rx() += l + SG::LEGEND_MARGIN;
-        if (h == GU::LegendRight) lp.rx() -= rg + SG::LEGEND_MARGIN;
+        if (v == GU::LegendTop) lp.ry() += t + GU::LegendMargin;
+        if (v == GU::LegendBottom) lp.ry() -= bg + GU::LegendMargin;
+        if (h == GU::LegendLeft) lp.rx() += l + GU::LegendMargin;
+        if (h == GU::LegendRight) lp.rx() -= rg + GU::LegendMargin;
     }
     graph->setManualPosition(gp);
     graph->setManualSize(gs);

@@ -6,7 +6,6 @@
 
 #include "properties/graphicspropertymanager.h"
 #include "properties/graphpreferences.h"
-#include "scene/scenegeometry.h"
 #include "windows/graphwindowitem.h"
 
 #include <QCoreApplication>
@@ -276,7 +275,7 @@ bool AbstractGfxWindowCharts::chooseLegendCorner(const QSizeF& legend) {
     if (!m) return false;
     // each corner tried where the scene puts a legend there: off the plot area's edges by its margin
     const QGraphicsProxyWidget* proxy = graphicsProxyWidget();
-    const QSizeF gap = proxy && proxy->scene() ? proxy->scene()->sceneRect().size() * SceneGeometry::LEGEND_MARGIN : QSizeF();
+    const QSizeF gap = proxy && proxy->scene() ? proxy->scene()->sceneRect().size() * GU::LegendMargin : QSizeF();
     const auto [best, fewest] = freestCorner(m->graphArea(), legend, gap, 0);
     if (best == 0 && fewest == 0) return false;
     if (best < 0 || fewest > 0) { // no corner is free: beside the plot area at the right, entries stacked
