@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "rsbridge/dtacheck.h"
+#include "rsbridge/dtarows.h"
 #include "rsbridge/rslib.h"
 #include "rsbridge/textblock.h"
 
@@ -538,6 +539,84 @@ int onValue(int obsIndex, readstat_variable_t* v, readstat_value_t value, void* 
     return READSTAT_HANDLER_OK;
 }
 
+// Whether a read that hands over n more values has come to a stop request: asked as often as
+// stopAsked asks.
+bool stopAskedFor(ErrorSink* sink, int64_t n) {
+    const int64_t before = sink->values;
+    sink->values += n;
+    if (before != 0 && before / RS_STOP_VALUES == sink->values / RS_STOP_VALUES) return false;
+    int (*test)(void) = stopTest.load(std::memory_order_relaxed);
+    return test && test() != 0;
+}
+
+// A text's number, as a read of numbers gives it: a text that is a whole number (blanks after it
+// left out, as the library's texts had none) reads as it; others are missing.
+void textNumber(const std::string& s, double* cell) {
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    if (n == 0) return;
+    const std::string t = s.substr(0, n);
+    char* end = nullptr;
+    const double d = std::strtod(t.c_str(), &end);
+    if (end && *end == '\0') *cell = d;
+}
+
+// The block's rows of a Stata file read straight from its layout, each value as onValue makes
+// it of the library's, strings with the blanks they hold: READSTAT_OK, or the error as the
+// library would have ended with it (a stop and a lack of memory marked in the block).
+readstat_error_t readDtaBlock(DtaRows& rows, Block* b) {
+    const DtaLayout& layout = rows.layout();
+    const std::vector<Variable>& vars = b->info->vars;
+    const size_t nvars = vars.size(), width = size_t(b->width);
+    std::string text;
+    bool aborted = false;
+    const bool ok = rows.forRows(b->first, b->count, [&](const unsigned char* row, int64_t r) {
+        if (stopAskedFor(b, int64_t(nvars))) {
+            aborted = true;
+            return false;
+        }
+        if (!blockProgress(b, r)) return false;
+        for (size_t idx = 0; idx < nvars; ++idx) {
+            const int32_t slot = b->slotOfVar[idx];
+            if (slot < 0) continue;
+            const DtaLayout::Field& f = layout.fields[idx];
+            const size_t at = size_t(r) * width + size_t(slot);
+            const int32_t kind = vars[idx].kind;
+            if (f.kind == DtaLayout::STRING || f.kind == DtaLayout::STRL) {
+                if (!rows.text(f, row, &text)) return false;
+                if (b->text) {
+                    b->texts[at] = text;
+                    continue;
+                }
+                if (b->keptWidth > 0)
+                    if (const int32_t k = b->keptSlotOfVar[idx]; k >= 0)
+                        b->kept[size_t(r) * size_t(b->keptWidth) + size_t(k)] = text;
+                textNumber(text, &b->numbers[at]);
+                continue;
+            }
+            double d = 0;
+            if (!rows.number(f, row, &d)) continue; // missing: an empty text, the missing number
+            const bool time = kind >= KIND_DATE;
+            if (b->text) b->texts[at] = time ? timeText(kind, posixSeconds(b->info->format, kind, d)) : numberText(d);
+            else b->numbers[at] = time ? posixSeconds(b->info->format, kind, d) : d;
+        }
+        return true;
+    });
+    if (ok) {
+        b->rowsSeen = b->count;
+        return READSTAT_OK;
+    }
+    if (aborted || b->stopped) return READSTAT_ERROR_USER_ABORT;
+    switch (rows.failure()) {
+    case DtaRows::Failure::NO_MEMORY: b->noMemory = true; return READSTAT_ERROR_MALLOC;
+    case DtaRows::Failure::PARSE: return READSTAT_ERROR_PARSE;
+    case DtaRows::Failure::BAD_STRING: return READSTAT_ERROR_CONVERT_BAD_STRING;
+    case DtaRows::Failure::READ:
+    case DtaRows::Failure::NONE: break;
+    }
+    return READSTAT_ERROR_READ;
+}
+
 bool wholeNumber(double d) { return std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15; }
 
 // Checks the row range and column list against the file and reads the block.
@@ -600,14 +679,21 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
         info.errors.push_back("Out of memory reading '" + path + "'");
         return false;
     }
-    readstat_parser_t* p = newParser(encoding, &info.errors);
-    if (!p) return false;
-    readstat.set_variable_handler(p, onAnyVariable); // the dta reader needs one beside a value handler
-    readstat.set_value_handler(p, onValue);
-    readstat.set_row_offset(p, long(b->first));
-    readstat.set_row_limit(p, long(b->count));
-    const readstat_error_t e = parseAs(p, formatOf(path), path.c_str(), static_cast<ErrorSink*>(b));
-    readstat.parser_free(p);
+    // The rows of a Stata file whose layout is known are read from it straight; others by the library.
+    readstat_error_t e = READSTAT_OK;
+    DtaRows dta;
+    if (info.format == Format::Dta && dta.open(path, encoding) && dta.layout().fields.size() == nvars) {
+        e = readDtaBlock(dta, b);
+    } else {
+        readstat_parser_t* p = newParser(encoding, &info.errors);
+        if (!p) return false;
+        readstat.set_variable_handler(p, onAnyVariable); // the dta reader needs one beside a value handler
+        readstat.set_value_handler(p, onValue);
+        readstat.set_row_offset(p, long(b->first));
+        readstat.set_row_limit(p, long(b->count));
+        e = parseAs(p, formatOf(path), path.c_str(), static_cast<ErrorSink*>(b));
+        readstat.parser_free(p);
+    }
     if (b->stopped) {
         info.errors.push_back("Reading '" + path + "' was stopped");
         return false;
