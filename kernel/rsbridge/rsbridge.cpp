@@ -424,6 +424,42 @@ std::vector<std::string> namesOf(const FileInfo& info) {
     return names;
 }
 
+// The numbers of a block in memory of malloc's, handed to the caller as they are (no copy).
+class Numbers {
+public:
+    Numbers() = default;
+    Numbers(const Numbers&) = delete;
+    Numbers& operator=(const Numbers&) = delete;
+    ~Numbers() { std::free(data_); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    double& operator[](size_t i) { return data_[i]; }
+    void clear() { size_ = 0; }
+    // Grows to n cells, the new ones fill; throws std::bad_alloc as a vector would.
+    void resize(size_t n, double fill) {
+        if (n > SIZE_MAX / sizeof(double)) throw std::bad_alloc();
+        if (n > size_) {
+            auto* p = static_cast<double*>(std::realloc(data_, n * sizeof(double)));
+            if (!p) throw std::bad_alloc();
+            data_ = p;
+            std::fill(data_ + size_, data_ + n, fill);
+        }
+        size_ = n;
+    }
+    // The cells for the caller to free (null when there are none); the block is empty after.
+    double* release() {
+        double* p = size_ ? data_ : nullptr;
+        if (!p) std::free(data_);
+        data_ = nullptr;
+        size_ = 0;
+        return p;
+    }
+
+private:
+    double* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 // A block of rows: the selected variables in order, one cell per row and variable.
 struct Block : ErrorSink {
     std::vector<int32_t> slotOfVar; // variable index -> position in the row, or -1
@@ -431,7 +467,7 @@ struct Block : ErrorSink {
     int64_t first = 0; // 0-based first row
     int64_t count = 0;
     bool text = false;
-    std::vector<double> numbers;
+    Numbers numbers;
     std::vector<std::string> texts;
     int64_t base = -1; // obs index of the first row delivered
     FileInfo* info = nullptr;
@@ -954,8 +990,8 @@ int rs_orvex_data_only(const char* path, const char* encoding, void** messages, 
         readForCaller(path, encoding, messages, messageCount, rows, columns, rowRange, columnList, columnCount, &b);
     keepTexts(path, encoding, file, rowRange, ok && b.keepTexts ? &b : nullptr);
     if (!ok) return 1;
-    *data = copyOut(b.numbers);
-    return !b.numbers.empty() && !*data ? 1 : 0;
+    *data = b.numbers.release();
+    return 0;
 }
 
 int rs_orvex_string_data(void*, const char* path, const char* encoding, void** messages, int32_t* messageCount,
@@ -1013,9 +1049,9 @@ int rs_orvex_data_ex(void*, const char* path, const char* catalog, const char* e
     bool ok = info.rows == 0 || ((numberCols.empty() || readPart(file, enc, range, numberCols, &nb, &errors)) &&
                                  (textCols.empty() || readPart(file, enc, range, textCols, &tb, &errors)));
     if (ok && info.rows > 0) {
-        *data = textblockNumbers(nb.numbers);
         *strings = textblockPack(tb.texts);
-        ok = (nb.numbers.empty() || *data) && (tb.texts.empty() || *strings);
+        ok = tb.texts.empty() || *strings;
+        *data = ok ? nb.numbers.release() : nullptr;
         if (!ok) {
             std::free(*data);
             std::free(*strings);
