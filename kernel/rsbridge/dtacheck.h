@@ -1,6 +1,6 @@
-// Whether a Stata file holds what its header declares, checked before ReadStat reads it: the
-// library reads the rows and value labels that a cut file lacks as absent rather than as damage.
-// Not the reading of the file (rsbridge.cpp).
+// Whether a Stata file holds what its header declares, checked before ReadStat reads it (the
+// library reads the rows and value labels that a cut file lacks as absent rather than as damage),
+// and where the rows of a checked one lie. Not the reading of the file (rsbridge.cpp, dtarows.h).
 #pragma once
 
 #include <cstddef>
