@@ -6,6 +6,7 @@
 #include "rsbridge/dtarows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -83,6 +84,23 @@ uint64_t DtaRows::field(const unsigned char* p, int bytes) const {
     return v;
 }
 
+namespace {
+
+// A number of the row's bytes in the file's byte order (this machine's is least significant first).
+static_assert(std::endian::native == std::endian::little);
+
+template <class T>
+T stored(const unsigned char* p, bool msf) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (sizeof(T) == 2) return msf ? T(__builtin_bswap16(v)) : v;
+    if constexpr (sizeof(T) == 4) return msf ? T(__builtin_bswap32(v)) : v;
+    if constexpr (sizeof(T) == 8) return msf ? T(__builtin_bswap64(v)) : v;
+    return v;
+}
+
+} // namespace
+
 bool DtaRows::number(const DtaLayout::Field& f, const unsigned char* row, double* out) const {
     const unsigned char* p = row + f.offset;
     switch (f.kind) {
@@ -92,17 +110,17 @@ bool DtaRows::number(const DtaLayout::Field& f, const unsigned char* row, double
         return v <= MAX_INT8;
     }
     case DtaLayout::INT16: {
-        const auto v = int16_t(uint16_t(field(p, 2)));
+        const auto v = int16_t(stored<uint16_t>(p, layout_.msf));
         *out = v;
         return v <= MAX_INT16;
     }
     case DtaLayout::INT32: {
-        const auto v = int32_t(uint32_t(field(p, 4)));
+        const auto v = int32_t(stored<uint32_t>(p, layout_.msf));
         *out = v;
         return v <= MAX_INT32;
     }
     case DtaLayout::FLOAT: {
-        const auto bits = uint32_t(field(p, 4));
+        const auto bits = stored<uint32_t>(p, layout_.msf);
         if (int32_t(bits) > MAX_FLOAT_BITS) return false;
         float v;
         std::memcpy(&v, &bits, sizeof v);
@@ -110,7 +128,7 @@ bool DtaRows::number(const DtaLayout::Field& f, const unsigned char* row, double
         return true;
     }
     case DtaLayout::DOUBLE: {
-        const uint64_t bits = field(p, 8);
+        const uint64_t bits = stored<uint64_t>(p, layout_.msf);
         if (int64_t(bits) > MAX_DOUBLE_BITS) return false;
         std::memcpy(out, &bits, sizeof *out);
         return true;
