@@ -2,6 +2,7 @@
 // Not a lock around the workspace pointer: it is written once before any reader thread starts.
 #include "common/guiutils.h"
 
+#include "engine/orvex.h"
 #include "engine/orvexrelease.h"
 #include "framework/icore.h"
 
@@ -17,11 +18,12 @@ namespace {
 
 WorkspaceHandle* theMainWorkspace = nullptr;
 
+// Paths written with backslashes still resolve; the home's and the current folder's own names stay.
 QFileInfo readAsPosixPath(const QString& path)
 {
-    QString posix = path;
-    posix.replace(QLatin1Char('\\'), QLatin1Char('/')); // paths written with backslashes still resolve
-    return QFileInfo(posix);
+    QByteArray bytes = QFile::encodeName(path);
+    ORVEX_PathToNative(bytes.data());
+    return QFileInfo(QFile::decodeName(bytes));
 }
 
 QString cleanNative(const QString& path) { return QDir::toNativeSeparators(QDir::cleanPath(path)); }

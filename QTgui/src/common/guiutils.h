@@ -15,7 +15,7 @@ class QModelIndex;
 class QWidget;
 
 // The absolute path when the file or folder exists, else the path as given; cleaned, native separators.
-// A "\" in the given path is read as a separator.
+// A "\" in the given path is read as a separator, but in the home or current folder it begins with.
 QString nativeFilePath(const QString& path);
 QString nativeFilePath(const QFileInfo& info);
 

@@ -150,7 +150,11 @@ QString libBuildCommand(const QString& library)
 QStringList libSplitPathList(const QString& list, bool dropDuplicates)
 {
     QStringList out;
-    for (const QString& part : list.split(QLatin1Char(';'), Qt::KeepEmptyParts)) {
+    const QByteArray bytes = list.toUtf8();
+    QByteArray entry(bytes.size() + 1, '\0');
+    for (const char* p = bytes.constData(); p;) {
+        p = ORVEX_PathListEntry(p, entry.data(), int32_t(entry.size()));
+        const QString part = QString::fromUtf8(entry.constData());
         const QString path = part.isEmpty() ? part : nativeFilePath(part);
         if (!dropDuplicates || !out.contains(path))
             out << path;
