@@ -74,7 +74,7 @@ void pathSetHomeFolder(const char* folder) {
 }
 
 size_t pathKeptLength(const char* path) {
-    if (!path || path[0] != '/' || !strchr(path, '\\')) return 0;
+    if (!path || path[0] != '/') return 0;
     size_t kept;
     {
         std::lock_guard<std::mutex> g(keptMutex);
@@ -86,11 +86,13 @@ size_t pathKeptLength(const char* path) {
 }
 
 void pathToNative(char* path) {
+    if (!strchr(path, '\\')) return;
     for (char* p = path + pathKeptLength(path); *p; ++p)
         if (*p == '\\') *p = '/';
 }
 
 void pathToNative(std::string& path) {
+    if (path.find('\\') == std::string::npos) return;
     for (size_t i = pathKeptLength(path.c_str()); i < path.size(); ++i)
         if (path[i] == '\\') path[i] = '/';
 }
@@ -121,14 +123,17 @@ int32_t makeAbsolute(char* path, const char* base, bool anyName) {
             return 0;
         }
         std::string rest = path;
-        const size_t kept = pathKeptLength(rest.c_str());
         pathToNative(rest);
         // An absolute path names a file as the system spells it: + [ ] * ? | are ordinary characters
         // there (a home folder below ".../c++/" or ".../x[1]/"), and the home or current folder it
         // begins with is the system's whatever it holds.
-        if (!anyName && rest.find_first_of(rest[0] == '/' ? INVALID_ABSOLUTE_PATH_CHARS : INVALID_PATH_CHARS,
-                                           rest[0] == '/' ? kept : 0) != std::string::npos)
-            return 1;
+        if (!anyName) {
+            const bool absolute = rest[0] == '/';
+            const char* invalid = absolute ? INVALID_ABSOLUTE_PATH_CHARS : INVALID_PATH_CHARS;
+            size_t at = rest.find_first_of(invalid);
+            if (at != std::string::npos && absolute) at = rest.find_first_of(invalid, pathKeptLength(rest.c_str()));
+            if (at != std::string::npos) return 1;
+        }
         if (rest.find("//") != std::string::npos) return 1;
         if (base) pathToNative(lead); // the current folder is the system's own
         if (rest[0] == '/' || lead == "/") lead.clear();

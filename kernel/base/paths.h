@@ -27,8 +27,8 @@ void pathToNative(char* path);
 void pathToNative(std::string& path);
 // The home folder whose bytes paths beginning with it keep (set with the engine's home).
 void pathSetHomeFolder(const char* folder);
-// How many leading characters of an absolute path holding a backslash name the home folder or
-// the current folder as a whole (0 for none): the part pathToNative leaves as it is.
+// How many leading characters of an absolute path name the home folder or the current folder as
+// a whole (0 for none): the part pathToNative leaves as it is.
 size_t pathKeptLength(const char* path);
 char* pathToNativeStr(char* path);
 // 1 when the path names a folder part (holds a separator), else 0. No drives: ':' is ordinary.

@@ -137,7 +137,15 @@ TEST_F(PathsTest, TheHomeAndTheCurrentFolderKeepTheirBackslashes) {
     EXPECT_EQ(rc, 1);
     EXPECT_EQ(absoluteFrom("x", home.c_str(), &rc), home + "/x");
     EXPECT_EQ(rc, 0);
+    const std::string semi = dir + "/se;mi"; // no backslash anywhere
+    ASSERT_EQ(mkdir(semi.c_str(), 0700), 0);
+    pathSetHomeFolder(semi.c_str());
+    EXPECT_EQ(absoluteFrom(semi + "/lib/x.lcg", nullptr, &rc), semi + "/lib/x.lcg");
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(chdir(semi.c_str()), 0);
     pathSetHomeFolder("");
+    EXPECT_EQ(absoluteFrom(semi + "/data", nullptr, &rc), semi + "/data"); // the current folder's own ';'
+    EXPECT_EQ(rc, 0);
     ASSERT_EQ(chdir(before), 0);
 }
 
