@@ -726,8 +726,12 @@ TEST_F(OrvexpkgTest, ProgramsFindAHomeBelowASemicolonOrABackslashThemselves)
             QFile::setPermissions(program, runnable);
         const QString dir = home.file("work");
         writeFile(dir + "/sub/more.src", "proc (1) = tenfold(x);\n  retp(x*10);\nendp;\n");
+        writeFile(dir + "/sub/last.ovs", "print \"ran last\";\n");
+        QString last = dir + "/sub/last.ovs"; // by its absolute name, as a string of the language
+        last.replace("\\", "\\\\").replace("\"", "\\\"");
         writeFile(dir + "/use.ovs", "library demo;\n#include sub\\more.src\nf = \"sub\\\\kept\";\n"
-                                    "x = 1;\nsave ^f = x;\nload y = ^f;\nprint (demohello(1) + tenfold(y));\n");
+                                    "x = 1;\nsave ^f = x;\nload y = ^f;\nprint (demohello(1) + tenfold(y));\n"
+                                    "g = \"" + last.toUtf8() + "\";\nrun ^g;\n");
         const std::string what = below;
 
         ASSERT_EQ(runProgram(orvexpkg, {"install", work("v1.zip")}, cleanEnvironment(), dir).status, 0) << what;
@@ -741,6 +745,7 @@ TEST_F(OrvexpkgTest, ProgramsFindAHomeBelowASemicolonOrABackslashThemselves)
             EXPECT_EQ(use.status, 0) << what << ": " << use.err.toStdString();
             EXPECT_TRUE(use.out.contains(QRegularExpression("^ *13.000000 *$", QRegularExpression::MultilineOption)))
                 << what << ": " << use.out.toStdString() << use.err.toStdString();
+            EXPECT_TRUE(use.out.contains("ran last")) << what << ": " << use.out.toStdString() << use.err.toStdString();
         }
         EXPECT_TRUE(QFileInfo::exists(dir + "/sub/kept.fmt")) << what;
         const RunResult remove = runProgram(orvexpkg, {"remove", "demo"}, byVariable, dir);
