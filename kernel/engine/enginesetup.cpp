@@ -210,6 +210,14 @@ extern "C" const char* ORVEX_PathListEntry(const char* list, char* entry, int32_
     return next;
 }
 
+extern "C" int32_t ORVEX_PathListQuote(const char* entry, char* out, int32_t size) {
+    if (!entry || !out || size <= 0) return -1;
+    const std::string text = pathListQuote(entry);
+    if (text.size() >= size_t(size)) return -1;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return int32_t(text.size());
+}
+
 extern "C" void* ORVEX_Malloc(size_t size) {
     void* block = valBlockAlloc(size);
     lentBlockRecord(block, size);

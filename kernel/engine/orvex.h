@@ -119,6 +119,9 @@ void ORVEX_PathToNative(char* path);
 // The entry of a ';'-separated search-path list that starts at list, its quotes taken off, into
 // entry (size bytes, cut to fit); where the next entry starts, or null when this was the last.
 const char* ORVEX_PathListEntry(const char* list, char* entry, int32_t size);
+// The entry as the text of a search-path list (quoted where it holds a ';') into out (size bytes);
+// the text's length, or -1 when it does not fit.
+int32_t ORVEX_PathListQuote(const char* entry, char* out, int32_t size);
 void* ORVEX_Malloc(size_t size);
 void* ORVEX_Realloc(void* block, size_t size);
 void ORVEX_Exit(int32_t status);

@@ -41,6 +41,31 @@ QString nativeDirPath(const QFileInfo& info) { return cleanNative(info.exists() 
 
 QString nativeDirPath(const QString& path) { return nativeDirPath(readAsPosixPath(path)); }
 
+QString joinPathList(const QStringList& entries)
+{
+    QStringList quoted;
+    for (const QString& entry : entries) {
+        const QByteArray bytes = entry.toUtf8();
+        QByteArray out(2 * bytes.size() + 3, '\0'); // every byte a quote, and the two around
+        quoted << (ORVEX_PathListQuote(bytes.constData(), out.data(), int32_t(out.size())) >= 0
+                       ? QString::fromUtf8(out.constData())
+                       : entry);
+    }
+    return quoted.join(QLatin1Char(';'));
+}
+
+QStringList splitPathList(const QString& list)
+{
+    QStringList out;
+    const QByteArray bytes = list.toUtf8();
+    QByteArray entry(bytes.size() + 1, '\0');
+    for (const char* p = bytes.constData(); p;) {
+        p = ORVEX_PathListEntry(p, entry.data(), int32_t(entry.size()));
+        out << QString::fromUtf8(entry.constData());
+    }
+    return out;
+}
+
 WorkspaceHandle* mainWorkspace() { return theMainWorkspace; }
 
 void setMainWorkspace(WorkspaceHandle* workspace) { theMainWorkspace = workspace; }

@@ -150,11 +150,7 @@ QString libBuildCommand(const QString& library)
 QStringList libSplitPathList(const QString& list, bool dropDuplicates)
 {
     QStringList out;
-    const QByteArray bytes = list.toUtf8();
-    QByteArray entry(bytes.size() + 1, '\0');
-    for (const char* p = bytes.constData(); p;) {
-        p = ORVEX_PathListEntry(p, entry.data(), int32_t(entry.size()));
-        const QString part = QString::fromUtf8(entry.constData());
+    for (const QString& part : splitPathList(list)) {
         const QString path = part.isEmpty() ? part : nativeFilePath(part);
         if (!dropDuplicates || !out.contains(path))
             out << path;
