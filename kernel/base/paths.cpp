@@ -58,12 +58,13 @@ namespace {
 std::mutex keptMutex;
 std::string keptHome; // without its trailing separator; guarded by keptMutex
 
-// The length of folder when path begins with it as a whole folder, else 0.
+// The length of folder when path begins with it as a whole folder (a separator or the end after
+// it; a backslash there is one the path's writer put), else 0.
 size_t folderPrefixLength(const char* path, std::string_view folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
     if (folder.empty() || strncmp(path, folder.data(), folder.size()) != 0) return 0;
     const char next = path[folder.size()];
-    return next == '\0' || next == '/' ? folder.size() : 0;
+    return next == '\0' || next == '/' || next == '\\' ? folder.size() : 0;
 }
 
 } // namespace

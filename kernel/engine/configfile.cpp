@@ -349,7 +349,6 @@ int32_t expandReferences(std::string& line, Lookup lookup, CfgFolderSpans* folde
         line.replace(d, close + 1 - d, value);
         from = folder ? d + std::strlen(value) : d;
         if (folder && folders) folders->emplace_back(d, from); // later references come after it
-
     }
 }
 } // namespace

@@ -117,6 +117,7 @@ TEST_F(PathsTest, TheHomeAndTheCurrentFolderKeepTheirBackslashes) {
     pathSetHomeFolder((home + "/").c_str());
     struct Case { std::string in, native; } cases[] = {
         {home + "/sub\\f", home + "/sub/f"},
+        {home + "\\sub", home + "/sub"},       // the writer's separator after the home
         {home, home},
         {home + "x\\f", dir + "/ho/me;xx/f"},  // not the home folder as a whole
         {cwd + "/a\\b", cwd + "/a/b"},
