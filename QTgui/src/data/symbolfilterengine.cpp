@@ -47,7 +47,9 @@ bool putColumn(const AbstractSymbolModel* source, int column, WorkspaceHandle* w
 QByteArray maskOf(const SymbolData& result)
 {
     QByteArray mask(int(result.elements), '\0');
-    for (int64_t i = 0; i < result.elements; ++i) mask[int(i)] = result.real[i] > 0 ? 1 : 0;
+    char* out = mask.data();
+    const double* in = result.real;
+    for (int64_t i = 0; i < result.elements; ++i) out[i] = in[i] > 0 ? 1 : 0;
     return mask;
 }
 
@@ -132,8 +134,7 @@ void SymbolFilterEngine::updateFilterStatus(int column)
     }
     const QByteArray mask = computeColumnMask(column);
     source->setColumnFiltered(column, !mask.isEmpty());
-    if (!mask.isEmpty()) proxy->setColumnMask(column, mask);
-    else proxy->removeColumnMask(column);
+    if (mask.isEmpty()) proxy->removeColumnMask(column); // a mask computed is in the proxy already
     drainPending();
 }
 
