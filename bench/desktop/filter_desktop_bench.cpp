@@ -2,8 +2,6 @@
 // live preview on, then Hide Filtered ticked. Prints, for each, the time until the table shows the
 // result and the longest stretch the main thread handled no events meanwhile (the window frozen).
 // Not run by the tests. Run it on a display: xvfb-run -a build/bench/desktop/orvex_bench_desktop_filter
-#include "app/mainwindow.h"
-#include "app/pageareas.h"
 #include "data/filterdatamodel.h"
 #include "data/matrixeditor.h"
 #include "data/orvexsymbolwindow.h"
@@ -64,13 +62,9 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     desktopbench::useScratchFolders(scratch);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("ORVEX bench"));
-    QCoreApplication::setApplicationName(QStringLiteral("filter bench"));
-    registerPageAreas();
+    nameBench("filter bench");
 
-    auto* window = new MainWindow({QStringLiteral("orvex")});
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window) || !waitIdle())
+    if (!openMainWindow())
         return 1;
     CommandAction::instance()->execute(QStringLiteral("m2 = asdf(ceil(10 * rndu(1e7, 2)), \"X1\" $| \"X2\");"));
     if (!waitIdle())
