@@ -19,6 +19,11 @@ class StreamIn;
 // Where the engine's home folder comes from (with its trailing '/'): filled by the engine.
 using H5HomeSource = char* (*)(char* buffer);
 void h5SetHomeSource(H5HomeSource source);
+// The reader's code to run in a forked child of this process instead of the program (the fuzz
+// targets set it, to drive that code under their own coverage and sanitizers); null runs the
+// program from the home folder.
+using H5ReaderMain = int (*)(int argc, char** argv);
+void h5SetReaderMain(H5ReaderMain run);
 
 // How a request ended.
 enum class H5Answer {

@@ -1,0 +1,194 @@
+// HDF5 readers in forked children of a fuzz target: the fork, the child's report and coverage,
+// and the judgement of a child's death.
+#include "h5child.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <hdf5.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "files/hdf5/h5reader.h"
+#include "h5read.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define H5CHILD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define H5CHILD_SANITIZED 1
+#endif
+#endif
+#ifdef H5CHILD_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+// The coverage counters of this program (libFuzzer's inline counters; absent in other builds).
+extern "C" __attribute__((weak, visibility("hidden"))) uint8_t __start___sancov_cntrs[];
+extern "C" __attribute__((weak, visibility("hidden"))) uint8_t __stop___sancov_cntrs[];
+
+namespace {
+
+// Where the children write their reports (and anything the fuzzer's handlers save in them).
+std::string childFolder;
+// The children's counters, gathered by the largest count, shared with this process.
+uint8_t* shared = nullptr;
+size_t counterBytes = 0;
+// Deaths judged the library's, and the function of the first.
+unsigned long libraryCrashes = 0;
+std::string firstCrash;
+
+void gatherCounters() {
+    for (size_t i = 0; i < counterBytes; ++i) shared[i] = std::max(shared[i], __start___sancov_cntrs[i]);
+}
+
+// The reader's run in the child: its report to a file of its own in childFolder, its coverage
+// to the shared counters at its end or death.
+int childMain(int argc, char** argv) {
+    const std::string log = childFolder + "/" + std::to_string(getpid()) + ".log";
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) dup2(fd, STDERR_FILENO);
+    if (chdir(childFolder.c_str()) != 0) return 2; // what the fuzzer's handlers save lands there too
+#ifdef H5CHILD_SANITIZED
+    // Not the fuzzer's own death callback, which would save the input as the target's crash.
+    __sanitizer_set_death_callback(counterBytes ? gatherCounters : nullptr);
+#endif
+    const int rc = h5readMain(argc, argv);
+    if (counterBytes) gatherCounters();
+    return rc;
+}
+
+void reportTotal() {
+    if (libraryCrashes)
+        std::fprintf(stderr, "fuzz: %lu deaths of HDF5 readers were the HDF5 library's (the first in %s), skipped\n",
+                     libraryCrashes, firstCrash.c_str());
+}
+
+// What a stack frame's line is: the library's, ours, or neither (the sanitizer's and fuzzer's
+// runtime, the C and C++ libraries, inlined system headers).
+enum class Frame { Library, Ours, Neither };
+
+Frame frameOf(const std::string& line) {
+    for (const char* lib : {"libhdf5", "/libsz.so", "/libaec.so", "/libz.so"})
+        if (line.find(lib) != std::string::npos) return Frame::Library;
+    if (line.find("compiler-rt") != std::string::npos || line.find("libsanitizer") != std::string::npos)
+        return Frame::Neither;
+    // Our frames carry their C++ source; system headers and C sources (the C library) are neither.
+    for (const char* ext : {".cpp:", ".h:", ".inc:"}) {
+        const size_t at = line.find(ext);
+        if (at == std::string::npos) continue;
+        const size_t from = line.rfind(' ', at);
+        const std::string path = line.substr(from == std::string::npos ? 0 : from + 1, at - from);
+        if (path.rfind("/usr/", 0) != 0) return Frame::Ours;
+    }
+    return Frame::Neither;
+}
+
+bool isFrame(const std::string& line) {
+    size_t i = line.find_first_not_of(' ');
+    if (i == std::string::npos || line[i] != '#') return false;
+    ++i;
+    const size_t digits = line.find_first_not_of("0123456789", i);
+    return digits != i && digits != std::string::npos && line.compare(digits, 3, " 0x") == 0;
+}
+
+} // namespace
+
+bool fuzzH5CrashIsLibrarys(const std::string& report, std::string* where) {
+    if (report.find("runtime error:") != std::string::npos) return false;
+    std::istringstream in(report);
+    std::string line;
+    bool inStack = false, decided = false, any = false, library = true;
+    while (std::getline(in, line)) {
+        if (!isFrame(line)) {
+            inStack = false;
+            continue;
+        }
+        if (!inStack) inStack = true, decided = false; // a new stack
+        if (decided) continue;
+        const Frame f = frameOf(line);
+        if (f == Frame::Neither) continue;
+        decided = true;
+        if (f == Frame::Ours) library = false;
+        else if (!any) {
+            const size_t at = line.find(" in ");
+            const size_t end = at == std::string::npos ? std::string::npos : line.find(' ', at + 4);
+            *where = at == std::string::npos ? line : line.substr(at + 4, end - at - 4);
+        }
+        any = true;
+    }
+    return any && library;
+}
+
+void fuzzH5ChildrenInstall() {
+    if (!childFolder.empty()) return;
+    const char* tmp = std::getenv("TMPDIR");
+    childFolder = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvex-fuzz-h5child-" + std::to_string(getpid());
+    mkdir(childFolder.c_str(), 0700);
+    const uint8_t* first = __start___sancov_cntrs;
+    const uint8_t* last = __stop___sancov_cntrs;
+    if (first && last > first) {
+        counterBytes = size_t(last - first);
+        void* p = mmap(nullptr, counterBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        shared = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+        if (!shared) counterBytes = 0;
+    }
+    H5open(); // once here rather than in every child
+    h5SetReaderMain(childMain);
+    std::atexit([] {
+        reportTotal();
+        if (DIR* d = opendir(childFolder.c_str())) {
+            while (const dirent* e = readdir(d))
+                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                    std::remove((childFolder + "/" + e->d_name).c_str());
+            closedir(d);
+        }
+        rmdir(childFolder.c_str());
+    });
+}
+
+void fuzzH5ChildrenCheck() {
+    if (counterBytes) {
+        for (size_t i = 0; i < counterBytes; ++i) __start___sancov_cntrs[i] = std::max(__start___sancov_cntrs[i], shared[i]);
+        std::memset(shared, 0, counterBytes);
+    }
+    DIR* d = opendir(childFolder.c_str());
+    if (!d) return;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = childFolder + "/" + name;
+        const bool log = name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0;
+        if (!log) { // an input a handler of the fuzzer saved in a child: the input is this process's
+            std::remove(path.c_str());
+            continue;
+        }
+        const pid_t pid = pid_t(std::atol(name.c_str()));
+        if (kill(pid, 0) == 0) continue; // a reader still serving its handle: judged once it ended
+        std::ifstream f(path, std::ios::binary);
+        const std::string report((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::remove(path.c_str());
+        // A reader that ended well, or wrote a warning only (an allocation refused).
+        if (report.find("ERROR: ") == std::string::npos && report.find("runtime error:") == std::string::npos) continue;
+        std::string where;
+        if (!fuzzH5CrashIsLibrarys(report, &where)) {
+            std::fprintf(stderr, "fuzz: an HDF5 reader died in our code:\n%s", report.c_str());
+            std::abort();
+        }
+        if (libraryCrashes++ < 10)
+            std::fprintf(stderr, "fuzz: an HDF5 reader died in the HDF5 library (%s), skipped as the library's\n",
+                         where.c_str());
+        if (firstCrash.empty()) firstCrash = where;
+    }
+    closedir(d);
+}
