@@ -25,19 +25,10 @@ constexpr int STOP_SLICE_MS = 20;
 
 } // namespace
 
-namespace {
-
-// The two ends of a reader's channel: a pipe (one-way) or a socket pair (two-way); 0, or the error.
-int openChannel(bool twoWay, int ends[2]) {
-    const bool ok = twoWay ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0 : pipe2(ends, O_CLOEXEC) == 0;
-    return ok ? 0 : errno;
-}
-
-} // namespace
-
 int ReaderProcess::start(const std::string& program, const std::string& fileName, bool twoWay, const char* option) {
     int ends[2];
-    if (const int e = openChannel(twoWay, ends)) return e;
+    if (twoWay ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0 : pipe2(ends, O_CLOEXEC) != 0)
+        return errno;
     const int mine = ends[0], theirs = ends[1];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -57,35 +48,6 @@ int ReaderProcess::start(const std::string& program, const std::string& fileName
         pid = -1;
         return err;
     }
-    fd = mine;
-    return 0;
-}
-
-int ReaderProcess::startInChild(Main run, const std::string& program, const std::string& fileName, bool twoWay,
-                                const char* option) {
-    int ends[2];
-    if (const int e = openChannel(twoWay, ends)) return e;
-    const int mine = ends[0], theirs = ends[1];
-    const pid_t child = fork();
-    if (child == 0) { // the standard handles as start gives them, then the reader's own run
-        dup2(theirs, STDOUT_FILENO); // first: theirs may be 0 or 2
-        if (twoWay) dup2(theirs, STDIN_FILENO);
-        const int none = open("/dev/null", O_RDWR);
-        if (!twoWay) dup2(none, STDIN_FILENO);
-        dup2(none, STDERR_FILENO);
-        close_range(STDERR_FILENO + 1, ~0U, 0);
-        char* file = const_cast<char*>(fileName.c_str());
-        char* argv[] = {const_cast<char*>(program.c_str()), option ? const_cast<char*>(option) : file,
-                        option ? file : nullptr, nullptr};
-        _exit(run(option ? 3 : 2, argv));
-    }
-    const int err = child < 0 ? errno : 0;
-    close(theirs);
-    if (child < 0) {
-        close(mine);
-        return err;
-    }
-    pid = child;
     fd = mine;
     return 0;
 }

@@ -31,13 +31,14 @@ public:
     // dead child).
     int start(const std::string& program, const std::string& fileName, bool twoWay = false,
               const char* option = nullptr);
-    // As start, with the reader's code run by a forked child of this process instead of the
-    // program, for a build that drives that code under its own instrumentation (no exec for each
-    // file): the child calls run with the arguments the program would get (argv[0] program) and
-    // exits with its result. The child's standard error is /dev/null, as the program's.
-    using Main = int (*)(int argc, char** argv);
-    int startInChild(Main run, const std::string& program, const std::string& fileName, bool twoWay = false,
-                     const char* option = nullptr);
+    // Takes a reader that was started another way (a fuzz target starts the reader's code in
+    // children of its own): the child's pid, which this process waits for, and this process's
+    // end of its channel.
+    void adopt(pid_t child, int channel) {
+        finish(false);
+        pid = child;
+        fd = channel;
+    }
 
     // The parent's end: the pipe's read end, or the socket.
     int channel() const { return fd; }

@@ -7,17 +7,24 @@
 #include <hdf5.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "files/hdf5/h5reader.h"
 #include "h5read.h"
@@ -94,6 +101,15 @@ Frame frameOf(const std::string& line) {
     return Frame::Neither;
 }
 
+// A frame's function, or its module and offset when it has no name.
+std::string frameName(const std::string& line) {
+    size_t at = line.find(" 0x");
+    at = at == std::string::npos ? at : line.find_first_not_of(' ', line.find(' ', at + 1));
+    if (at == std::string::npos) return line;
+    if (line.compare(at, 3, "in ") == 0) at += 3;
+    return line.substr(at, line.find(' ', at) - at);
+}
+
 bool isFrame(const std::string& line) {
     size_t i = line.find_first_not_of(' ');
     if (i == std::string::npos || line[i] != '#') return false;
@@ -120,21 +136,109 @@ bool fuzzH5CrashIsLibrarys(const std::string& report, std::string* where) {
         if (f == Frame::Neither) continue;
         decided = true;
         if (f == Frame::Ours) library = false;
-        else if (!any) {
-            const size_t at = line.find(" in ");
-            const size_t end = at == std::string::npos ? std::string::npos : line.find(' ', at + 4);
-            *where = at == std::string::npos ? line : line.substr(at + 4, end - at - 4);
-        }
+        else if (!any) *where = frameName(line);
         any = true;
     }
     return any && library;
 }
 
-void fuzzH5ChildrenInstall() {
-    if (!childFolder.empty()) return;
+namespace {
+
+// The fork server: a child of this process made before anything else has grown its memory, so
+// that its forks (one for each file) copy little. Each request on its socket is the reader's
+// option and file (each ended by NUL, the option empty when none) with this process's end of the
+// reader's socket beside it; the answer is the reader's pid, or 0 when none could be made. The
+// readers are the server's children: this process's wait for one ends at once (ECHILD), and
+// one's death shows as the end of its stream, after its report was written.
+int server = -1;
+std::mutex serverMutex;
+
+// The reader in the server's grandchild: the standard handles as the reader program gets them,
+// then its run.
+[[noreturn]] void runReader(int channel, std::string option, std::string file) {
+    dup2(channel, STDOUT_FILENO);
+    dup2(channel, STDIN_FILENO);
+    const int none = open("/dev/null", O_WRONLY);
+    dup2(none, STDERR_FILENO);
+    close_range(STDERR_FILENO + 1, ~0U, 0);
+    std::vector<char*> argv{const_cast<char*>("orvex-h5read")};
+    if (!option.empty()) argv.push_back(option.data());
+    argv.push_back(file.data());
+    argv.push_back(nullptr);
+    _exit(childMain(int(argv.size() - 1), argv.data()));
+}
+
+// The answer to one request: the reader, or 0.
+pid_t forkReader(int channel, const std::string& option, const std::string& file) {
+    const pid_t reader = fork();
+    if (reader == 0) runReader(channel, option, file);
+    return reader > 0 ? reader : 0;
+}
+
+[[noreturn]] void serve(int sock, pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(0);
+    signal(SIGCHLD, SIG_IGN); // its readers are reaped as they end
+    H5open(); // once here rather than in every reader
+    if (counterBytes) std::memset(__start___sancov_cntrs, 0, counterBytes); // its readers' counts alone
+    for (;;) {
+        char buf[2 * PATH_MAX + 64];
+        char room[CMSG_SPACE(sizeof(int))] = {};
+        iovec io{buf, sizeof buf - 1};
+        msghdr m{};
+        m.msg_iov = &io;
+        m.msg_iovlen = 1;
+        m.msg_control = room;
+        m.msg_controllen = sizeof room;
+        const ssize_t n = recvmsg(sock, &m, 0);
+        if (n <= 0) _exit(0);
+        buf[n] = 0;
+        const cmsghdr* c = CMSG_FIRSTHDR(&m);
+        int channel = -1;
+        if (c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&channel, CMSG_DATA(c), sizeof channel);
+        const std::string option = buf, file = buf + option.size() + 1;
+        const pid_t reader = channel >= 0 ? forkReader(channel, option, file) : 0;
+        if (channel >= 0) close(channel);
+        if (send(sock, &reader, sizeof reader, MSG_NOSIGNAL) != sizeof reader) _exit(0);
+    }
+}
+
+int startReader(const char* option, const char* file, pid_t* child, int* channel) {
+    std::lock_guard<std::mutex> lock(serverMutex);
+    if (server < 0) return ECHILD;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return errno;
+    const std::string msg = std::string(option ? option : "") + '\0' + file + '\0';
+    char room[CMSG_SPACE(sizeof(int))] = {};
+    iovec io{const_cast<char*>(msg.data()), msg.size()};
+    msghdr m{};
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = room;
+    m.msg_controllen = sizeof room;
+    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &ends[1], sizeof(int));
+    pid_t reader = 0;
+    const bool ok = sendmsg(server, &m, MSG_NOSIGNAL) == ssize_t(msg.size()) &&
+                    recv(server, &reader, sizeof reader, 0) == sizeof reader && reader > 0;
+    close(ends[1]);
+    if (!ok) {
+        close(ends[0]);
+        return EAGAIN;
+    }
+    *child = reader;
+    *channel = ends[0];
+    return 0;
+}
+
+// Made before main, while this process is small: the children folder, the shared counters and the
+// fork server.
+void startServer() {
     const char* tmp = std::getenv("TMPDIR");
     childFolder = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvex-fuzz-h5child-" + std::to_string(getpid());
-    mkdir(childFolder.c_str(), 0700);
     const uint8_t* first = __start___sancov_cntrs;
     const uint8_t* last = __stop___sancov_cntrs;
     if (first && last > first) {
@@ -143,18 +247,40 @@ void fuzzH5ChildrenInstall() {
         shared = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
         if (!shared) counterBytes = 0;
     }
-    H5open(); // once here rather than in every child
-    h5SetReaderMain(childMain);
-    std::atexit([] {
-        reportTotal();
-        if (DIR* d = opendir(childFolder.c_str())) {
-            while (const dirent* e = readdir(d))
-                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                    std::remove((childFolder + "/" + e->d_name).c_str());
-            closedir(d);
-        }
-        rmdir(childFolder.c_str());
-    });
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        serve(ends[1], parent);
+    }
+    close(ends[1]);
+    if (pid < 0) close(ends[0]);
+    else server = ends[0];
+}
+
+const bool serverStarted = (startServer(), true);
+
+} // namespace
+
+void fuzzH5ChildrenInstall() {
+    static const bool installed = [] {
+        mkdir(childFolder.c_str(), 0700);
+        h5SetReaderStart(startReader);
+        std::atexit([] {
+            reportTotal();
+            if (DIR* d = opendir(childFolder.c_str())) {
+                while (const dirent* e = readdir(d))
+                    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                        std::remove((childFolder + "/" + e->d_name).c_str());
+                closedir(d);
+            }
+            rmdir(childFolder.c_str());
+        });
+        return true;
+    }();
+    (void)installed;
 }
 
 void fuzzH5ChildrenCheck() {
@@ -173,8 +299,6 @@ void fuzzH5ChildrenCheck() {
             std::remove(path.c_str());
             continue;
         }
-        const pid_t pid = pid_t(std::atol(name.c_str()));
-        if (kill(pid, 0) == 0) continue; // a reader still serving its handle: judged once it ended
         std::ifstream f(path, std::ios::binary);
         const std::string report((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         std::remove(path.c_str());

@@ -38,7 +38,7 @@ TEST(H5ChildDeath, TheLibrarysAreToldFromOurs) {
          "==1==ERROR: AddressSanitizer: SEGV on unknown address 0x000000000010\n"
          "    #0 0x7f1 (/lib/x86_64-linux-gnu/libhdf5_serial.so.103+0x99)\n" +
              frame(1, "readBlock(Reader&) /src/connectors/h5read/h5read.cpp:200:1"),
-         true, nullptr},
+         true, "(/lib/x86_64-linux-gnu/libhdf5_serial.so.103+0x99)"},
         {"an abort inside the library, caught by the fuzzer's handler",
          "==1== ERROR: libFuzzer: deadly signal\n" +
              frame(0, "__sanitizer_print_stack_trace /build/llvm-toolchain-14-X/compiler-rt/lib/asan/asan_stack.cpp:87:3") +

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* READER_NAME = ORVEX_H5READ_NAME;
 
 std::atomic<H5HomeSource> homeSource{nullptr};
-std::atomic<H5ReaderMain> readerMain{nullptr};
+std::atomic<H5ReaderStart> readerStart{nullptr};
 
 constexpr uint64_t CLEAR_PIECE = uint64_t(1) << 22; // values of a block cleared between two stop polls
 
@@ -40,7 +40,7 @@ bool elementCount(const std::vector<uint64_t>& dims, uint64_t* n) {
 } // namespace
 
 void h5SetHomeSource(H5HomeSource source) { homeSource.store(source); }
-void h5SetReaderMain(H5ReaderMain run) { readerMain.store(run); }
+void h5SetReaderStart(H5ReaderStart start) { readerStart.store(start); }
 
 H5Reader::H5Reader() = default;
 H5Reader::~H5Reader() {
@@ -84,16 +84,20 @@ H5Answer H5Reader::broken() {
 
 H5Answer H5Reader::open(const char* file, bool unlocked) {
     const char* option = unlocked ? H5_UNLOCKED_OPTION : nullptr;
-    const H5ReaderMain run = readerMain.load();
+    const H5ReaderStart other = readerStart.load();
     char home[ENG_PATH_LEN] = "";
-    if (H5HomeSource src = homeSource.load(); src && !run) src(home);
-    if (!home[0] && !run) {
+    if (H5HomeSource src = homeSource.load(); src && !other) src(home);
+    if (!home[0] && !other) {
         why_ = std::string("the HDF5 reader ") + READER_NAME + " has no home folder to be found in";
         return H5Answer::NO_READER;
     }
     const std::string program = std::string(home) + READER_NAME;
     proc_ = std::make_unique<ReaderProcess>();
-    if (const int err = run ? proc_->startInChild(run, program, file, true, option) : proc_->start(program, file, true, option)) {
+    pid_t child = -1;
+    int channel = -1;
+    const int err = other ? other(option, file, &child, &channel) : proc_->start(program, file, true, option);
+    if (other && !err) proc_->adopt(child, channel);
+    if (err) {
         why_ = "cannot start the HDF5 reader " + program + ": " + std::strerror(err);
         proc_.reset();
         dead_ = true;
