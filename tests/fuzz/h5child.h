@@ -1,7 +1,8 @@
 // The HDF5 reader's code in forked children of a fuzz target: the interpreter starts each file's
-// reader by a fork of the target instead of an exec of the reader program, so that the reader's
-// request handling runs hundreds of times a second, under the target's sanitizers and in its
-// coverage. A child's death is told apart: one whose stacks all end in the HDF5 library is the
+// reader as a fork of a small server that the target made of itself before main, instead of an
+// exec of the reader program, so that the reader's request handling runs several times as often,
+// under the target's sanitizers and in its coverage (the children's counters are added to the
+// target's after each input). A child's death is told apart: one whose stacks all end in the HDF5 library is the
 // library's (counted and skipped, as the product's reader process contains it), any other
 // (a sanitizer's report in our code, a buffer of ours the library overran) is a crash of the
 // target.
