@@ -148,67 +148,19 @@ namespace {
 // that its forks (one for each file) copy little. Each request on its socket is the reader's
 // option and file (each ended by NUL, the option empty when none) with this process's end of the
 // reader's socket beside it; the answer is the reader's pid, or 0 when none could be made. The
-// readers are the server's children: this process's wait for one ends at once (ECHILD), and
-// one's death shows as the end of its stream, after its report was written.
+// server keeps one reader forked ahead, waiting for its request, so that the fork is not waited
+// for. The readers are the server's children: this process's wait for one ends at once (ECHILD),
+// and one's death shows as the end of its stream, after its report was written.
 int server = -1;
 std::mutex serverMutex;
 
-// The reader in the server's grandchild: the standard handles as the reader program gets them,
-// then its run.
-[[noreturn]] void runReader(int channel, std::string option, std::string file) {
-    dup2(channel, STDOUT_FILENO);
-    dup2(channel, STDIN_FILENO);
-    const int none = open("/dev/null", O_WRONLY);
-    dup2(none, STDERR_FILENO);
-    close_range(STDERR_FILENO + 1, ~0U, 0);
-    std::vector<char*> argv{const_cast<char*>("orvex-h5read")};
-    if (!option.empty()) argv.push_back(option.data());
-    argv.push_back(file.data());
-    argv.push_back(nullptr);
-    _exit(childMain(int(argv.size() - 1), argv.data()));
-}
+struct Request {
+    std::string option, file;
+    int channel = -1;
+};
 
-// The answer to one request: the reader, or 0.
-pid_t forkReader(int channel, const std::string& option, const std::string& file) {
-    const pid_t reader = fork();
-    if (reader == 0) runReader(channel, option, file);
-    return reader > 0 ? reader : 0;
-}
-
-[[noreturn]] void serve(int sock, pid_t parent) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(0);
-    signal(SIGCHLD, SIG_IGN); // its readers are reaped as they end
-    H5open(); // once here rather than in every reader
-    if (counterBytes) std::memset(__start___sancov_cntrs, 0, counterBytes); // its readers' counts alone
-    for (;;) {
-        char buf[2 * PATH_MAX + 64];
-        char room[CMSG_SPACE(sizeof(int))] = {};
-        iovec io{buf, sizeof buf - 1};
-        msghdr m{};
-        m.msg_iov = &io;
-        m.msg_iovlen = 1;
-        m.msg_control = room;
-        m.msg_controllen = sizeof room;
-        const ssize_t n = recvmsg(sock, &m, 0);
-        if (n <= 0) _exit(0);
-        buf[n] = 0;
-        const cmsghdr* c = CMSG_FIRSTHDR(&m);
-        int channel = -1;
-        if (c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&channel, CMSG_DATA(c), sizeof channel);
-        const std::string option = buf, file = buf + option.size() + 1;
-        const pid_t reader = channel >= 0 ? forkReader(channel, option, file) : 0;
-        if (channel >= 0) close(channel);
-        if (send(sock, &reader, sizeof reader, MSG_NOSIGNAL) != sizeof reader) _exit(0);
-    }
-}
-
-int startReader(const char* option, const char* file, pid_t* child, int* channel) {
-    std::lock_guard<std::mutex> lock(serverMutex);
-    if (server < 0) return ECHILD;
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return errno;
-    const std::string msg = std::string(option ? option : "") + '\0' + file + '\0';
+bool sendRequest(int sock, const std::string& option, const std::string& file, int channel) {
+    const std::string msg = option + '\0' + file + '\0';
     char room[CMSG_SPACE(sizeof(int))] = {};
     iovec io{const_cast<char*>(msg.data()), msg.size()};
     msghdr m{};
@@ -220,9 +172,97 @@ int startReader(const char* option, const char* file, pid_t* child, int* channel
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
     c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &ends[1], sizeof(int));
+    std::memcpy(CMSG_DATA(c), &channel, sizeof(int));
+    return sendmsg(sock, &m, MSG_NOSIGNAL) == ssize_t(msg.size());
+}
+
+// The next request; false when the sender has gone.
+bool receiveRequest(int sock, Request* r) {
+    char buf[2 * PATH_MAX + 64];
+    char room[CMSG_SPACE(sizeof(int))] = {};
+    iovec io{buf, sizeof buf - 1};
+    msghdr m{};
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = room;
+    m.msg_controllen = sizeof room;
+    const ssize_t n = recvmsg(sock, &m, 0);
+    if (n <= 0) return false;
+    buf[n] = 0;
+    const cmsghdr* c = CMSG_FIRSTHDR(&m);
+    r->channel = -1;
+    if (c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&r->channel, CMSG_DATA(c), sizeof(int));
+    r->option = buf;
+    r->file = buf + r->option.size() + 1;
+    return r->channel >= 0;
+}
+
+// The reader in the server's child: the standard handles as the reader program gets them, then
+// its run.
+[[noreturn]] void runReader(Request& r) {
+    dup2(r.channel, STDOUT_FILENO);
+    dup2(r.channel, STDIN_FILENO);
+    const int none = open("/dev/null", O_WRONLY);
+    dup2(none, STDERR_FILENO);
+    close_range(STDERR_FILENO + 1, ~0U, 0);
+    std::vector<char*> argv{const_cast<char*>("orvex-h5read")};
+    if (!r.option.empty()) argv.push_back(r.option.data());
+    argv.push_back(r.file.data());
+    argv.push_back(nullptr);
+    _exit(childMain(int(argv.size() - 1), argv.data()));
+}
+
+// A reader forked ahead: its pid and the server's end of the socket its request comes on.
+struct Ahead {
+    pid_t pid = -1;
+    int sock = -1;
+};
+
+Ahead forkAhead() {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        Request r;
+        if (!receiveRequest(ends[1], &r)) _exit(0);
+        runReader(r);
+    }
+    close(ends[1]);
+    if (pid < 0) {
+        close(ends[0]);
+        return {};
+    }
+    return {pid, ends[0]};
+}
+
+[[noreturn]] void serve(int sock, pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(0);
+    signal(SIGCHLD, SIG_IGN); // its readers are reaped as they end
+    H5open(); // once here rather than in every reader
+    if (counterBytes) std::memset(__start___sancov_cntrs, 0, counterBytes); // its readers' counts alone
+    Ahead next = forkAhead();
+    for (;;) {
+        Request r;
+        if (!receiveRequest(sock, &r)) _exit(0);
+        pid_t reader = 0;
+        if (next.pid > 0 && sendRequest(next.sock, r.option, r.file, r.channel)) reader = next.pid;
+        else if (next.pid > 0) kill(next.pid, SIGKILL);
+        if (next.sock >= 0) close(next.sock);
+        close(r.channel);
+        if (send(sock, &reader, sizeof reader, MSG_NOSIGNAL) != sizeof reader) _exit(0);
+        next = forkAhead();
+    }
+}
+
+int startReader(const char* option, const char* file, pid_t* child, int* channel) {
+    std::lock_guard<std::mutex> lock(serverMutex);
+    if (server < 0) return ECHILD;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return errno;
     pid_t reader = 0;
-    const bool ok = sendmsg(server, &m, MSG_NOSIGNAL) == ssize_t(msg.size()) &&
+    const bool ok = sendRequest(server, option ? option : "", file, ends[1]) &&
                     recv(server, &reader, sizeof reader, 0) == sizeof reader && reader > 0;
     close(ends[1]);
     if (!ok) {
@@ -302,8 +342,9 @@ void fuzzH5ChildrenCheck() {
         std::ifstream f(path, std::ios::binary);
         const std::string report((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         std::remove(path.c_str());
-        // A reader that ended well, or wrote a warning only (an allocation refused).
-        if (report.find("ERROR: ") == std::string::npos && report.find("runtime error:") == std::string::npos) continue;
+        // Judged when whole (the sanitizers and the fuzzer end theirs with a summary): not a reader
+        // that ended well, wrote a warning only (an allocation refused) or was stopped mid-report.
+        if (report.find("SUMMARY: ") == std::string::npos) continue;
         std::string where;
         if (!fuzzH5CrashIsLibrarys(report, &where)) {
             std::fprintf(stderr, "fuzz: an HDF5 reader died in our code:\n%s", report.c_str());
