@@ -22,8 +22,9 @@ const char* const programs[] = {
     "x = h5read(F, \"/x\", 2|1, 1|0); y = h5read(F, \"/g1/g2/x\", 2|2, 1|1);",
     "a = h5readAttribute(F, \"/x\", \"units\"); b = h5readAttribute(F, \"/x\", \"scale\");",
     "a = h5readAttribute(F, \"/x\", \"headers\"); b = h5readAttribute(F, \"/x\", \"types\");",
-    ("f = h5open(F, \"/x\", \"read\"); n = rowsf(f) + colsf(f); t = vartypef(f); h = getnamef(f);"
-     " x = readr(f, 2); x = readr(f, 1000); call close(f);"),
+    // The default names of a set of very many columns take as long as there are columns.
+    ("f = h5open(F, \"/x\", \"read\"); n = rowsf(f) + colsf(f); t = vartypef(f);"
+     " if colsf(f) <= 4096; h = getnamef(f); endif; x = readr(f, 2); x = readr(f, 1000); call close(f);"),
     "trap 1; x = h5read(F, \"/g1/g2/x\"); a = h5readAttribute(F, \"/g1/g2/x\", \"units\"); trap 0;",
 };
 constexpr size_t PROGRAM_COUNT = sizeof programs / sizeof programs[0];
