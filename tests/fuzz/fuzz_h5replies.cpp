@@ -42,23 +42,15 @@ int startReplies(const char*, const char*, pid_t* child, int* channel) {
     return 0;
 }
 
-// One session for every input: each program closes what it opened.
-CompSession& session() {
-    static const bool hooked = (h5SetReaderStart(startReplies), true);
-    (void)hooked;
-    static CompSession s;
-    return s;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    CompSession& s = session();
+    static const bool hooked = (h5SetReaderStart(startReplies), true);
+    (void)hooked;
     replies = data + 1;
     replyBytes = size - 1;
-    s.resetProgram();
-    if (s.compileText(fuzzH5Program(data[0], "/nowhere/replies.h5").c_str()) == 0 && s.cp->code) s.run();
+    if (CompSession* s = fuzzH5Compiled(data[0], "/nowhere/replies.h5")) s->run(); // each closes what it opened
     for (int fd : peers) close(fd);
     peers.clear();
     return 0;

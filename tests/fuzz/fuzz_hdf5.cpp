@@ -13,27 +13,15 @@
 #include "h5child.h"
 #include "h5programs.h"
 
-namespace {
-
-// One session for every input: each program closes what it opened.
-CompSession& session() {
-    static CompSession s;
-    return s;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     fuzzH5ChildrenInstall();
-    CompSession& s = session();
     const std::string& path = fuzzFilePath("hdf5");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
-    s.resetProgram();
-    if (s.compileText(fuzzH5Program(data[0], path).c_str()) == 0 && s.cp->code) s.run();
+    if (CompSession* s = fuzzH5Compiled(data[0], path)) s->run(); // each program closes what it opened
     fuzzH5ChildrenCheck();
     return 0;
 }

@@ -7,5 +7,12 @@
 #include <cstdint>
 #include <string>
 
+struct CompSession;
+
 // The program that selector picks, on the file at path.
 std::string fuzzH5Program(uint8_t selector, const std::string& path);
+
+// A session that holds that program compiled, on the file at path (the same for every input of a
+// target): compiled at its first use, run again for every later input; null when it does not
+// compile.
+CompSession* fuzzH5Compiled(uint8_t selector, const std::string& path);
