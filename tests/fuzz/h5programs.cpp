@@ -45,10 +45,10 @@ CompSession* fuzzH5Compiled(uint8_t selector, const std::string& path) {
 }
 
 // A file (or a reader) may claim a set of any size, and reading it whole allocates what it claims,
-// as it should: past 256 MB (room for the longest text of the exchange, 64 MB) a block's
-// allocation fails as the machine's memory would and the built-in says so, instead of the fuzzer
+// as it should: past 64 MB a block's allocation fails as the machine's memory would and the
+// built-in says so (and no input spends its time clearing a claimed block), instead of the fuzzer
 // taking the claim for a fault of the reading code. An operator new past it still fails the
 // target: no count may be allocated before what it counts arrives.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-    return "max_allocation_size_mb=256:allocator_may_return_null=1";
+    return "max_allocation_size_mb=64:allocator_may_return_null=1";
 }
