@@ -78,20 +78,7 @@ int64_t countByte(const char* b, const char* e, char d) {
     return n;
 }
 
-// Whether [b, e) holds an odd number of bytes q: the marks of eight bytes at a time folded by
-// exclusive or, whose bit count has the parity of their sum.
-bool oddQuotes(const char* b, const char* e, char q) {
-    const uint64_t pattern = BYTE_ONES * uint8_t(q);
-    uint64_t folded = 0;
-    for (; e - b >= 8; b += 8) {
-        uint64_t w;
-        std::memcpy(&w, b, 8);
-        folded ^= equalBytes(w, pattern);
-    }
-    int odd = std::popcount(folded) & 1;
-    for (; b < e; ++b) odd ^= *b == q;
-    return odd != 0;
-}
+bool oddQuotes(const char* b, const char* e, char q) { return (countByte(b, e, q) & 1) != 0; }
 
 // The records of [p, e) one after another: a record is a line, or several where a quoted run
 // holds line ends. A run is open after an odd number of quote characters (a doubled quote inside
