@@ -857,7 +857,7 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
             }
         } else {
             LineCursor cur{start, e, false, q, true};
-            const char *lb, *le;
+            const char *lb = nullptr, *le = nullptr; // next sets both: the record starts before e
             cur.next(&lb, &le);
             line += cur.breaks;
             p = cur.p;
