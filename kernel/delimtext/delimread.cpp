@@ -802,6 +802,9 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
     std::vector<FieldRef> text(size_t(g.textColumns), FieldRef{"", 0}), f;
     std::vector<size_t> runs; // fields still to be unquoted: runs with doubled quotes, as written
     std::string scratch;
+    // A number cell is read where it starts when no quote character can go on with a number: a
+    // field so read is marked by a null pointer and not taken again.
+    const bool inPlace = g.numbersInPlace && !std::strchr("0123456789+-.eE", q);
     int64_t line = k.firstLine - 1, row = k.firstRow;
     const int64_t end = k.firstRow + k.rows;
     while (row < end && p < e) {
@@ -811,6 +814,7 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
             continue;
         }
         const char* const start = p;
+        double* const out = g.numbers + row * g.numberColumns;
         size_t nf = 0;
         runs.clear();
         int64_t breaks = 0;
@@ -818,7 +822,10 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
         const char* x = p;
         for (const char* s = p;; s = x + 1) {
             FieldRef field;
-            if (s < e && *s == q) {
+            const int32_t slot = inPlace && nf < g.numberSlot.size() && !g.format[nf] ? g.numberSlot[nf] : -1;
+            if (slot >= 0 && (x = numberAt(s, e, &out[slot])) && (x == e || *x == d || *x == '\n')) {
+                field = {nullptr, 0};
+            } else if (s < e && *s == q) {
                 bool twice = false;
                 const char* c = runEnd(s, e, q, &twice, &breaks);
                 if (!c || (c + 1 < e && c[1] != d && c[1] != '\n')) {
@@ -865,9 +872,10 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
             nf = f.size();
         }
         if (first < plan.first) continue;
-        RowFill r{g, g.numbers + row * g.numberColumns, text, faults, first};
+        RowFill r{g, out, text, faults, first};
         const int64_t had = std::min(int64_t(nf), g.lastField + 1);
-        for (int64_t j = 0; j < had; ++j) r.field(j, f[size_t(j)].p, f[size_t(j)].n);
+        for (int64_t j = 0; j < had; ++j)
+            if (f[size_t(j)].p) r.field(j, f[size_t(j)].p, f[size_t(j)].n);
         r.pad(had);
         if (g.textColumns) appendTexts(text, texts);
         ++row;

@@ -76,7 +76,7 @@ struct Table {
     int64_t rows = 0;
 };
 
-DelimText textOf(const std::string& s, char d = ',') { return {s.data(), s.size(), d, '"'}; }
+DelimText textOf(const std::string& s, char d = ',', char q = '"') { return {s.data(), s.size(), d, q}; }
 
 // Scans s and fills its columns (1 number, 0 text) from line first on.
 Table readAll(const std::string& s, const std::vector<int>& numberColumns, int64_t first = 1, int64_t last = 0,
@@ -315,9 +315,9 @@ struct Read {
     DelimFaults faults;
 };
 
-Read readWith(const std::string& s, char d, const std::vector<std::string>& missing) {
+Read readWith(const std::string& s, char d, const std::vector<std::string>& missing, char q) {
     Read r;
-    const DelimText x = textOf(s, d);
+    const DelimText x = textOf(s, d, q);
     EXPECT_TRUE(delimScan(x, -1, 2, &r.scan));
     DelimColumns c;
     c.want = std::max<int64_t>(r.scan.want, 3);
@@ -335,10 +335,12 @@ Read readWith(const std::string& s, char d, const std::vector<std::string>& miss
     return r;
 }
 
-// Line-feed texts without quotes take the reader's word-wise and in-place paths; the same text
+// Line-feed texts take the reader's word-wise, in-place and quoted-field paths; the same text
 // with carriage returns before its line feeds takes the cell-by-cell one, and must read the same:
 // delimiters that a number can go on with, missing texts that are numbers, blanks around numbers,
-// rows short, long and blank, a last line without its line end, and texts of several chunks.
+// rows short, long and blank, a last line without its line end, and texts of several chunks;
+// numbers beside quoted fields, quoted numbers, a quote inside or after a number, and a quote
+// character that a number can go on with.
 TEST(DelimRead, LineFeedTextsReadAsCarriageReturnOnes) {
     std::string big = "a,b,c\n";
     std::mt19937 gen(136);
@@ -349,10 +351,19 @@ TEST(DelimRead, LineFeedTextsReadAsCarriageReturnOnes) {
                std::to_string(int(gen() % 2000) - 1000) + "e" + std::to_string(k - 11) + "\n";
     }
     big += "1,2\n3,4,5,6";
+    std::string quoted = "a,b,c\n";
+    for (int i = 0; i < 300000; ++i) {
+        const int k = int(gen() % 29);
+        quoted += k == 0 ? "\n" : k == 1 ? "7,\"x\"\n" : k == 2 ? "1,\"2\",3,4\n" : k == 3 ? "1\"e\",x,--1\n" : "";
+        quoted += std::to_string(gen() % 100000) + (k % 2 ? ".5," : ",") +
+                  (k % 3 ? "\"" + std::string(size_t(k % 5), 't') + (k % 7 ? "" : ",\"\"q\"\"") + "\"" : "t") + "," +
+                  (k % 11 ? "" : " ") + std::to_string(int(gen() % 2000) - 1000) + "e" + std::to_string(k - 14) + "\n";
+    }
     struct Case {
         std::string text;
         char d;
         std::vector<std::string> missing;
+        char q = '"';
     };
     const Case cases[] = {
         {"a,b,c\n1,x,-2.5\n+.5,y,5.\n00012,,3e5\n1e,z,12a\n 7 ,w,\t3\n1 2,v,\n,,\n", ',', {"NA"}},
@@ -363,11 +374,18 @@ TEST(DelimRead, LineFeedTextsReadAsCarriageReturnOnes) {
         {"a;b;c;d\n1;x;2;9\n\n3\n\n\n4;y;5;6;7\n8;z;9", ';', {}},
         {"a\tb\tc\n1\t \t2\n\t\t\n3 \t x\t 4", '\t', {}},
         {big, ',', {"NA"}},
+        {"a,b,c\n\"1\",x,2\n3,\"x,y\",4\n5,\"say \"\"hi\"\"\",-6.5e3\n7\"8\",z,9\n10,w,\"11\"\n 12 ,\"v\", 13\n"
+         "NA,\"u\",\n1e,\"t\",--1\n2,s\"q\",3\n4,\"r\"s,5\n6,\"\",7\n,,\n8", ',', {"NA"}},
+        {"a,b,c\n-999,\"x\",1\n5,\"y\",-999\n", ',', {"-999"}},
+        {"a,b,c\n1.5.,x,2\n.7.,y,.5.\n3,.x,y.,4\n", ',', {}, '.'},
+        {"a,b,c\n1e5e,x,2\ne7e,y,3ee\n4,x,1e\"e\n", ',', {}, 'e'},
+        {"a,b,c\n-1e-5,x,2\n3,-x,y-,-4-\n-.5-,z,1e-3-\n", ',', {}, '-'},
+        {quoted, ',', {"NA"}},
     };
     for (const Case& c : cases) {
         std::string crlf;
         for (char ch : c.text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-        const Read lf = readWith(c.text, c.d, c.missing), want = readWith(crlf, c.d, c.missing);
+        const Read lf = readWith(c.text, c.d, c.missing, c.q), want = readWith(crlf, c.d, c.missing, c.q);
         const std::string at = c.text.substr(0, 40);
         EXPECT_EQ(lf.scan.want, want.scan.want) << at;
         EXPECT_EQ(lf.scan.head, want.scan.head) << at;
