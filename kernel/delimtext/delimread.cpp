@@ -54,6 +54,13 @@ const char* pastLineEnd(const char* x, const char* e) {
 
 constexpr uint64_t BYTE_ONES = 0x0101010101010101ull;
 
+// The eight bytes at p as a word.
+uint64_t wordAt(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
 // 0x80 in each byte of w that equals that byte of pattern, 0 elsewhere: exact, no carry crosses
 // a byte.
 uint64_t equalBytes(uint64_t w, uint64_t pattern) {
@@ -65,13 +72,26 @@ uint64_t equalBytes(uint64_t w, uint64_t pattern) {
 // The bytes marked 0x80 in m, summed by a multiply.
 int64_t countMarks(uint64_t m) { return int64_t(((m >> 7) * BYTE_ONES) >> 56); }
 
+// 0x80 in each byte of the word w that a quoted run holds, the quote character in each byte of
+// quote: a byte is inside where the quotes up to it and those before the word are odd in number.
+// *open: 0x80 in every byte where a run is open before the word, updated past it.
+uint64_t runBytes(uint64_t w, uint64_t quote, uint64_t* open) {
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+    uint64_t quotes = equalBytes(w, quote);
+    quotes ^= quotes << 8;
+    quotes ^= quotes << 16;
+    quotes ^= quotes << 32;
+    quotes ^= *open;
+    *open = (quotes >> 63) ? HIGH_BITS : 0;
+    return quotes;
+}
+
 // The bytes d of [b, e): eight at a time, the rest one by one.
 int64_t countByte(const char* b, const char* e, char d) {
     const uint64_t pattern = BYTE_ONES * uint8_t(d);
     int64_t n = 0;
     for (; e - b >= 8; b += 8) {
-        uint64_t w;
-        std::memcpy(&w, b, 8);
+        const uint64_t w = wordAt(b);
         n += countMarks(equalBytes(w, pattern));
     }
     for (; b < e; ++b) n += *b == d;
@@ -221,8 +241,7 @@ int64_t plainLines(const char* b, const char* e, std::vector<int64_t>* blanks) {
     bool after = true; // the byte before c ends a line
     const char* c = b;
     for (; e - c >= 8; c += 8) {
-        uint64_t w;
-        std::memcpy(&w, c, 8);
+        const uint64_t w = wordAt(c);
         const uint64_t feeds = equalBytes(w, pattern);
         if (!feeds) {
             after = false;
@@ -240,6 +259,40 @@ int64_t plainLines(const char* b, const char* e, std::vector<int64_t>* blanks) {
         after = feed;
     }
     return n + (e > b && e[-1] != '\n');
+}
+
+// plainLines for [b, e) when quote characters q may hold lines open: the lines inside a record
+// that quoted line feeds make longer are numbered into blanks as well. q is no line feed.
+int64_t quotedLines(const char* b, const char* e, char q, std::vector<int64_t>* blanks) {
+    constexpr uint64_t FIRST_MARK = 0x80;
+    const uint64_t feed = BYTE_ONES * uint8_t('\n'), quote = BYTE_ONES * uint8_t(q);
+    int64_t n = 0;     // line feeds before c
+    bool after = true; // the byte before c ends a line (two line feeds in a row are both inside a run or both not)
+    uint64_t open = 0;
+    const char* c = b;
+    for (; e - c >= 8; c += 8) {
+        const uint64_t w = wordAt(c), inside = runBytes(w, quote, &open), feeds = equalBytes(w, feed);
+        if (!feeds) {
+            after = false;
+            continue;
+        }
+        for (uint64_t pairs = feeds & ~inside & ((feeds << 8) | (after ? FIRST_MARK : 0)); pairs; pairs &= pairs - 1)
+            blanks->push_back(n + countMarks(feeds & ((pairs & -pairs) - 1)));
+        for (uint64_t joins = feeds & inside; joins; joins &= joins - 1)
+            blanks->push_back(n + 1 + countMarks(feeds & ((joins & -joins) - 1)));
+        n += countMarks(feeds);
+        after = (feeds >> 63) != 0;
+    }
+    bool inRun = open != 0;
+    for (; c < e; ++c) {
+        if (*c == q) inRun = !inRun;
+        const bool isFeed = *c == '\n';
+        if (isFeed && inRun) blanks->push_back(n + 1);
+        else if (isFeed && after) blanks->push_back(n);
+        n += isFeed;
+        after = isFeed;
+    }
+    return n + (e > b && (e[-1] != '\n' || inRun));
 }
 
 // The field count of the line [b, e), as splitLine counts.
@@ -282,6 +335,15 @@ int64_t commonCount(std::vector<int64_t> counts) {
 // the records' first lines, 0: none).
 struct ChunkCheck {
     int64_t lines = 0, badLine = 0, badFields = 0, lastLine = 0, openLine = 0;
+
+    // A nonblank record of its line with fields fields.
+    void nonblank(int64_t line, int64_t fields, int64_t want) {
+        lastLine = line;
+        if (!badLine && fields != want) {
+            badLine = line;
+            badFields = fields;
+        }
+    }
 };
 
 // checkChunk for [b, e) when line feeds end its lines and no quote characters hold them open, by
@@ -291,21 +353,14 @@ void checkPlainChunk(const char* b, const char* e, char d, int64_t want, ChunkCh
     const char* start = b; // of the line
     const auto lineEnds = [&](const char* x) {
         const int64_t line = ++k->lines;
-        if (x > start) {
-            k->lastLine = line;
-            if (!k->badLine && fields != want) {
-                k->badLine = line;
-                k->badFields = fields;
-            }
-        }
+        if (x > start) k->nonblank(line, fields, want);
         fields = 1;
         start = x + 1;
     };
     const uint64_t feed = BYTE_ONES * uint8_t('\n'), delimiter = BYTE_ONES * uint8_t(d);
     const char* c = b;
     for (; e - c >= 8; c += 8) {
-        uint64_t w;
-        std::memcpy(&w, c, 8);
+        const uint64_t w = wordAt(c);
         uint64_t delims = equalBytes(w, delimiter);
         for (uint64_t feeds = equalBytes(w, feed); feeds; feeds &= feeds - 1) {
             const uint64_t below = (feeds & -feeds) - 1; // the bytes before the line feed
@@ -322,9 +377,53 @@ void checkPlainChunk(const char* b, const char* e, char d, int64_t want, ChunkCh
     if (start < e) lineEnds(e);
 }
 
+// checkChunk for [b, e) when line feeds end its lines and quote characters q may hold them open,
+// by words: a line feed or delimiter d counts where no run holds it, a line feed inside one joins
+// the lines of a record. d, q and the line feed are three bytes.
+void checkQuotedChunk(const char* b, const char* e, char d, char q, int64_t want, ChunkCheck* k) {
+    int64_t fields = 1, breaks = 0; // of the record so far
+    const char* start = b;          // of the record
+    const auto recordEnds = [&](const char* x, bool open) {
+        const int64_t line = ++k->lines;
+        k->lines += breaks;
+        if (open) k->openLine = line;
+        if (x > start) k->nonblank(line, fields, want);
+        fields = 1;
+        breaks = 0;
+        start = x + 1;
+    };
+    const uint64_t feed = BYTE_ONES * uint8_t('\n'), delimiter = BYTE_ONES * uint8_t(d), quote = BYTE_ONES * uint8_t(q);
+    uint64_t open = 0;
+    const char* c = b;
+    for (; e - c >= 8; c += 8) {
+        const uint64_t w = wordAt(c), inside = runBytes(w, quote, &open), feeds = equalBytes(w, feed);
+        uint64_t delims = equalBytes(w, delimiter) & ~inside, joins = feeds & inside;
+        for (uint64_t ends = feeds & ~inside; ends; ends &= ends - 1) {
+            const uint64_t below = (ends & -ends) - 1; // the bytes before the record's end
+            fields += countMarks(delims & below);
+            breaks += countMarks(joins & below);
+            delims &= ~below;
+            joins &= ~below;
+            recordEnds(c + std::countr_zero(ends) / 8, false);
+        }
+        fields += countMarks(delims);
+        breaks += countMarks(joins);
+    }
+    bool inRun = open != 0;
+    for (; c < e; ++c) {
+        if (*c == q) inRun = !inRun;
+        else if (*c == '\n' && inRun) ++breaks;
+        else if (*c == '\n') recordEnds(c, false);
+        else fields += *c == d && !inRun;
+    }
+    if (start < e) recordEnds(e, inRun);
+}
+
 void checkChunk(const DelimText& t, bool cr, bool quotes, uint64_t b, uint64_t e, int64_t want, ChunkCheck* k) {
     LineCursor cur = cursorOf(t, b, e, cr, quotes);
     if (!cr && !cur.quotes && t.delimiter != '\n') return checkPlainChunk(cur.p, cur.e, t.delimiter, want, k);
+    if (!cr && t.delimiter != '\n' && t.quote != '\n' && t.delimiter != t.quote)
+        return checkQuotedChunk(cur.p, cur.e, t.delimiter, t.quote, want, k);
     const char *lb, *le;
     while (cur.next(&lb, &le)) {
         const int64_t line = ++k->lines;
@@ -428,8 +527,7 @@ struct Decimal {
         }
         if constexpr (std::endian::native == std::endian::little) {
             while (SIGNIFICAND_DIGITS - count >= 8 && e - c >= 8) {
-                uint64_t w;
-                std::memcpy(&w, c, 8);
+                const uint64_t w = wordAt(c);
                 const int32_t k = leadingDigits(w);
                 if (k == 0) return c;
                 significand = significand * WORD_POWERS[k] + eightDigits(w, k);
@@ -597,6 +695,10 @@ bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan)
                 chunkQuotes[i] = cur.quotes;
                 if (!cr && !cur.quotes) {
                     lines[i] = plainLines(cur.p, cur.e, &blanks[i]);
+                    continue;
+                }
+                if (!cr && t.quote != '\n') {
+                    lines[i] = quotedLines(cur.p, cur.e, t.quote, &blanks[i]);
                     continue;
                 }
                 const char *lb, *le;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -335,6 +336,22 @@ Read readWith(const std::string& s, char d, const std::vector<std::string>& miss
     return r;
 }
 
+// Everything two reads give is the same.
+void expectSameRead(const Read& got, const Read& want, const std::string& at) {
+    EXPECT_EQ(got.scan.want, want.scan.want) << at;
+    EXPECT_EQ(got.scan.head, want.scan.head) << at;
+    EXPECT_EQ(got.scan.headLines, want.scan.headLines) << at;
+    EXPECT_EQ(got.scan.lastLine, want.scan.lastLine) << at;
+    EXPECT_EQ(got.scan.badLine, want.scan.badLine) << at;
+    EXPECT_EQ(got.scan.badFields, want.scan.badFields) << at;
+    EXPECT_EQ(got.scan.openLine, want.scan.openLine) << at;
+    EXPECT_EQ(got.rows, want.rows) << at;
+    EXPECT_EQ(got.numbers, want.numbers) << at;
+    EXPECT_EQ(got.texts, want.texts) << at;
+    EXPECT_EQ(got.faults.count, want.faults.count) << at;
+    EXPECT_EQ(got.faults.firstLine, want.faults.firstLine) << at;
+}
+
 // Line-feed texts take the reader's word-wise, in-place and quoted-field paths; the same text
 // with carriage returns before its line feeds takes the cell-by-cell one, and must read the same:
 // delimiters that a number can go on with, missing texts that are numbers, blanks around numbers,
@@ -385,19 +402,46 @@ TEST(DelimRead, LineFeedTextsReadAsCarriageReturnOnes) {
     for (const Case& c : cases) {
         std::string crlf;
         for (char ch : c.text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-        const Read lf = readWith(c.text, c.d, c.missing, c.q), want = readWith(crlf, c.d, c.missing, c.q);
-        const std::string at = c.text.substr(0, 40);
-        EXPECT_EQ(lf.scan.want, want.scan.want) << at;
-        EXPECT_EQ(lf.scan.head, want.scan.head) << at;
-        EXPECT_EQ(lf.scan.headLines, want.scan.headLines) << at;
-        EXPECT_EQ(lf.scan.lastLine, want.scan.lastLine) << at;
-        EXPECT_EQ(lf.scan.badLine, want.scan.badLine) << at;
-        EXPECT_EQ(lf.scan.badFields, want.scan.badFields) << at;
-        EXPECT_EQ(lf.rows, want.rows) << at;
-        EXPECT_EQ(lf.numbers, want.numbers) << at;
-        EXPECT_EQ(lf.texts, want.texts) << at;
-        EXPECT_EQ(lf.faults.count, want.faults.count) << at;
-        EXPECT_EQ(lf.faults.firstLine, want.faults.firstLine) << at;
+        expectSameRead(readWith(c.text, c.d, c.missing, c.q), readWith(crlf, c.d, c.missing, c.q), c.text.substr(0, 40));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Texts whose quoted runs hold line feeds take the word-wise record checks and line counts; the
+// same text with bare carriage returns for its line feeds takes the record-by-record cursor, and
+// must give the same records, rows, numbers and texts (carriage returns read back as line feeds):
+// runs across lines and chunks, blank lines inside and between records, doubled quotes, a ragged
+// record after joined lines, and a run left open at the end.
+TEST(DelimRead, QuotedLineFeedsReadAsCarriageReturnOnes) {
+    std::string big = "a,b,c\n";
+    std::mt19937 gen(147);
+    for (int i = 0; i < 200000; ++i) {
+        const int k = int(gen() % 17);
+        big += std::to_string(gen() % 1000) + ",\"" + (k % 3 ? "x" : "x\n") + (k % 5 ? "" : "\n\ny,\"\"z\"\"") +
+               "\"," + std::to_string(k) + (k == 7 ? "\n\n" : "\n");
+    }
+    const std::string cases[] = {
+        "a,b,c\n1,\"x\ny\",2\n\n3,\"\n\",4\n5,\"a\"\"\n\"\"b\",6\n",
+        "a,b,c\n1,\"x\",2\n3,\"p,\nq\",4,5\n6,y,7\n",
+        "a,b,c\n1,x,2\n\"\n\n\",\"\",3\n4,\"open\nto the end,5\n",
+        "a,b,c\n1,\"x\ny\",2\n3,\"z\"",
+        big,
+        big + "9,\"left open\n",
+    };
+    const auto back = [](std::string s) {
+        std::replace(s.begin(), s.end(), '\r', '\n');
+        return s;
+    };
+    for (const std::string& text : cases) {
+        std::string cr = text;
+        std::replace(cr.begin(), cr.end(), '\n', '\r');
+        Read want = readWith(cr, ',', {"NA"}, '"');
+        for (std::string& h : want.scan.head) h = back(h);
+        for (std::string& x : want.texts) x = back(x);
+        expectSameRead(readWith(text, ',', {"NA"}, '"'), want, text.substr(0, 40));
     }
 }
 
