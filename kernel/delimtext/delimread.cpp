@@ -98,7 +98,15 @@ int64_t countByte(const char* b, const char* e, char d) {
     return n;
 }
 
-bool oddQuotes(const char* b, const char* e, char q) { return (countByte(b, e, q) & 1) != 0; }
+// Whether [b, e) holds an odd number of bytes q: the marks of its words folded by exclusive or.
+bool oddQuotes(const char* b, const char* e, char q) {
+    const uint64_t pattern = BYTE_ONES * uint8_t(q);
+    uint64_t fold = 0;
+    for (; e - b >= 8; b += 8) fold ^= equalBytes(wordAt(b), pattern);
+    bool odd = (std::popcount(fold) & 1) != 0;
+    for (; b < e; ++b) odd ^= *b == q;
+    return odd;
+}
 
 // The records of [p, e) one after another: a record is a line, or several where a quoted run
 // holds line ends. A run is open after an odd number of quote characters (a doubled quote inside
