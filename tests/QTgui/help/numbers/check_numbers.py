@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""Checks the numbers the help pages print against references computed independently of torvex
+(mpmath at 30 digits, SciPy, NumPy, Python's fractions and datetime, or a closed form).
+
+Each example's ```out block is split into its printed values; a check (checks_<group>.py) gives
+the values the example prints, in order (None for a value that is not a computed result, such as
+a status code or a true/false test), and says where they come from. A printed value agrees when
+it is the reference rounded to the digits printed: within half a unit of its last digit, and
+4e-16 relative for the rounding of the double itself. Run by hand, with Debian's Python (numpy,
+scipy, mpmath); no test needs it:
+
+    /usr/bin/python3 tests/QTgui/help/numbers/check_numbers.py [--table FILE] [page ...]
+
+It prints every disagreement and exits with 1 when there is one; --table writes the summary table
+of the pages (pages.md beside this script is that table, committed).
+"""
+import glob
+import os
+import sys
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import helpnum as H  # noqa: E402
+import checks_statistics  # noqa: E402,F401
+import checks_linalg  # noqa: E402,F401
+import checks_matrices  # noqa: E402,F401
+import checks_strings  # noqa: E402,F401
+
+
+
+
+
+def main(argv):
+    table = None
+    if '--table' in argv:
+        i = argv.index('--table')
+        table = argv[i + 1]
+        del argv[i:i + 2]
+    only = set(argv)
+    rows, bad, unchecked = [], 0, []
+    for path in sorted(glob.glob(os.path.join(H.SRC, '*.md'))):
+        group = os.path.basename(path)[:-3]
+        for page in H.parse_group(path):
+            name = page['name']
+            if only and name not in only:
+                continue
+            numeric = [n for n, e in enumerate(page['examples']) if H.printed_values(e['output'])]
+            checks = H.CHECKS.get(name, [])
+            if not checks:
+                if numeric:
+                    unchecked.append((group, name, sum(len(H.printed_values(page['examples'][n]['output']))
+                                                       for n in numeric)))
+                continue
+            n_values = n_bad = 0
+            hows, notes = [], []
+            for example, fn, how in checks:
+                ex = page['examples'][example]
+                printed = H.printed_values(ex['output'])
+                try:
+                    refs = H.flat(fn())
+                except Exception:
+                    traceback.print_exc()
+                    refs = []
+                if len(refs) != len(printed):
+                    print(f'{group}.md:{ex["line"]}: {name} example {example}: {len(printed)} printed '
+                          f'values, {len(refs)} references')
+                    n_bad += 1
+                    continue
+                for tok, ref in zip(printed, refs):
+                    if ref is None:
+                        continue
+                    n_values += 1
+                    if not H.agrees(tok, ref):
+                        n_bad += 1
+                        print(f'{group}.md:{ex["line"]}: {name} example {example}: printed {tok}, '
+                              f'reference {H.show(ref)} ({how})')
+                if how not in hows:
+                    hows.append(how)
+            bad += n_bad
+            rows.append((group, name, n_values, n_bad, '; '.join(hows)))
+    print(f'{len(rows)} pages checked, {sum(r[2] for r in rows)} values, {bad} disagreement(s); '
+          f'{len(unchecked)} pages print numbers with no check')
+    if table:
+        with open(table, 'w', encoding='utf-8') as f:
+            f.write('# The help pages\' printed numbers against independent references\n\n'
+                    'Made by `check_numbers.py --table` (beside this file); a value agrees when it is the\n'
+                    'reference rounded to the digits the page prints. "disagree" counts the values that do\n'
+                    'not (see the script\'s output for each).\n\n'
+                    '| group | page | values checked | disagree | reference |\n|---|---|---|---|---|\n')
+            for r in rows:
+                f.write(f'| {r[0]} | {r[1]} | {r[2]} | {r[3]} | {r[4]} |\n')
+            f.write('\n## Pages that print numbers, not checked\n\n'
+                    'Their examples print values the references above do not cover (mostly results that are\n'
+                    'exact by construction: counts, indices, shapes, copies, flags, file and graphics\n'
+                    'state, or random draws).\n\n| group | page | printed values |\n|---|---|---|\n')
+            for g, n, c in unchecked:
+                f.write(f'| {g} | {n} | {c} |\n')
+    return 1 if bad else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,255 @@
+"""The elementwise mathematics and column reductions of matrices.md: mpmath at 30 digits for the
+functions, NumPy for the reductions, the page's own stated rule for the roundings."""
+import math
+from helpnum import check, mp, np, MISS
+
+MPF = mp.mpf
+A = lambda *rows: np.array(rows, dtype=float)  # noqa: E731
+
+
+def half_up(x):
+    return math.floor(x + 0.5)
+
+
+@check('sumc', 0, 'numpy.sum over the columns')
+def _():
+    return A([1, 2], [3, 4]).sum(axis=0)
+
+
+@check('sumc', 1, 'numpy.sum; a missing value makes the column missing')
+def _():
+    return MISS, 6
+
+
+@check('seqa', 0, 'exact sums of exact steps (1, 2 and 0.25 are exact in binary)')
+def _():
+    return [1 + 2 * i for i in range(4)], [0.25 * i for i in range(5)]
+
+
+@check('seqm', 0, '2^i')
+def _():
+    return [2 ** i for i in range(5)]
+
+
+X = A([1, 8, 3], [4, 5, 6])
+
+
+@check('maxc', 0, 'numpy.max')
+def _():
+    return X.max(axis=0), X.max(axis=1)
+
+
+@check('minc', 0, 'numpy.min')
+def _():
+    return X.min(axis=0)
+
+
+Y = A([1, 2, 3], [4, 5, 6])
+
+
+@check('prodc', 0, 'numpy.prod')
+def _():
+    return Y.prod(axis=0)
+
+
+@check('sumr', 0, 'numpy.sum')
+def _():
+    return Y.sum(axis=1)
+
+
+@check('prodr', 0, 'numpy.prod')
+def _():
+    return Y.prod(axis=1)
+
+
+@check('abs', 0, 'abs; |3 + 4i| = 5')
+def _():
+    return [1.5, 0.25, 4], 5
+
+
+@check('sqrt', 0, 'mpmath.sqrt; sqrt(-4) = 2i')
+def _():
+    return [mp.sqrt(v) for v in (4, 2, 0)], 0, 2
+
+
+@check('exp', 0, 'mpmath.exp at 30 digits')
+def _():
+    return mp.e, [mp.exp(v) for v in (0, 1, 2)]
+
+
+@check('ln', 0, 'mpmath.log at 30 digits; ln(-1) = i pi')
+def _():
+    return [mp.log(MPF(v)) for v in (1, '2.7182818', 10)], 0, mp.pi
+
+
+@check('log', 0, 'mpmath.log10')
+def _():
+    return [mp.log10(v) for v in (1, 10, 1000)]
+
+
+@check('round', 0, 'the page\'s rule: the nearest whole number, a half up (floor(x + 1/2))')
+def _():
+    return [half_up(v) for v in (0.4, 2.5, -2.5, -1.7)]
+
+
+@check('cint', 0, 'the page\'s rule: a half up (floor(x + 1/2))')
+def _():
+    return [half_up(v) for v in (1.5, -1.5)]
+
+
+@check('floor', 0, 'math.floor')
+def _():
+    return [math.floor(v) for v in (1.7, -1.2, 3)]
+
+
+@check('int', 0, 'math.floor, as the page states')
+def _():
+    return [math.floor(v) for v in (1.5, -1.5)]
+
+
+@check('ceil', 0, 'math.ceil')
+def _():
+    return [math.ceil(v) for v in (1.2, -1.7, 3)]
+
+
+@check('trunc', 0, 'math.trunc')
+def _():
+    return [math.trunc(v) for v in (1.7, -1.7)]
+
+
+@check('fix', 0, 'math.trunc')
+def _():
+    return [math.trunc(v) for v in (2.9, -2.9)]
+
+
+@check('pi', 0, 'mpmath.pi; sin(pi/6) = 1/2')
+def _():
+    return mp.pi, 0.5
+
+
+@check('sin', 0, 'sin(pi/2) = 1')
+def _():
+    return 1
+
+
+@check('cos', 0, 'cos(0) = 1, cos(pi) = -1')
+def _():
+    return 1, -1
+
+
+@check('tan', 0, 'tan(pi/4) = 1')
+def _():
+    return 1
+
+
+@check('atan', 0, 'mpmath.atan')
+def _():
+    return mp.pi / 4, mp.pi
+
+
+@check('atan2', 0, 'mpmath.atan2')
+def _():
+    return mp.atan2(1, 1), mp.atan2(1, -1)
+
+
+@check('complex', 0, '(1 + 2i)^2 = -3 + 4i')
+def _():
+    return complex(1, 2), complex(1, 2) ** 2
+
+
+@check('fmod', 0, 'math.fmod (the remainder of x\'s sign)')
+def _():
+    return math.fmod(7, 3), math.fmod(-7, 3), math.fmod(7.5, 2)
+
+
+@check('gamma', 0, 'mpmath.gamma: 0!, 4!, sqrt(pi)')
+def _():
+    return [mp.gamma(v) for v in (1, 5, 0.5)]
+
+
+@check('lngamma', 0, 'mpmath.loggamma at 30 digits')
+def _():
+    return mp.loggamma(10), mp.loggamma(200)
+
+
+@check('asum', 0, 'numpy.sum over the planes (the first of the orders 2|2|3)')
+def _():
+    a = np.arange(1, 13, dtype=float).reshape(2, 2, 3)
+    return [1, 2, 3], a.sum(axis=0)
+
+
+@check('amult', 0, 'numpy.matmul of each plane with its transpose')
+def _():
+    a = np.arange(1, 13, dtype=float).reshape(2, 2, 3)
+    return [2, 2, 2], a[0] @ a[0].T
+
+
+@check('acos', 0, 'mpmath.acos')
+def _():
+    return 0, mp.pi / 2
+
+
+@check('asin', 0, 'mpmath.asin')
+def _():
+    return mp.pi / 2, mp.asin(0.5)
+
+
+@check('digamma', 0, 'mpmath.digamma(1) = -Euler\'s constant')
+def _():
+    return -mp.euler
+
+
+@check('trigamma', 0, 'mpmath.psi(1, 1) = pi^2/6')
+def _():
+    return mp.psi(1, 1)
+
+
+@check('dot', 0, '1*4 + 2*5 + 3*6')
+def _():
+    return 32
+
+
+@check('conv', 0, 'numpy.convolve')
+def _():
+    return np.convolve([1, 2, 3], [4, 5, 6])
+
+
+@check('besselj', 0, 'mpmath.besselj at 30 digits')
+def _():
+    return mp.besselj(0, 1), mp.besselj(1, 1)
+
+
+@check('bessely', 0, 'mpmath.bessely at 30 digits')
+def _():
+    return mp.bessely(0, 1)
+
+
+@check('besselk', 0, 'mpmath.besselk at 30 digits')
+def _():
+    return mp.besselk(0, 1)
+
+
+@check('recserar', 0, 'y_t = x_t + 0.5 y_(t-1) by hand')
+def _():
+    return [0.5 ** i for i in range(4)]
+
+
+@check('recsercp', 0, 'y_t = y_(t-1) z_t + c by hand')
+def _():
+    def rec(c):
+        y, out = 1, []
+        for z in (2, 3, 4):
+            y = y * z + c
+            out.append(y)
+        return out
+    return [3, 10, 41], [2, 6, 24] if rec(0) == [2, 6, 24] else rec(0)
+
+
+@check('recservar', 0, 'y_t = x_t + a y_(t-1) by numpy, from y0')
+def _():
+    a = A([0.5, 0], [0.1, 0.5])
+    x = A([9, 9], [1, 0], [0, 1], [1, 1])
+    y = [np.array([1.0, 2])]
+    for t in range(1, 4):
+        y.append(x[t] + a @ y[-1])
+    return y
