@@ -1,7 +1,7 @@
 """The elementwise mathematics and column reductions of matrices.md: mpmath at 30 digits for the
 functions, NumPy for the reductions, the page's own stated rule for the roundings."""
 import math
-from helpnum import check, mp, np, MISS
+from helpnum import check, mp, np, Within, MISS
 
 MPF = mp.mpf
 A = lambda *rows: np.array(rows, dtype=float)  # noqa: E731
@@ -162,9 +162,9 @@ def _():
     return math.fmod(7, 3), math.fmod(-7, 3), math.fmod(7.5, 2)
 
 
-@check('gamma', 0, 'mpmath.gamma: 0!, 4!, sqrt(pi)')
+@check('gamma', 0, 'mpmath.gamma: 0!, 4!, sqrt(pi), to the 5e-11 relative the page states')
 def _():
-    return [mp.gamma(v) for v in (1, 5, 0.5)]
+    return [Within(mp.gamma(v), 5e-11 * mp.gamma(v)) for v in (1, 5, 0.5)]
 
 
 @check('lngamma', 0, 'mpmath.loggamma at 30 digits')
@@ -194,9 +194,9 @@ def _():
     return mp.pi / 2, mp.asin(0.5)
 
 
-@check('digamma', 0, 'mpmath.digamma(1) = -Euler\'s constant')
+@check('digamma', 0, 'mpmath.digamma(1) = -Euler\'s constant, to the 2e-10 the page states')
 def _():
-    return -mp.euler
+    return Within(-mp.euler, 2e-10)
 
 
 @check('trigamma', 0, 'mpmath.psi(1, 1) = pi^2/6')
@@ -214,14 +214,14 @@ def _():
     return np.convolve([1, 2, 3], [4, 5, 6])
 
 
-@check('besselj', 0, 'mpmath.besselj at 30 digits')
+@check('besselj', 0, 'mpmath.besselj at 30 digits, to the 1e-8 the page states')
 def _():
-    return mp.besselj(0, 1), mp.besselj(1, 1)
+    return Within(mp.besselj(0, 1), 1e-8), Within(mp.besselj(1, 1), 1e-8)
 
 
-@check('bessely', 0, 'mpmath.bessely at 30 digits')
+@check('bessely', 0, 'mpmath.bessely at 30 digits, to the 1e-8 the page states')
 def _():
-    return mp.bessely(0, 1)
+    return Within(mp.bessely(0, 1), 1e-8)
 
 
 @check('besselk', 0, 'mpmath.besselk at 30 digits')

@@ -297,9 +297,10 @@ def _():
     return [Fraction(comb(3, k), 8) for k in range(4)]
 
 
-@check('cdfbvn', 0, 'the integral of phi(x) Phi((k - r x)/sqrt(1 - r^2)) up to h, mpmath.quad at 30 digits')
+@check('cdfbvn', 0, 'the integral of phi(x) Phi((k - r x)/sqrt(1 - r^2)) up to h, mpmath.quad at 30 digits, '
+                  'to the 2e-9 the page states')
 def _():
-    return bvn(0, 0, 0.5), [bvn(1, 1, r) for r in (-0.5, 0, 0.5)]
+    return bvn(0, 0, 0.5), [Within(bvn(1, 1, r), 2e-9) for r in (-0.5, 0, 0.5)]
 
 
 @check('cdfbvn2e', 0, 'the four corners of mpmath.quad bivariate probabilities; the bound test not checked')

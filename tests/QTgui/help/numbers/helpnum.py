@@ -83,10 +83,14 @@ def agrees(tok, ref):
         return tok in (('INF', '+INF') if ref > 0 else ('-INF',))
     if not NUMBER.match(tok):
         return False
+    return abs(float(tok) - ref) <= 0.5 * last_unit(tok) * (1 + 1e-9) + 4e-16 * abs(ref)
+
+
+def last_unit(tok):
+    """The value of one unit in the last digit printed."""
     mant, _, exp = tok.lower().partition('e')
     decimals = len(mant.split('.')[1]) if '.' in mant else 0
-    unit = 10.0 ** (int(exp or 0) - decimals)
-    return abs(float(tok) - ref) <= 0.5 * unit * (1 + 1e-9) + 4e-16 * abs(ref)
+    return 10.0 ** (int(exp or 0) - decimals)
 
 
 # --- the checks ------------------------------------------------------------------------------
@@ -169,8 +173,8 @@ _agrees_exact = agrees
 
 
 def agrees(tok, ref):  # noqa: F811
-    if isinstance(ref, Within):
-        return NUMBER.match(tok) is not None and abs(float(tok) - float(ref.value)) <= ref.tol
+    if isinstance(ref, Within):  # the stated accuracy plus the rounding of the print
+        return NUMBER.match(tok) is not None and abs(float(tok) - float(ref.value)) <= ref.tol + last_unit(tok) / 2
     return _agrees_exact(tok, ref)
 
 
