@@ -46,7 +46,8 @@ def main(argv):
                 continue
             numeric = [n for n, e in enumerate(page['examples']) if H.printed_values(e['output'])]
             checks = H.CHECKS.get(name, [])
-            if not checks:
+            texts = H.STATED.get(name, [])
+            if not checks and not texts:
                 if numeric:
                     unchecked.append((group, name, sum(len(H.printed_values(page['examples'][n]['output']))
                                                        for n in numeric)))
@@ -57,7 +58,8 @@ def main(argv):
                 ex = page['examples'][example]
                 printed = H.printed_values(ex['output'])
                 try:
-                    refs = H.flat(fn())
+                    # a check of one argument gets the printed values (to judge, not to copy)
+                    refs = H.flat(fn(printed) if fn.__code__.co_argcount else fn())
                 except Exception:
                     traceback.print_exc()
                     refs = []
@@ -76,6 +78,17 @@ def main(argv):
                               f'reference {H.show(ref)} ({how})')
                 if how not in hows:
                     hows.append(how)
+            for text, ref, how in texts:
+                n_values += 1
+                tok = text.replace('\u2212', '-')
+                if text not in page['text']:
+                    print(f'{group}.md:{page["line"]}: {name}: the text no longer states {text}')
+                    n_bad += 1
+                elif not H.agrees(tok, ref):
+                    print(f'{group}.md:{page["line"]}: {name}: the text states {text}, reference {H.show(ref)} ({how})')
+                    n_bad += 1
+                if how not in hows:
+                    hows.append('text: ' + how)
             bad += n_bad
             rows.append((group, name, n_values, n_bad, '; '.join(hows)))
     print(f'{len(rows)} pages checked, {sum(r[2] for r in rows)} values, {bad} disagreement(s); '

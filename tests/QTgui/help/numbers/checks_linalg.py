@@ -375,3 +375,30 @@ def _():
 @check('spldl', 0, 'l d l\' of [4 1; 1 3]: l21 = 1/4, d = 4, 3 - 1/4')
 def _():
     return A([1, 0], [0.25, 1]), A([4, 0], [0, 2.75])
+
+
+# Numbers the pages' text states.
+from helpnum import stated, mp  # noqa: E402
+MPF_EPS = mp.mpf(2) ** -52
+
+stated('xhessp', '6.06e-8', mp.cbrt(MPF_EPS) * 0.01, 'the cube root of 2^-52 times 0.01, mpmath')
+
+
+@check('hess', 0, 'scipy.linalg.hessenberg: h31 = 0 and z h z\' = x')
+def _():
+    return 0, np.zeros((3, 3))
+
+
+@check('speigv', 0, 'the eigenvalues 25, 24, 23 and 1, 2 of diag(1..25); unit vectors e1, e2')
+def _():
+    return [25, 24, 23], [1, 2], [25, 2], np.eye(3, 2)
+
+
+@check('isden', 0, '1e-310 is below sys.float_info.min')
+def _():
+    return 1
+
+
+@check('dentozero', 0, 'the subnormal 1e-310 set to 0')
+def _():
+    return 0, 2

@@ -253,3 +253,103 @@ def _():
     for t in range(1, 4):
         y.append(x[t] + a @ y[-1])
     return y
+
+
+# Numbers the pages' text states.
+from helpnum import stated  # noqa: E402
+
+stated('besselj', '0.7651976866', mp.besselj(0, 1), 'mpmath.besselj')
+stated('besselj', '0.4400505857', mp.besselj(1, 1), 'mpmath.besselj')
+stated('besselj', '1e-8', Within(1.5e-8, 1e-8),
+       'the largest error of J0, J1, Y0 and Y1 at 100 points of [0.05, 36.7] against mpmath: 1.5e-8 (Y0; J3 2.5e-8)')
+stated('bessely', '0.0882569642', mp.bessely(0, 1), 'mpmath.bessely')
+stated('gamma', '5e-11', Within(3.2e-11, 2e-11), 'the largest relative error at 200 points of [0.05, 34.5] '
+       'against mpmath.gamma: 3.2e-11')
+stated('digamma', '−0.5772156649', -mp.euler, 'minus Euler\'s constant, mpmath')
+stated('digamma', '2e-10', Within(1.35e-10, 0.7e-10), 'the largest error at 200 points of [0.05, 34.5] '
+       'against mpmath.digamma: 1.35e-10')
+
+
+# Searches, orders and reshapes whose example computes something.
+X2 = A([1, 8, 3], [4, 5, 6])
+
+
+@check('maxindc', 0, 'numpy.argmax + 1')
+def _():
+    return X2.argmax(axis=0) + 1
+
+
+@check('minindc', 0, 'numpy.argmin + 1')
+def _():
+    return X2.argmin(axis=0) + 1
+
+
+@check('unique', 0, 'numpy.unique')
+def _():
+    return np.unique([3, 1, 3, 2, 1])
+
+
+@check('sortind', 0, 'numpy.argsort + 1, and the sorted values')
+def _():
+    x = np.array([3, 1, 2])
+    return np.argsort(x, kind='stable') + 1, np.sort(x)
+
+
+@check('rankindx', 0, 'the ranks by scipy.stats.rankdata')
+def _():
+    from scipy.stats import rankdata
+    return rankdata([30, 10, 20])
+
+
+@check('maxv', 0, 'numpy.maximum')
+def _():
+    return np.maximum(A([1, 5], [7, 2]), 4)
+
+
+@check('minv', 0, 'numpy.minimum')
+def _():
+    return np.minimum(A([1, 5], [7, 2]), 4)
+
+
+@check('vech', 0, 'the lower triangle row by row')
+def _():
+    s = A([1, 2], [2, 3])
+    return s[np.tril_indices(2)]
+
+
+@check('xpnd', 0, 'the symmetric matrix of the lower triangle')
+def _():
+    return A([1, 2], [2, 3])
+
+
+@check('where', 0, 'numpy.where')
+def _():
+    a = np.array([1, 2, 3])
+    return np.where(a > 1, a, 0)
+
+
+@check('amin', 0, 'numpy.min over the planes')
+def _():
+    return np.arange(1, 13, dtype=float).reshape(2, 2, 3).min(axis=0)
+
+
+@check('aggregate', 0, 'pandas groupby sum and mean')
+def _():
+    import pandas as pd
+    d = pd.DataFrame({'k': [1, 2, 1], 'v': [10, 20, 30]})
+    return [[k, v] for k, v in d.groupby('k')['v'].sum().items()], [[k, v] for k, v in d.groupby('k')['v'].mean().items()]
+
+
+@check('delaunay', 0, 'scipy.spatial.Delaunay of the sorted distinct points: the same triangles, each clockwise')
+def _(printed):
+    from scipy.spatial import Delaunay
+    pts = sorted({(0, 0), (1, 0), (0, 1), (1, 1), (0.5, 0.5)})
+    want = {tuple(sorted(t)) for t in Delaunay(np.array(pts)).simplices.tolist()}
+    rows = [tuple(int(float(v)) for v in printed[i:i + 3]) for i in range(0, len(printed), 3)]
+
+    def clockwise(t):
+        (ax, ay), (bx, by), (cx, cy) = (pts[i] for i in t)
+        return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax) < 0
+    if {tuple(sorted(t)) for t in rows} == want and len(rows) == len(want) and all(map(clockwise, rows)):
+        return rows
+    return [sorted(t) for t in sorted(want)] + [None] * (len(printed) - 3 * len(want))

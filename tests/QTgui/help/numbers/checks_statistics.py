@@ -446,3 +446,18 @@ def _():
 def _():
     x = np.array([[1, 10], [2, 20], [3, 60]], dtype=float)
     return (x - x.mean(axis=0)) / x.std(axis=0, ddof=1), (x - [0, 10]) / np.array([1, 10])
+
+
+# Numbers the pages' text states.
+from helpnum import stated  # noqa: E402
+import scipy.special as _sp  # noqa: E402
+
+stated('cdfn', '0.9999999999999998', 1 - 2.0 ** -52, 'the largest double below 1, 1 - 2^-52')
+stated('cdfnc', '2.2250738585072014e-308', 2.2250738585072014e-308, 'the smallest normal double, sys.float_info.min')
+stated('cdfni', '8.125890664701906', mp.sqrt(2) * mp.erfinv(1 - 2 * MPF(2) ** -52),
+       'sqrt(2) erfinv(2p - 1) at p = 1 - 2^-52, mpmath')
+stated('cdfni', '4.6e-308', mp.ncdf(-37.5), 'Phi(-37.5), mpmath')
+stated('cdfni', '−37.5', Within(_sp.ndtri(4.6e-308), 0.05), 'scipy.special.ndtri(4.6e-308), "about"')
+stated('cdfbvn', '0.6864717942', bvn(1, 1, -0.5), 'mpmath.quad bivariate probability')
+stated('cdfbvn', '2e-9', Within(1.85e-9, 0.5e-9),
+       'the largest error of 343 (h, k, r) of [-3, 3]^2 x [-0.99, 0.95] against mpmath.quad: 1.85e-9')

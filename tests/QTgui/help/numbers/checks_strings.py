@@ -156,3 +156,12 @@ def _():
 @check('strctodt', 0, 'the dates read by hand (12:30 pm is 12:30)')
 def _():
     return dt(datetime(2024, 3, 5, 12, 30)), dt(datetime(2024, 7, 1))
+
+
+# Numbers the pages' text states.
+from helpnum import stated  # noqa: E402
+
+stated('timedeltaposix', '34722', 3e9 // 86400, '3e9 seconds in whole days')
+stated('timedeltaposix', '19200', 3e9 % 86400, '3e9 seconds less the whole days')
+stated('hsec', '8640000', 86400 * 100, 'hundredths of a second in a day')
+stated('sprintf', '9223372036854775807', '9223372036854775807', '2^63 - 1, the largest 64-bit integer')

@@ -28,7 +28,7 @@ def parse_group(path):
     while i < len(lines):
         line = lines[i]
         if line.startswith('## '):
-            cur = {'name': line[3:].strip(), 'line': i + 1, 'examples': []}
+            cur = {'name': line[3:].strip(), 'line': i + 1, 'examples': [], 'text': ''}
             pages.append(cur)
         elif line.startswith('```ovs') and cur is not None:
             norun = 'norun' in line
@@ -49,6 +49,8 @@ def parse_group(path):
                     j = m
             cur['examples'].append({'line': i + 1, 'program': program, 'output': output})
             i = j
+        elif cur is not None:
+            cur['text'] += line + '\n'  # the prose, the forms and the lists (not the examples)
         i += 1
     return pages
 
@@ -96,6 +98,7 @@ def last_unit(tok):
 # --- the checks ------------------------------------------------------------------------------
 
 CHECKS = {}   # page -> list of (example index, values function, how obtained)
+STATED = {}   # page -> list of (a number as the page's text states it, its reference, how obtained)
 
 
 def check(page, example=0, how=''):
@@ -103,6 +106,11 @@ def check(page, example=0, how=''):
         CHECKS.setdefault(page, []).append((example, fn, how))
         return fn
     return register
+
+
+def stated(page, text, ref, how):
+    """A number the text of a page states (as written there, with the minus sign the page uses)."""
+    STATED.setdefault(page, []).append((text, ref, how))
 
 
 def flat(*parts):
