@@ -25,6 +25,7 @@ import checks_statistics  # noqa: E402,F401
 import checks_linalg  # noqa: E402,F401
 import checks_matrices  # noqa: E402,F401
 import checks_strings  # noqa: E402,F401
+import checks_language  # noqa: E402,F401
 
 
 

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Writes tests/lang/mathfn/page_references.ovs: the values the help pages print for the
-distribution and special functions, computed by torvex and compared with references from mpmath
-at 30 digits (the same references as checks_statistics.py and checks_matrices.py), each to the
-accuracy the function has (double precision, or the accuracy its page states). Run by hand:
+"""Writes tests/lang/mathfn/page_references.ovs: the values the help pages print for the linear
+algebra and the distribution and special functions, computed by torvex and compared with
+references from mpmath at 30 digits or NumPy (as in checks_statistics.py, checks_matrices.py and
+checks_linalg.py), each to the accuracy the function has (double precision, or the accuracy its
+page states). Run by hand:
 
     /usr/bin/python3 tests/QTgui/help/numbers/make_reference_test.py
 
@@ -14,7 +15,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import checks_statistics as S  # noqa: E402
-from helpnum import mp, Phi, bvn, tvn  # noqa: E402
+from helpnum import mp, np, Phi, bvn, tvn  # noqa: E402
+
+A = lambda *rows: np.array(rows, dtype=float)  # noqa: E731
 
 MPF = mp.mpf
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'lang', 'mathfn',
@@ -60,6 +63,22 @@ CASES = [
     ('lngamma(10)~lngamma(200)', [mp.loggamma(10), mp.loggamma(200)], 1e-15, 0, 'mpmath.loggamma'),
     ('trigamma(1)', [mp.pi ** 2 / 6], 1e-15, 0, 'pi^2/6'),
     ('besselk(0, 1)~besselk(1, 1)', [mp.besselk(0, 1), mp.besselk(1, 1)], 1e-15, 0, 'mpmath.besselk'),
+    # The linear algebra of the pages, against NumPy (LAPACK) in double precision.
+    ('inv({ 4 7, 2 6 })', np.linalg.inv(A([4, 7], [2, 6])).ravel(), 1e-14, 1e-16, 'numpy.linalg.inv'),
+    ('det({ 4 7, 2 6 })', [10], 1e-14, 0, '4*6 - 7*2'),
+    ('chol({ 4 2, 2 3 })', np.linalg.cholesky(A([4, 2], [2, 3])).T.ravel(), 1e-15, 1e-16,
+     'numpy.linalg.cholesky, transposed'),
+    ('solpd({ 1, 2 }, { 4 2, 2 3 })', np.linalg.solve(A([4, 2], [2, 3]), [1, 2]), 1e-14, 0, 'numpy.linalg.solve'),
+    ('olsqr({ 1, 2, 4 }, { 1 0, 1 1, 1 2 })', np.linalg.lstsq(A([1, 0], [1, 1], [1, 2]), [1, 2, 4], rcond=None)[0],
+     1e-14, 0, 'numpy.linalg.lstsq'),
+    ('eigh({ 2 1, 1 2 })', np.linalg.eigvalsh(A([2, 1], [1, 2])), 1e-15, 0, 'numpy.linalg.eigvalsh'),
+    ('svds({ 3 1, 1 4, 0 2 })', np.linalg.svd(A([3, 1], [1, 4], [0, 2]), compute_uv=False), 1e-14, 0,
+     'numpy.linalg.svd'),
+    ('ldlsol({ 1, 2 }, ldlp({ 4 1, 1 3 }))', np.linalg.solve(A([4, 1], [1, 3]), [1, 2]), 1e-14, 0,
+     'numpy.linalg.solve'),
+    ('bandsolpd({ 1, 2, 3 }, band({ 4 1 0, 1 4 1, 0 1 4 }, 1))',
+     np.linalg.solve(A([4, 1, 0], [1, 4, 1], [0, 1, 4]), [1, 2, 3]), 1e-14, 0, 'numpy.linalg.solve'),
+    ('norm({ 1 2, 3 4 }, "fro")', [np.sqrt(30)], 1e-15, 0, 'sqrt(30)'),
     # The accuracy the pages state: 5e-11 relative for gamma, 2e-10 for digamma, about 1e-8 for J
     # and Y, 2e-9 for cdfbvn, eight decimals for cdftvn.
     ('gamma({ 5 0.5 })', [mp.gamma(x) for x in (5, 0.5)], 5e-11, 0, 'mpmath.gamma'),
@@ -74,20 +93,22 @@ CASES = [
 
 
 def lit(v):
+    if isinstance(v, np.floating):
+        v = float(v)
     if isinstance(v, S.Fraction):
         v = MPF(v.numerator) / v.denominator
     return mp.nstr(MPF(v), 17, min_fixed=-5, max_fixed=5)
 
 
 def main():
-    lines = ['/* The values the help pages print for the distribution and special functions, against',
-             '   references computed apart from torvex, written by',
+    lines = ['/* The values the help pages print for the distribution and special functions and the linear',
+             '   algebra, against references computed apart from torvex, written by',
              '   tests/QTgui/help/numbers/make_reference_test.py (mpmath at 30 digits unless said).',
              '   Each row compares a computed row with its references, to a relative tolerance (the',
              '   double precision the function keeps) or an absolute one (the accuracy its page states),',
              '   and prints 1 for each value within it. */',
              'proc 1 = within(got, want, rel, abstol);',
-             "    retp((abs(vec(got) - vec(want)) .<= rel * abs(vec(want)) + abstol)');",
+             "    retp((abs(vecr(got) - vecr(want)) .<= rel * abs(vecr(want)) + abstol)');",
              'endp;', '']
     for expr, refs, rel, abstol, how in CASES:
         lines.append(f'/* {how} */')
