@@ -31,6 +31,29 @@ import checks_language  # noqa: E402,F401
 
 
 
+# What the first run found, and what was done (kept here so that the table keeps it).
+FINDINGS = '''
+## Disagreements found
+
+Each printed the method's own value, correct to fewer digits than the page prints. The methods
+are the ones the kernels are built on (Simpson rules of Owen's T, Numerical Recipes' rational
+approximations, a six-term Lanczos series, a short asymptotic series); the pages now state the
+accuracy they keep, and the checks above hold the printed values to it.
+
+| page | printed | reference | what was done |
+|---|---|---|---|
+| cdfbvn | cdfbvn(1, 1, -0.5) = 0.68647180 | 0.6864717942 (mpmath.quad) | the page states an accuracy of about 2e-9 (largest error 1.85e-9 over 343 points) |
+| besselj | besselj(0, 1) = 0.76519768 | 0.7651976866 (mpmath.besselj) | the page states about 1e-8 for orders 0 and 1, a few times that above, and that a fractional order is cut off |
+| bessely | bessely(0, 1) = 0.088256971 | 0.0882569642 (mpmath.bessely) | the page states about 1e-8 |
+| gamma | gamma(5) = 24 printed, 24 − 5.4e-11 computed | 24 | the page states about 5e-11 relatively (found by the language test at double precision) |
+| digamma | digamma(1) off by 9.5e-11 | -0.5772156649 (Euler's constant) | the page states about 2e-10 (found by the language test) |
+
+tests/lang/mathfn/page_references.ovs holds these pages' values (and those of the other
+distribution, special and linear-algebra pages) against the references at double precision or at
+the stated accuracy.
+'''
+
+
 def main(argv):
     table = None
     if '--table' in argv:
@@ -103,6 +126,7 @@ def main(argv):
                     '| group | page | values checked | disagree | reference |\n|---|---|---|---|---|\n')
             for r in rows:
                 f.write(f'| {r[0]} | {r[1]} | {r[2]} | {r[3]} | {r[4]} |\n')
+            f.write(FINDINGS)
             f.write('\n## Pages that print numbers, not checked\n\n'
                     'Their examples print values the references above do not cover (mostly results that are\n'
                     'exact by construction: counts, indices, shapes, copies, flags, file and graphics\n'
