@@ -48,6 +48,11 @@ accuracy they keep, and the checks above hold the printed values to it.
 | gamma | gamma(5) = 24 printed, 24 − 5.4e-11 computed | 24 | the page states about 5e-11 relatively (found by the language test at double precision) |
 | digamma | digamma(1) off by 9.5e-11 | -0.5772156649 (Euler's constant) | the page states about 2e-10 (found by the language test) |
 
+Claims of the pages' text sampled by hand (torvex against references, not rerun by this script):
+cdftvn's "about eight decimals": largest error 2.2e-9 at 40 random limits in [-2.5, 2.5] and
+admissible correlations in [-0.95, 0.95] (SciPy quad of the bivariate conditional); cdfbvn2e's
+error bound: never exceeded at 40 random rectangles, largest error 2.4e-16 (mpmath.quad).
+
 tests/lang/mathfn/page_references.ovs holds these pages' values (and those of the other
 distribution, special and linear-algebra pages) against the references at double precision or at
 the stated accuracy.

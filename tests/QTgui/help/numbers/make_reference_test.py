@@ -87,8 +87,13 @@ CASES = [
      0, 1e-8, 'mpmath.besselj and mpmath.bessely'),
     ('cdfbvn(1, 1, { -0.5 0 0.5 })', [bvn(1, 1, r) for r in (-0.5, 0, 0.5)], 0, 2e-9,
      'mpmath.quad of phi(x) Phi((k - r x)/sqrt(1 - r^2)) up to h'),
-    ('cdftvn(1, 1, 1, 0.9, 0.9, 0.9)', [tvn(1, 1, 1, 0.9, 0.9, 0.9)], 0, 5e-9,
+    ('cdftvn({ 1, 1.97 }, { 1, -0.39 }, { 1, 0.45 }, { 0.9, -0.89 }, { 0.9, -0.6 }, { 0.9, 0.33 })',
+     [tvn(1, 1, 1, 0.9, 0.9, 0.9), tvn(1.97, -0.39, 0.45, -0.89, -0.6, 0.33)], 0, 5e-9,
      'mpmath.quad of the bivariate conditional over X1 (15 digits)'),
+    # cdfbvn2e is not bound to the accuracy of cdfbvn: its rectangles keep double precision.
+    ('rectangle({ -0.5, 1.2 }, { 1, -2 }, { 0.2, -1 }, { 0.7, 1.5 }, { 0.3, -0.8 })',
+     [S.rect(-0.5, 1, 0.2, 0.7, 0.3), S.rect(1.2, -2, -1, 1.5, -0.8)], 1e-13, 1e-16,
+     'the four corners of mpmath.quad bivariate probabilities'),
 ]
 
 
@@ -109,6 +114,12 @@ def main():
              '   and prints 1 for each value within it. */',
              'proc 1 = within(got, want, rel, abstol);',
              "    retp((abs(vecr(got) - vecr(want)) .<= rel * abs(vecr(want)) + abstol)');",
+             'endp;', '',
+             '/* The probabilities of cdfbvn2e, without their bounds. */',
+             'proc 1 = rectangle(h, dh, k, dk, r);',
+             '    local p, e;',
+             '    { p, e } = cdfbvn2e(h, dh, k, dk, r);',
+             '    retp(p);',
              'endp;', '']
     for expr, refs, rel, abstol, how in CASES:
         lines.append(f'/* {how} */')
