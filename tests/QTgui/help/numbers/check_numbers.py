@@ -49,6 +49,10 @@ accuracy they keep, and the checks above hold the printed values to it.
 | gamma | gamma(5) = 24 printed, 24 − 5.4e-11 computed | 24 | the page states about 5e-11 relatively (found by the language test at double precision) |
 | digamma | digamma(1) off by 9.5e-11 | -0.5772156649 (Euler's constant) | the page states about 2e-10 (found by the language test) |
 
+The random page said each normal draw is the inverse normal distribution function of a uniform
+"as rndu draws them" (x/2^32); the draws are those of (x + 0.5)/2^32, which the 8 printed digits
+hide (3.5e-10 apart) and the language test's double precision showed: the page now says so.
+
 Claims of the pages' text sampled by hand (torvex against references, not rerun by this script):
 cdftvn's "about eight decimals": largest error 2.2e-9 at 40 random limits in [-2.5, 2.5] and
 admissible correlations in [-0.95, 0.95] (SciPy quad of the bivariate conditional); cdfbvn2e's

@@ -13,6 +13,12 @@ def sfmt_u(seed, n):
     return [g.next32() / 2 ** 32 for _ in range(n)]
 
 
+def sfmt_mid(seed, n):
+    """The uniforms the normal draws take: the middle of each step, (x + 0.5) / 2^32."""
+    g = SFMT(seed)
+    return [(g.next32() + 0.5) / 2 ** 32 for _ in range(n)]
+
+
 def mt_u(seed, n):
     return np.random.RandomState(seed)._bit_generator.random_raw(n) / 2 ** 32
 
@@ -28,9 +34,9 @@ def lcg(seed, n, m=1664525, c=1013904223):
 SFMT_HOW = 'SFMT19937 in Python, '
 
 
-@check('rndn', 0, SFMT_HOW + 'scipy norm.ppf of its uniforms, the state carried on')
+@check('rndn', 0, SFMT_HOW + 'scipy norm.ppf of (x + 0.5)/2^32, the state carried on')
 def _():
-    return norm.ppf(sfmt_u(42, 9))
+    return norm.ppf(sfmt_mid(42, 9))
 
 
 @check('rndu', 0, SFMT_HOW + 'output / 2^32, row after row')
@@ -106,9 +112,9 @@ def _():
     return [(-math.log(1 - u)) ** 0.5 for u in sfmt_u(4, 4)]
 
 
-@check('rndmvn', 0, SFMT_HOW + 'mu + L z, L = numpy.linalg.cholesky(v), z by norm.ppf')
+@check('rndmvn', 0, SFMT_HOW + 'mu + L z, L = numpy.linalg.cholesky(v), z by norm.ppf((x + 0.5)/2^32)')
 def _():
-    z = norm.ppf(sfmt_u(42, 6)).reshape(3, 2)
+    z = norm.ppf(sfmt_mid(42, 6)).reshape(3, 2)
     L = np.linalg.cholesky(np.array([[1, 0.5], [0.5, 2]]))
     return z @ L.T + [1, 2]
 

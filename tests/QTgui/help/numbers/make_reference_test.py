@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Writes tests/lang/mathfn/page_references.ovs: the values the help pages print for the linear
-algebra and the distribution and special functions, computed by torvex and compared with
-references from mpmath at 30 digits or NumPy (as in checks_statistics.py, checks_matrices.py and
-checks_linalg.py), each to the accuracy the function has (double precision, or the accuracy its
+algebra, the distribution and special functions and the seeded draws, computed by torvex and
+compared with references from mpmath at 30 digits, NumPy or the generators written here (as in
+the checks_*.py), each to the accuracy the function has (double precision, or the accuracy its
 page states). Run by hand:
 
     /usr/bin/python3 tests/QTgui/help/numbers/make_reference_test.py
@@ -14,6 +14,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import checks_random as R  # noqa: E402
 import checks_statistics as S  # noqa: E402
 from helpnum import mp, np, Phi, bvn, tvn  # noqa: E402
 
@@ -79,6 +80,13 @@ CASES = [
     ('bandsolpd({ 1, 2, 3 }, band({ 4 1 0, 1 4 1, 0 1 4 }, 1))',
      np.linalg.solve(A([4, 1, 0], [1, 4, 1], [0, 1, 4]), [1, 2, 3]), 1e-14, 0, 'numpy.linalg.solve'),
     ('norm({ 1 2, 3 4 }, "fro")', [np.sqrt(30)], 1e-15, 0, 'sqrt(30)'),
+    # The pages' draws: whole 32-bit outputs over 2^32, exactly; normal draws by the inverse
+    # distribution function.
+    ('uniforms(7)', R.sfmt_u(7, 4), 0, 0, 'SFMT19937 written in Python (sfmtref.py), output / 2^32'),
+    ('uniforms(rndcreatestate("mt19937", 123))', R.mt_u(123, 4), 0, 0,
+     'numpy MT19937 (RandomState(123)) raw outputs / 2^32'),
+    ('normals(42)', R.norm.ppf(R.sfmt_mid(42, 6)), 1e-14, 0,
+     'scipy norm.ppf of (x + 0.5)/2^32 of the SFMT19937 outputs x'),
     # The accuracy the pages state: 5e-11 relative for gamma, 2e-10 for digamma, about 1e-8 for J
     # and Y, 2e-9 for cdfbvn, eight decimals for cdftvn.
     ('gamma({ 5 0.5 })', [mp.gamma(x) for x in (5, 0.5)], 5e-11, 0, 'mpmath.gamma'),
@@ -106,14 +114,25 @@ def lit(v):
 
 
 def main():
-    lines = ['/* The values the help pages print for the distribution and special functions and the linear',
-             '   algebra, against references computed apart from torvex, written by',
+    lines = ['/* The values the help pages print for the distribution and special functions, the linear',
+             '   algebra and the seeded draws, against references computed apart from torvex, written by',
              '   tests/QTgui/help/numbers/make_reference_test.py (mpmath at 30 digits unless said).',
              '   Each row compares a computed row with its references, to a relative tolerance (the',
              '   double precision the function keeps) or an absolute one (the accuracy its page states),',
              '   and prints 1 for each value within it. */',
              'proc 1 = within(got, want, rel, abstol);',
              "    retp((abs(vecr(got) - vecr(want)) .<= rel * abs(vecr(want)) + abstol)');",
+             'endp;', '',
+             '/* Draws from a seed or a state, without the new state. */',
+             'proc 1 = uniforms(seed);',
+             '    local u, s;',
+             '    { u, s } = rndu(1, 4, seed);',
+             '    retp(u);',
+             'endp;',
+             'proc 1 = normals(seed);',
+             '    local z, s;',
+             '    { z, s } = rndn(2, 3, seed);',
+             '    retp(z);',
              'endp;', '',
              '/* The probabilities of cdfbvn2e, without their bounds. */',
              'proc 1 = rectangle(h, dh, k, dk, r);',
