@@ -62,6 +62,13 @@ QString runFilesFolder()
 
 QString orvexTitle() { return QStringLiteral("ORVEX %1").arg(ORVEX_RELEASE_MAJOR); }
 
+namespace {
+bool unattended = false;
+} // namespace
+
+bool unattendedRun() { return unattended; }
+void setUnattendedRun(bool on) { unattended = on; }
+
 QWidget* dialogParent()
 {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())

@@ -41,6 +41,11 @@ QString runFilesFolder();
 // "ORVEX 25": the title of the desktop's message boxes.
 QString orvexTitle();
 
+// A run that nobody watches (a batch run, an offscreen window): what would wait on a message box
+// is said on standard error instead. Set once at start, before the window is built.
+bool unattendedRun();
+void setUnattendedRun(bool unattended);
+
 // The parent of a dialog or message box that has no window of its own at hand: the modal dialog
 // shown now, else the main window when it is shown, else the active window; so that the box
 // stays above what opened it.
