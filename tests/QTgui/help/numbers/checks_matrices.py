@@ -353,3 +353,160 @@ def _(printed):
     if {tuple(sorted(t)) for t in rows} == want and len(rows) == len(want) and all(map(clockwise, rows)):
         return rows
     return [sorted(t) for t in sorted(want)] + [None] * (len(printed) - 3 * len(want))
+
+
+# Shapes, copies and selections, against NumPy's own.
+Y6 = A([1, 2, 3], [4, 5, 6])
+NPH = 'numpy '
+
+
+@check('zeros', 0, NPH + 'zeros')
+def _():
+    return np.zeros((2, 3))
+
+
+@check('ones', 0, NPH + 'column_stack with ones')
+def _():
+    return np.column_stack([[1, 2, 3], np.ones(3)])
+
+
+@check('eye', 0, NPH + 'eye')
+def _():
+    return np.eye(3)
+
+
+@check('reshape', 0, NPH + 'reshape, row by row')
+def _():
+    return Y6.reshape(3, 2)
+
+
+@check('reshape', 1, NPH + 'resize (the values repeat)')
+def _():
+    return np.resize([1, 2, 3], (2, 3))
+
+
+@check('reshape', 2, NPH + 'reshape of the 6 of 7 values that fill whole rows; 2.7 rows round to 3, as the page states')
+def _():
+    return np.arange(1, 7).reshape(3, 2), round(2.7)
+
+
+@check('vec', 0, NPH + 'ravel in column order')
+def _():
+    return Y6.ravel(order='F')
+
+
+@check('vecr', 0, NPH + 'ravel in row order')
+def _():
+    return Y6.ravel()
+
+
+@check('rev', 0, NPH + 'flipud')
+def _():
+    return np.flipud(A([1, 2], [3, 4], [5, 6]))
+
+
+@check('packr', 0, 'the rows without a missing value')
+def _():
+    return A([1, 2, 3], [7, 8, 9])
+
+
+@check('miss', 0, 'the -99s missing')
+def _():
+    return 1, MISS, 3, 4, 5, MISS
+
+
+@check('missrv', 0, 'the missing value replaced by 0')
+def _():
+    return A([1, 0], [3, 4])
+
+
+@check('trimr', 0, 'numpy slicing [1:-2]')
+def _():
+    return np.arange(1, 6)[1:-2]
+
+
+@check('selif', 0, NPH + 'boolean rows')
+def _():
+    x = A([1, 10], [3, 30], [5, 50])
+    return x[x[:, 0] > 2]
+
+
+@check('delif', 0, NPH + 'boolean rows, negated')
+def _():
+    x = A([1, 10], [3, 30], [5, 50])
+    return x[~(x[:, 0] > 2)]
+
+
+@check('real', 0, 'the parts of 1 + 2i')
+def _():
+    return 1, 2
+
+
+@check('imag', 0, 'the imaginary part of 1 - 3i')
+def _():
+    return -3
+
+
+@check('conj', 0, 'numpy conj')
+def _():
+    return np.conj(1 + 2j)
+
+
+@check('sorthc', 0, NPH + 'argsort on column 1')
+def _():
+    x = A([3, 1], [1, 2], [2, 9])
+    return x[np.argsort(x[:, 0], kind='stable')]
+
+
+@check('__sortc', 0, NPH + 'argsort on column 2')
+def _():
+    x = A([3, 1], [1, 2], [2, 9])
+    return x[np.argsort(x[:, 1], kind='stable')]
+
+
+@check('sortindc', 0, NPH + 'argsort of the texts + 1')
+def _():
+    return np.argsort(['pear', 'apple', 'fig']) + 1
+
+
+@check('union', 0, NPH + 'union1d')
+def _():
+    return np.union1d([5, 1, 3], [3, 6])
+
+
+@check('ismember', 0, NPH + 'isin')
+def _():
+    return np.isin(A([1, 2], [3, 4]), [2, 3]).astype(float)
+
+
+@check('indnv', 0, 'the positions (from 1) in w, missing where absent')
+def _():
+    w = [10, 20, 30]
+    return [w.index(v) + 1 if v in w else MISS for v in (30, 15, 10)]
+
+
+@check('indcv', 0, 'the positions (from 1) in h, case ignored')
+def _():
+    h = ['a', 'b', 'c']
+    return [h.index(v) + 1 for v in ('b', 'a')]
+
+
+@check('lagtrim', 0, 'the lags 1 and 2 of 1..4, the rows without a missing lag')
+def _():
+    x = np.arange(1, 5, dtype=float)
+    return np.column_stack([x[1:3], x[0:2]])
+
+
+@check('shiftc', 0, 'numpy roll with the vacated places filled')
+def _():
+    return [0, 1, 2, 3], [2, 3, 4, 9]
+
+
+@check('shiftr', 0, 'numpy roll with the vacated places filled with 0')
+def _():
+    return [0, 1, 2, 3], [3, 4, 0, 0]
+
+
+@check('rotater', 0, NPH + 'roll')
+def _():
+    return np.roll([1, 2, 3, 4], 1), np.roll([1, 2, 3, 4], -1)
