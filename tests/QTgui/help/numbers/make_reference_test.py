@@ -80,6 +80,18 @@ CASES = [
     ('bandsolpd({ 1, 2, 3 }, band({ 4 1 0, 1 4 1, 0 1 4 }, 1))',
      np.linalg.solve(A([4, 1, 0], [1, 4, 1], [0, 1, 4]), [1, 2, 3]), 1e-14, 0, 'numpy.linalg.solve'),
     ('norm({ 1 2, 3 4 }, "fro")', [np.sqrt(30)], 1e-15, 0, 'sqrt(30)'),
+    # Option prices and closed forms.
+    ('europeanbinomcall(100, { 90, 110 }, 0.05, 0, 1, 0.2, 500)',
+     [S.crr(100, k, 0.05, 0, 1, 0.2, 500, False) for k in (90, 110)], 1e-12, 0,
+     'a Cox-Ross-Rubinstein tree written in Python (mpmath)'),
+    ('americanbinomput(100, { 90, 110 }, 0.05, 0, 1, 0.2, 500)',
+     [S.crr(100, k, 0.05, 0, 1, 0.2, 500, True, True) for k in (90, 110)], 1e-12, 0,
+     'a Cox-Ross-Rubinstein tree with early exercise written in Python (mpmath)'),
+    ('cdfnegbinomial({ 1 3 }, 3, 0.5)', [S.negbin_cdf(x, 3, S.Fraction(1, 2)) for x in (1, 3)], 1e-14, 0,
+     'the sum of C(j+r-1, j) p^r (1-p)^j in fractions'),
+    ('cdflaplace(-1, 0, 1)~cdflaplaceinv(0.25, 1, 2)', [mp.exp(-1) / 2, 1 + 2 * mp.log(0.5)], 1e-15, 0,
+     'e^x/2 and mu + b ln(2p)'),
+    ('boxcox({ 0.5 2 4 }, 0.5)', [(mp.sqrt(x) - 1) / 0.5 for x in (0.5, 2, 4)], 1e-15, 0, '(x^l - 1)/l'),
     # The pages' draws: whole 32-bit outputs over 2^32, exactly; normal draws by the inverse
     # distribution function.
     ('uniforms(7)', R.sfmt_u(7, 4), 0, 0, 'SFMT19937 written in Python (sfmtref.py), output / 2^32'),
