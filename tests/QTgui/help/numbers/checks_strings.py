@@ -165,3 +165,63 @@ stated('timedeltaposix', '34722', 3e9 // 86400, '3e9 seconds in whole days')
 stated('timedeltaposix', '19200', 3e9 % 86400, '3e9 seconds less the whole days')
 stated('hsec', '8640000', 86400 * 100, 'hundredths of a second in a day')
 stated('sprintf', '9223372036854775807', '9223372036854775807', '2^63 - 1, the largest 64-bit integer')
+
+
+# Searches and parses, against Python's str, re and json.
+import json  # noqa: E402
+import re  # noqa: E402
+
+
+def find(s, t, start=1):
+    return s.find(t, start - 1) + 1
+
+
+@check('strindx', 0, 'str.find + 1 from the start position')
+def _():
+    return find('abcabc', 'bc'), find('abcabc', 'bc', 3), find('abcabc', 'bc', 6)
+
+
+@check('strindx', 1, 'str.find + 1')
+def _():
+    return [find(s, 'e') for s in ('one', 'three', 'two')]
+
+
+@check('strrindx', 0, 'str.rfind + 1, up to the start position')
+def _():
+    return 'abcabc'.rfind('bc') + 1, 'abcabc'.rfind('bc', 0, 4 - 1 + len('bc')) + 1
+
+
+@check('strlen', 0, 'len')
+def _():
+    return len('hello'), [len(s) for s in ('a', 'bc', '')]
+
+
+@check('strtofcplx', 0, 'complex(3, -4) and 2')
+def _():
+    return complex(3, -4), 2
+
+
+@check('__formatstr', 0, 'the values placed by hand (the texts around them are not numbers)')
+def _():
+    return '3', '5'
+
+
+@check('__regex_match', 0, 're.search with re.IGNORECASE, as the page states')
+def _():
+    return [int(bool(re.search('^[a-z]+[0-9]$', s, re.I))) for s in ('abc1', 'ABC2', 'x12')]
+
+
+@check('__regex_match', 1, 're.search with re.IGNORECASE, each pattern against each text')
+def _():
+    return [[int(bool(re.search(p, s, re.I))) for s in ('xaBy', 'cdcd', 'zz')] for p in ('ab', 'cd')]
+
+
+@check('__jsonparse', 0, 'json.loads')
+def _():
+    d = json.loads('[{"p": 1.5, "q": "u"}, {"p": 2, "q": "v"}]')
+    return json.loads('3.5'), [r['p'] for r in d], json.loads('{"a": {"b": 7}}')['a']['b']
+
+
+@check('__jsonparse', 1, 'float of the text "12.5"')
+def _():
+    return float(json.loads('{"price": "12.5"}')['price'])
