@@ -27,6 +27,7 @@ import checks_matrices  # noqa: E402,F401
 import checks_strings  # noqa: E402,F401
 import checks_language  # noqa: E402,F401
 import checks_random  # noqa: E402,F401
+import checks_dataframes  # noqa: E402,F401
 
 
 
