@@ -510,3 +510,35 @@ def _():
 @check('rotater', 0, NPH + 'roll')
 def _():
     return np.roll([1, 2, 3, 4], 1), np.roll([1, 2, 3, 4], -1)
+
+
+@check('reclassify', 0, 'a dict lookup')
+def _():
+    return [{1: 10, 2: 20}.get(v, v) for v in (1, 2, 3, 4)]
+
+
+@check('findsequence', 0, 'the runs of 1 in 0 1 1 0 1: start rows and the rows after them')
+def _():
+    s, out, i = [0, 1, 1, 0, 1], [], 0
+    while i < len(s):
+        if s[i] == 1:
+            j = i
+            while j < len(s) and s[j] == 1:
+                j += 1
+            out.append([i + 1, j + 1])
+            i = j
+        else:
+            i += 1
+    return out
+
+
+@check('code', 0, 'numpy.select: the first true condition, else the last value')
+def _():
+    x = np.array([1, 5, 9])
+    return np.select([x < 3, x < 7], [10, 20], 30)
+
+
+@check('recode', 0, 'numpy.where')
+def _():
+    x = np.array([1, 5, 9])
+    return np.where(x > 6, -1, x)
