@@ -17,6 +17,7 @@ of the pages (pages.md beside this script is that table, committed).
 import glob
 import os
 import sys
+sys.dont_write_bytecode = True  # no __pycache__ in the tree
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))

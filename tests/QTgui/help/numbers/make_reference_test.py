@@ -12,6 +12,7 @@ The program prints one row of 1s per case; a 0 marks a value off its reference.
 import os
 import re
 import sys
+sys.dont_write_bytecode = True  # no __pycache__ in the tree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import checks_random as R  # noqa: E402
