@@ -402,3 +402,117 @@ def _():
 @check('dentozero', 0, 'the subnormal 1e-310 set to 0')
 def _():
     return 0, 2
+
+
+# Sparse storage and the transform sizes, against scipy.sparse and NumPy.
+import scipy.sparse as sps  # noqa: E402
+
+
+def coo(n, m, v, r, c):
+    return sps.coo_matrix((v, (np.array(r) - 1, np.array(c) - 1)), shape=(n, m)).toarray()
+
+
+D3 = np.diag([4.0, 5, 6])
+
+
+@check('spcreate', 0, 'scipy.sparse.coo_matrix')
+def _():
+    return coo(3, 3, [4, 5, 6], [1, 2, 3], [1, 2, 3])
+
+
+@check('sptodense', 0, 'scipy.sparse.coo_matrix')
+def _():
+    return coo(3, 3, [4, 5, 6], [1, 2, 3], [1, 2, 3])
+
+
+@check('densetosp', 0, 'the elements of magnitude at least 0.01 (scipy.sparse count)')
+def _():
+    d = A([1, 0.001], [0, 2])
+    d[abs(d) < 0.01] = 0
+    return sps.csr_matrix(d).nnz, d
+
+
+@check('densetospre', 0, 'the elements of magnitude at least 0.1 (scipy.sparse count)')
+def _():
+    d = A([4, 0.3, 0], [0, 2, 0.01], [0, 0, 1])
+    d[abs(d) < 0.1] = 0
+    return sps.csr_matrix(d).nnz, d
+
+
+@check('packedtosp', 0, 'scipy.sparse.coo_matrix (repeated places summed)')
+def _():
+    return coo(3, 3, [5, 7, 1, 2], [1, 2, 3, 3], [1, 3, 2, 2])
+
+
+@check('speye', 0, 'numpy.eye')
+def _():
+    return np.eye(2)
+
+
+@check('spzeros', 0, 'the shape, no non-zero')
+def _():
+    return 2, 3, 0
+
+
+@check('spones', 0, 'scipy.sparse.coo_matrix of ones')
+def _():
+    return coo(2, 2, [1, 1], [1, 2], [2, 1])
+
+
+@check('spnumnze', 0, 'scipy.sparse nnz')
+def _():
+    return sps.csr_matrix(D3).nnz
+
+
+@check('spgetnze', 0, 'scipy.sparse.find, by row: value, row, column')
+def _():
+    m = sps.csr_matrix(coo(2, 2, [4, 5], [1, 2], [2, 1]))
+    r, c, v = sps.find(m)
+    order = np.lexsort((c, r))
+    return np.column_stack([v[order], r[order] + 1, c[order] + 1])
+
+
+@check('spdensesubmat', 0, 'numpy slicing')
+def _():
+    return D3[:2, :2]
+
+
+@check('spsubmat', 0, 'numpy slicing')
+def _():
+    return D3[1:, 1:]
+
+
+@check('spdiagrvmat', 0, 'scipy.linalg.block_diag of the planes')
+def _():
+    a = np.arange(1, 9, dtype=float).reshape(2, 2, 2)
+    return sla.block_diag(a[0], a[1])
+
+
+@check('ldlp', 0, 'the packed factor of a 2x2 matrix: 3 rows, 2 columns')
+def _():
+    return 3, 2
+
+
+@check('fft', 1, 'the length padded to the next power of 2')
+def _():
+    return 8
+
+
+@check('fftn', 0, 'numpy.fft.fft(x)[0] / n, no padding')
+def _():
+    return 5, (np.fft.fft(np.arange(1, 6)) / 5)[0].real
+
+
+@check('rfftn', 0, 'no padding: 6 columns')
+def _():
+    return 6
+
+
+@check('rfftnp', 0, 'numpy.fft.rfft: n/2 + 1 columns')
+def _():
+    return len(np.fft.rfft(np.arange(6)))
+
+
+@check('lapgeigv', 0, 'the shape of the right vectors')
+def _():
+    return 2, 2
