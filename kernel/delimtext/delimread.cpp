@@ -52,7 +52,33 @@ const char* pastLineEnd(const char* x, const char* e) {
     return (*x == '\r' && x + 1 < e && x[1] == '\n') ? x + 2 : x + 1;
 }
 
-bool oddQuotes(const char* b, const char* e, char q) { return (std::count(b, e, q) & 1) != 0; }
+constexpr uint64_t BYTE_ONES = 0x0101010101010101ull;
+
+// 0x80 in each byte of w that equals that byte of pattern, 0 elsewhere: exact, no carry crosses
+// a byte.
+uint64_t equalBytes(uint64_t w, uint64_t pattern) {
+    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    w ^= pattern;
+    return ~(((w & LOW7) + LOW7) | w | LOW7);
+}
+
+// The bytes marked 0x80 in m, summed by a multiply.
+int64_t countMarks(uint64_t m) { return int64_t(((m >> 7) * BYTE_ONES) >> 56); }
+
+// The bytes d of [b, e): eight at a time, the rest one by one.
+int64_t countByte(const char* b, const char* e, char d) {
+    const uint64_t pattern = BYTE_ONES * uint8_t(d);
+    int64_t n = 0;
+    for (; e - b >= 8; b += 8) {
+        uint64_t w;
+        std::memcpy(&w, b, 8);
+        n += countMarks(equalBytes(w, pattern));
+    }
+    for (; b < e; ++b) n += *b == d;
+    return n;
+}
+
+bool oddQuotes(const char* b, const char* e, char q) { return (countByte(b, e, q) & 1) != 0; }
 
 // The records of [p, e) one after another: a record is a line, or several where a quoted run
 // holds line ends. A run is open after an odd number of quote characters (a doubled quote inside
@@ -185,32 +211,6 @@ void splitLine(const char* b, const char* e, char d, char q, std::vector<FieldRe
     f->push_back({s, uint64_t(w - s)});
 }
 
-constexpr uint64_t BYTE_ONES = 0x0101010101010101ull;
-
-// 0x80 in each byte of w that equals that byte of pattern, 0 elsewhere: exact, no carry crosses
-// a byte.
-uint64_t equalBytes(uint64_t w, uint64_t pattern) {
-    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
-    w ^= pattern;
-    return ~(((w & LOW7) + LOW7) | w | LOW7);
-}
-
-// The bytes marked 0x80 in m, summed by a multiply.
-int64_t countMarks(uint64_t m) { return int64_t(((m >> 7) * BYTE_ONES) >> 56); }
-
-// The bytes d of [b, e): eight at a time, the rest one by one.
-int64_t countByte(const char* b, const char* e, char d) {
-    const uint64_t pattern = BYTE_ONES * uint8_t(d);
-    int64_t n = 0;
-    for (; e - b >= 8; b += 8) {
-        uint64_t w;
-        std::memcpy(&w, b, 8);
-        n += countMarks(equalBytes(w, pattern));
-    }
-    for (; b < e; ++b) n += *b == d;
-    return n;
-}
-
 // The lines of [b, e), line feeds ending them and no quote characters holding them open, and the
 // local 0-based numbers of the blank ones into blanks, by words: a blank line is a line feed at
 // b or right after another.
@@ -244,21 +244,21 @@ int64_t plainLines(const char* b, const char* e, std::vector<int64_t>* blanks) {
 
 // The field count of the line [b, e), as splitLine counts.
 int64_t countFields(const char* b, const char* e, char d, char q) {
-    const uint64_t len = uint64_t(e - b);
+    // from quote to quote: the delimiters between them counted where no run is open
     int64_t n = 1;
-    if (!std::memchr(b, q, len)) return n + countByte(b, e, d);
     bool quoted = false;
-    for (const char* c = b; c < e; ++c) {
-        if (quoted) {
-            if (*c == q && c + 1 < e && c[1] == q) ++c;
-            else if (*c == q) quoted = false;
-        } else if (*c == q) {
-            quoted = true;
-        } else if (*c == d) {
-            ++n;
+    for (const char* c = b;;) {
+        const char* x = static_cast<const char*>(std::memchr(c, q, size_t(e - c)));
+        if (!x) x = e;
+        if (!quoted) n += countByte(c, x, d);
+        if (x == e) return n;
+        if (quoted && x + 1 < e && x[1] == q) { // a doubled quote inside a run
+            c = x + 2;
+            continue;
         }
+        quoted = !quoted;
+        c = x + 1;
     }
-    return n;
 }
 
 // The count most of the rows have, the smallest of equals.
@@ -857,7 +857,7 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
             }
         } else {
             LineCursor cur{start, e, false, q, true};
-            const char *lb, *le;
+            const char *lb = nullptr, *le = nullptr; // next sets both: the record starts before e
             cur.next(&lb, &le);
             line += cur.breaks;
             p = cur.p;

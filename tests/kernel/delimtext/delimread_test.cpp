@@ -214,6 +214,33 @@ TEST(DelimRead, RaggedLineCountsEveryDelimiter) {
     }
 }
 
+// A ragged line with quote characters anywhere (opening runs, doubled inside them, inside
+// unquoted fields, after a run): its fields counted as a byte-by-byte walk of the runs counts them,
+// lines short and long; a line that leaves a run open is left out.
+TEST(DelimRead, RaggedQuotedLineCountsDelimitersOutsideRuns) {
+    std::mt19937 gen(12);
+    const std::string bytes = {',', ',', '"', '"', 'x', char(',' ^ 1), '\xff', ' '};
+    for (int len = 1; len < 70; ++len)
+        for (int k = 0; k < 20; ++k) {
+            std::string line;
+            for (int i = 0; i < len; ++i) line += bytes[gen() % bytes.size()];
+            int64_t fields = 1;
+            bool quoted = false;
+            for (size_t c = 0; c < line.size(); ++c) {
+                if (quoted && line[c] == '"' && c + 1 < line.size() && line[c + 1] == '"') ++c;
+                else if (line[c] == '"') quoted = !quoted;
+                else if (!quoted && line[c] == ',') ++fields;
+            }
+            if (quoted) continue;
+            const std::string s = "a,b\n" + line + "\n";
+            DelimScan sc;
+            ASSERT_TRUE(delimScan(textOf(s), 1, 100, &sc));
+            EXPECT_EQ(sc.openLine, 0) << line;
+            EXPECT_EQ(sc.badLine, fields == 2 ? 0 : 2) << line;
+            EXPECT_EQ(sc.badFields, fields == 2 ? 0 : fields) << line;
+        }
+}
+
 // Quoted runs hold line ends (LF, CRLF, bare CR): a record is numbered by its first line, the
 // lines inside it start no row, and its cell keeps the line end.
 TEST(DelimRead, QuotedLineEndsJoinLines) {
