@@ -16,7 +16,7 @@ for ((i = 0; i < ${#args[@]}; i++)); do
   esac
 done
 case $src in
-  */Unity/unity_*) ;;
+  */Unity/unity_* | Unity/unity_*) ;;
   *) exec "$@" ;;
 esac
 
@@ -31,7 +31,7 @@ mapfile -t files < <(sed -n 's/^#include "\(.*\)"$/\1/p' "$src")
 # The first error names the later of two clashing files.
 root=$(cd "$(dirname "$0")/.." && pwd)
 clash=$(grep -m 1 -E '^[^ ]+:[0-9]+:[0-9]+: error: ' "$log" || true)
-echo "unity-fallback: ${src##*/} failed${clash:+ at ${clash#"$root/"}}; compiling its ${#files[@]} files one by one (rename the clashing file-local name, or list the file in cmake/OrvexUnity.cmake)" >&2
+echo "unity-fallback: ${src##*/} failed${clash:+ at ${clash#"$root/"}}; compiling its ${#files[@]} files one by one (where two define one file-local name, rename one or list its file in cmake/OrvexUnity.cmake)" >&2
 
 parts=()
 deps=()
