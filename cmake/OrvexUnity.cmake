@@ -26,6 +26,7 @@ set(ORVEX_UNITY_ALONE
   orvex_kernel              kernel/core/assignindexed_sparse.cpp
   orvex_kernel              kernel/core/assignindexed_str.cpp
   orvex_kernel              kernel/core/assignindexed_struct.cpp
+  orvex_kernel              kernel/core/executor.cpp
   orvex_kernel              kernel/core/symtable.cpp
   orvex_kernel              kernel/core/wsbuiltins.cpp
   orvex_kernel              kernel/core/wsnew.cpp
@@ -51,6 +52,7 @@ set(ORVEX_UNITY_ALONE
   orvex_kernel              kernel/numeric/dist/distnormal.cpp
   orvex_kernel              kernel/numeric/integration/mvtintegrate.cpp
   orvex_kernel              kernel/numeric/special/distspecial.cpp
+  orvex_kernel              kernel/output/numtostr.cpp
   orvex_kernel              kernel/output/outfile.cpp
   orvex_kernel              kernel/output/printfm.cpp
   orvex_kernel              kernel/random/rndlegacy.cpp
