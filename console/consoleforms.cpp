@@ -46,8 +46,7 @@ void logJobHeader(const char* name) {
     when[std::strcspn(when, "\n")] = '\0';
 
     std::string path = name ? name : "";
-    for (char& ch : path)
-        if (ch == '\\') ch = '/';
+    consolePathToNative(path.data());
     std::string folder;
     std::string job;
     const size_t slash = path.rfind('/');

@@ -92,11 +92,11 @@ int takeKey() {
 
 namespace {
 
-// A program whose output cannot be written is stopped: its results would be lost.
+// A program whose output cannot be written is stopped: its results would be lost. Thread tasks
+// fail here at once: the first error is kept and stops the program once.
 void outputFailed() {
-    if (consoleState.outputFailed) return;
-    consoleState.outputFailed = errno ? errno : EIO;
-    ORVEX_StopAll();
+    int32_t none = 0;
+    if (consoleState.outputFailed.compare_exchange_strong(none, errno ? errno : EIO)) ORVEX_StopAll();
 }
 
 } // namespace
@@ -111,13 +111,13 @@ void consoleFlushHook() {
 
 bool consoleOutputCheck() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) outputFailed();
-    if (!consoleState.outputFailed) return true;
+    const int32_t failed = consoleState.outputFailed.exchange(0);
+    if (!failed) return true;
     char error[ORVEX_ERROR_TEXT_LEN];
     char text[CONSOLE_PATH_LEN];
     std::snprintf(text, sizeof text, "%s: standard output: %s\n", ORVEX_ErrorText(error, ERR_WRITE_ERROR),
-                  std::strerror(consoleState.outputFailed));
+                  std::strerror(failed));
     ORVEX_WriteError(text);
-    consoleState.outputFailed = 0;
     std::clearerr(stdout);
     return false;
 }

@@ -26,7 +26,7 @@ namespace {
 constexpr const char* HOME_VARIABLE = "ORVEXHOME25";
 constexpr const char* CONFIG_VARIABLE = "ORVEX25_CFG";
 constexpr const char* CONFIG_NAME = "orvex.cfg";
-constexpr const char* BUILD_HOME = "../home/"; // the build tree keeps the home folder beside console/
+constexpr const char* BUILD_HOME = "home/"; // the build tree keeps the home folder beside console/
 
 bool isReadableFile(const char* path) {
     struct stat st {};
@@ -52,13 +52,23 @@ void printBanner() {
     std::fputs("\n", stderr);
 }
 
+// The program's own file as the system names it, every byte kept; false where /proc is not there.
+bool ownProgramFile(char* found, size_t size) {
+    const ssize_t n = readlink("/proc/self/exe", found, size);
+    if (n <= 0 || size_t(n) >= size) return false;
+    found[n] = '\0';
+    return isReadableFile(found);
+}
+
 // The home folder when ORVEXHOME25 is unset: the program's folder when it holds the
 // configuration file (an installed tree), else the build tree's home folder beside it.
 bool homeFromProgram(const char* argv0, char* home, int32_t size) {
     char found[CONSOLE_PATH_LEN];
-    if (findProgramOnPath(argv0 ? argv0 : "", found, sizeof found)) return false;
-    char real[PATH_MAX];
-    if (realpath(found, real) && std::strlen(real) < sizeof found) std::strcpy(found, real);
+    if (!ownProgramFile(found, sizeof found)) {
+        if (findProgramOnPath(argv0 ? argv0 : "", found, sizeof found)) return false;
+        char real[PATH_MAX];
+        if (realpath(found, real) && std::strlen(real) < sizeof found) std::strcpy(found, real);
+    }
     char* slash = std::strrchr(found, '/');
     if (!slash) return false;
     slash[1] = '\0';
@@ -66,7 +76,8 @@ bool homeFromProgram(const char* argv0, char* home, int32_t size) {
     std::string dir = found;
     std::string cfg = dir + CONFIG_NAME;
     if (!isReadableFile(cfg.c_str())) {
-        std::string build = dir + BUILD_HOME;
+        // The parent folder by its name, which is the system's and never normalised.
+        std::string build = dir.substr(0, dir.find_last_of('/', dir.size() - 2) + 1) + BUILD_HOME;
         if (isReadableFile((build + CONFIG_NAME).c_str())) dir = build;
     }
     if (dir.size() >= size_t(size)) return false;

@@ -22,7 +22,7 @@ struct ConsoleState {
     std::atomic<int32_t> interrupt;             // written by the SIGINT handler only through this atomic
     char pending[CONSOLE_PENDING_LEN];
     int32_t pendingCount;
-    int32_t outputFailed;                       // errno of the first failed write to standard output
+    std::atomic<int32_t> outputFailed;          // errno of the first failed write to standard output (thread tasks write too)
     char jobHeader[CONSOLE_JOB_HEADER_LEN];     // batch job info not yet in the log: written before its first error
     bool profiled;                              // profcollect: every run writes a collector file
 };

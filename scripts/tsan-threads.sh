@@ -51,17 +51,18 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
 fi
 TARGETS=(torvex test_compiler test_core_executor test_state test_hashpool_addressset test_hashpool_sort
          test_sniffer_threads test_linalgkit test_numeric_fft test_matrix_sort test_output_builtins
-         test_delimtext_delimread dlibtest dlibother)
+         test_delimtext_delimread dlibtest dlibother test_console)
 cmake --build "$BUILD_DIR" --parallel "$JOBS" --target "${TARGETS[@]}" >&2
 
 # The thread tests: the thread statements in the language and the compiler, the executor, the
 # engine lock, the parallel hash tables, sorts and FFT stages, long sprintf columns formatted in
-# chunks, the delimited reader's chunks, the threaded sniffer, the math threads.
+# chunks, the delimited reader's chunks, the threaded sniffer, the math threads, the console's failed
+# writes of standard output from thread tasks.
 TESTS='^lang/threads/|^lang/parser/threadfor$|^ThreadStatements\.|^ThreadStores\.|^Executor\.|^LockFixture\.'
 TESTS+='|^AddressSet\.|^Hashpool|^SniffThreads\.|^LkThreads\.|^FftEngine\.|^lang/linalg/fft/fft_long_bits$'
 TESTS+='|^lang/matrix/sort/sort_long_bits$|^lang/matrix/sets/unique_long$|^SortLayer\.HeapRowSortTakesTheParallelSort'
 TESTS+='|^Builtins\.SprintfLongColumn|^lang/output/sprintf_many_rows$|^lang/output/sprintf_in_threads$'
-TESTS+='|^DelimRead\.|^lang/support/loadd_long_text$'
+TESTS+='|^DelimRead\.|^lang/support/loadd_long_text$|^ConsoleHooks\.OutputFailuresOfManyThreads'
 export LD_LIBRARY_PATH=$TBB_PREFIX/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 # The suppressions (tests/tsan.supp) hold what the sanitizer cannot see through; options of the
 # caller's TSAN_OPTIONS come after and win.

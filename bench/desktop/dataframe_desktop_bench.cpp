@@ -3,8 +3,6 @@
 // same command in torvex (each a program run of its own after the load, net of the load), and the
 // time to open the dataframe in the data page with its visible rows drawn. Prints the figures;
 // not run by the tests. Run it on a display: xvfb-run -a build/bench/desktop/orvex_bench_desktop_dataframe
-#include "app/mainwindow.h"
-#include "app/pageareas.h"
 #include "data/matrixeditor.h"
 #include "execution/commandaction.h"
 #include "framework/objectregistry.h"
@@ -38,9 +36,7 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     desktopbench::useScratchFolders(scratch);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("ORVEX bench"));
-    QCoreApplication::setApplicationName(QStringLiteral("dataframe bench"));
-    registerPageAreas();
+    nameBench("dataframe bench");
 
     const QString csv = scratch.filePath(QStringLiteral("big.csv"));
     QFile file(csv);
@@ -53,9 +49,7 @@ int main(int argc, char** argv)
     load.write("df = loadd(\"big.csv\");\n");
     load.close();
 
-    auto* window = new MainWindow({QStringLiteral("orvex")}); // the executor keeps its pages to the end
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window) || !waitIdle())
+    if (!openMainWindow())
         return 1;
     CommandAction* executor = CommandAction::instance();
     executor->execute(QStringLiteral("df = loadd(\"%1\");").arg(csv));

@@ -3,8 +3,6 @@
 // (built as orvex builds it) against the same command in torvex (net of the load), and the time to
 // open the 10^7 x 2 matrix in a tab with its visible rows drawn. Prints the figures; not run by the
 // tests. Run it on a display: xvfb-run -a build/bench/desktop/orvex_bench_desktop_datatabs
-#include "app/mainwindow.h"
-#include "app/pageareas.h"
 #include "data/matrixeditor.h"
 #include "execution/commandaction.h"
 #include "framework/modemanager.h"
@@ -47,18 +45,14 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     desktopbench::useScratchFolders(scratch);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("ORVEX bench"));
-    QCoreApplication::setApplicationName(QStringLiteral("data tabs bench"));
-    registerPageAreas();
+    nameBench("data tabs bench");
 
     const QString csv = scratch.filePath(QStringLiteral("big.csv"));
     const QByteArray load = QByteArray("df = loadd(\"big.csv\"); ") + MATRICES + "\n";
     if (!writeFile(csv, labelledCsv(FRAME_ROWS, LABELS)) || !writeFile(scratch.filePath("load.ovs"), load))
         return 1;
 
-    auto* window = new MainWindow({QStringLiteral("orvex")}); // the executor keeps its pages to the end
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window) || !waitIdle())
+    if (!openMainWindow())
         return 1;
     CommandAction* executor = CommandAction::instance();
     executor->execute(QStringLiteral("df = loadd(\"%1\"); %2").arg(csv, QLatin1String(MATRICES)));

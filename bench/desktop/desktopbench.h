@@ -2,6 +2,8 @@
 // trivial command in torvex after the benchmark's load.ovs.
 #pragma once
 
+#include "app/mainwindow.h"
+#include "app/pageareas.h"
 #include "execution/commandaction.h"
 
 #include <QElapsedTimer>
@@ -28,6 +30,23 @@ inline void useScratchFolders(const QTemporaryDir& scratch)
     qputenv("XDG_CONFIG_HOME", scratch.filePath("config").toLocal8Bit());
     qputenv("TMPDIR", scratch.path().toLocal8Bit());
     qputenv("ORVEXHOME25", ORVEX_TEST_HOME);
+}
+
+// The application's names for its settings, and the page areas registered; after the QApplication.
+inline void nameBench(const char* name)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("ORVEX bench"));
+    QCoreApplication::setApplicationName(QString::fromLatin1(name));
+    registerPageAreas();
+}
+
+// The main window as orvex builds it, shown with its interpreter idle; null when it does not come
+// up. Never deleted: the executor keeps its pages to the end.
+inline MainWindow* openMainWindow()
+{
+    auto* window = new MainWindow({QStringLiteral("orvex")});
+    window->show();
+    return QTest::qWaitForWindowExposed(window) && waitIdle() ? window : nullptr;
 }
 
 inline double median(std::vector<double> v)

@@ -75,10 +75,17 @@ CASES=(
 )
 
 # Seconds of a run of the setup and, when given, the statement; the marker file "go.fmt" appears
-# when the setup is done.
+# when the setup is done. What torvex said is kept in "ran".
 run() {
   rm -f go.fmt
-  "$TORVEX" -nb -b -e "$1 go = 1; save go; $2" >/dev/null 2>&1 </dev/null
+  "$TORVEX" -nb -b -e "$1 go = 1; save go; $2" >ran 2>&1 </dev/null
+}
+
+# A case whose setup does not come to its marker is reported with torvex's last line and left.
+failed=0
+setup_failed() {
+  echo "$1: setup failed: $(grep -v '^[[:space:]]*$' "$2" | tail -n 1)"
+  failed=1
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -86,6 +93,7 @@ for c in "${CASES[@]}"; do
   IFS='|' read -r name setup statement <<<"$c"
   if [ -n "$PATTERN" ] && ! grep -qE "$PATTERN" <<<"$name"; then continue; fi
   t0=$(now); run "$setup" ""; t1=$(now)
+  if [ ! -e go.fmt ]; then setup_failed "$name" ran; continue; fi
   run "$setup" "" # warm
   t2=$(now); run "$setup" "$statement"; t3=$(now)
   whole=$(echo "($t3 - $t2) - ($t1 - $t0)" | bc -l)
@@ -95,7 +103,8 @@ for c in "${CASES[@]}"; do
     rm -f go.fmt said
     "$TORVEX" -nb -b -e "$setup go = 1; save go; $statement" >said 2>&1 </dev/null &
     pid=$!
-    while [ ! -e go.fmt ]; do sleep 0.01; done
+    while [ ! -e go.fmt ] && kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+    if [ ! -e go.fmt ]; then wait "$pid"; line=""; setup_failed "$name" said; break; fi
     sleep "$(echo "$whole * $f" | bc -l)"
     s=$(now)
     kill -INT "$pid" 2>/dev/null
@@ -108,5 +117,6 @@ for c in "${CASES[@]}"; do
     if [ "$(echo "$e - $m > 0.05" | bc -l)" = 1 ]; then line+=" (exit $(printf %.3f "$(echo "$e - $s" | bc -l)") s)"; fi
     if [ "$(echo "$l > $worst" | bc -l)" = 1 ]; then worst=$l; fi
   done
-  echo "$line; worst $(printf %.3f "$worst") s"
+  [ -n "$line" ] && echo "$line; worst $(printf %.3f "$worst") s"
 done
+exit "$failed"

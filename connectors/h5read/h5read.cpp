@@ -146,6 +146,28 @@ void openSet(Reader& r, const std::string& name) {
     r.out.byte(r.kind);
 }
 
+// A read of the open set that the library refused: a filter of its pipeline that this build
+// lacks is named (the set's creation properties tell it even then); with every filter at hand the
+// stored values are damaged.
+void readFailed(Reader& r) {
+    Id create(H5Dget_create_plist(r.set.id), H5Pclose);
+    const int filters = create.ok() ? H5Pget_nfilters(create.id) : 0;
+    for (int k = 0; k < filters; ++k) {
+        unsigned flags = 0, config = 0;
+        size_t values = 0;
+        char name[H5_FILTER_NAME_BYTES_MAX + 1] = "";
+        const H5Z_filter_t id =
+            H5Pget_filter2(create.id, unsigned(k), &flags, &values, nullptr, sizeof name, name, &config);
+        if (id < 0 || H5Zfilter_avail(id) > 0) continue;
+        name[H5_FILTER_NAME_BYTES_MAX] = '\0';
+        failed(r, H5_STEP_FILTER);
+        r.out.u32(uint32_t(id));
+        r.out.text(name);
+        return;
+    }
+    failed(r, H5_STEP_READ);
+}
+
 // Reads one slab (start, count) of the open set and sends it as a piece placed from origin (the
 // request's start); false after 'E'.
 bool sendSlab(Reader& r, const std::vector<hsize_t>& origin, const std::vector<hsize_t>& start,
@@ -163,7 +185,7 @@ bool sendSlab(Reader& r, const std::vector<hsize_t>& origin, const std::vector<h
         return false;
     }
     if (H5Dread(r.set.id, H5T_NATIVE_DOUBLE, mem.id, r.rank == 0 ? H5S_ALL : r.space.id, H5P_DEFAULT, buf.data()) < 0) {
-        failed(r, H5_STEP_READ);
+        readFailed(r);
         return false;
     }
     r.out.byte(H5_TAG_PIECE);

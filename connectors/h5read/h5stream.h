@@ -26,7 +26,9 @@
 //   none       'N'  -                                         the set has no such attribute
 //   texts      'T'  rank:u32 dims:u64[rank] then per element length:u32 text
 //   numbers    'M'  rank:u32 dims:u64[rank] values:f64[elements]
-//   failed     'E'  step:u8                                   the H5_STEP_ that failed
+//   failed     'E'  step:u8                                   the H5_STEP_ that failed; after
+//                                                             H5_STEP_FILTER the filter's
+//                                                             id:u32 nameLength:u32 name
 //
 // A read, an attribute and a conversion refer to the set of the last 'S' that opened. Ranks are at most
 // H5_RANK_MAX, texts at most H5_TEXT_BYTES_MAX bytes, attributes at most H5_ATTR_ELEMENTS_MAX
@@ -55,6 +57,8 @@ constexpr uint32_t H5_RANK_MAX = 32;
 // Names of sets and attributes, and one text of an attribute.
 constexpr uint32_t H5_NAME_BYTES_MAX = uint32_t(1) << 16;
 constexpr uint32_t H5_TEXT_BYTES_MAX = uint32_t(1) << 26;
+// The name a filter's pipeline entry keeps (the file's own text: read at most this much).
+constexpr uint32_t H5_FILTER_NAME_BYTES_MAX = 255;
 // Elements of one attribute: attributes live in object headers and small heaps.
 constexpr uint64_t H5_ATTR_ELEMENTS_MAX = uint64_t(1) << 26;
 
@@ -76,7 +80,8 @@ enum H5Step : uint8_t {
     H5_STEP_SET_SPACE,   // its data space or type cannot be had
     H5_STEP_SELECT,      // the block does not fit the set
     H5_STEP_MEMSPACE,    // no memory space for the block
-    H5_STEP_READ,        // the library's read failed
+    H5_STEP_READ,        // the library's read failed with every filter of the set at hand: damage
+    H5_STEP_FILTER,      // the set is compressed by a filter this build lacks (named after the step)
     H5_STEP_ATTR_OPEN,
     H5_STEP_ATTR_SPACE,
     H5_STEP_ATTR_RANK,

@@ -1,6 +1,8 @@
 // Folder helpers of the engine. A backslash in a configured path is read as a separator,
-// so settings written with backslashes work unchanged.
+// so settings written with backslashes work unchanged (not in the home or current folder it names).
 #include "base/enginepaths.h"
+
+#include "base/paths.h"
 
 #include <atomic>
 #include <cerrno>
@@ -24,8 +26,7 @@ bool currentFolder(char* buffer) {
 } // namespace
 
 char* engPathToNative(char* path) {
-    for (char* p = path; *p; ++p)
-        if (*p == '\\') *p = '/';
+    pathToNative(path);
     return path;
 }
 

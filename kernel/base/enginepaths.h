@@ -6,7 +6,7 @@
 
 constexpr int32_t ENG_PATH_LEN = 1024; // every path buffer of the engine
 
-// Turns every backslash into the native separator '/'.
+// Turns every backslash into the native separator '/', as pathToNative does.
 char* engPathToNative(char* path);
 // Makes the path absolute in place (relative to the current folder), folding "." and "..";
 // 0, or 1 when the result would not fit or the current folder is unknown.

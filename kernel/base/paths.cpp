@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
@@ -52,9 +53,49 @@ bool agreesWithPrefix(const std::string& s, const char* prefix, size_t n) {
 
 } // namespace
 
+namespace {
+
+std::mutex keptMutex;
+std::string keptHome; // without its trailing separator; guarded by keptMutex
+
+// The length of folder when path begins with it as a whole folder (a separator or the end after
+// it; a backslash there is one the path's writer put), else 0.
+size_t folderPrefixLength(const char* path, std::string_view folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    if (folder.empty() || strncmp(path, folder.data(), folder.size()) != 0) return 0;
+    const char next = path[folder.size()];
+    return next == '\0' || next == '/' || next == '\\' ? folder.size() : 0;
+}
+
+} // namespace
+
+void pathSetHomeFolder(const char* folder) {
+    std::lock_guard<std::mutex> g(keptMutex);
+    keptHome = folder ? folder : "";
+}
+
+size_t pathKeptLength(const char* path) {
+    if (!path || path[0] != '/') return 0;
+    size_t kept;
+    {
+        std::lock_guard<std::mutex> g(keptMutex);
+        kept = folderPrefixLength(path, keptHome);
+    }
+    char cwd[PATH_ABS_MAX + 1];
+    if (getcwd(cwd, sizeof cwd)) kept = std::max(kept, folderPrefixLength(path, cwd));
+    return kept;
+}
+
 void pathToNative(char* path) {
-    for (char* p = path; *p; ++p)
+    if (!strchr(path, '\\')) return;
+    for (char* p = path + pathKeptLength(path); *p; ++p)
         if (*p == '\\') *p = '/';
+}
+
+void pathToNative(std::string& path) {
+    if (path.find('\\') == std::string::npos) return;
+    for (size_t i = pathKeptLength(path.c_str()); i < path.size(); ++i)
+        if (path[i] == '\\') path[i] = '/';
 }
 
 char* pathToNativeStr(char* path) {
@@ -83,16 +124,19 @@ int32_t makeAbsolute(char* path, const char* base, bool anyName) {
             return 0;
         }
         std::string rest = path;
-        for (char& ch : rest)
-            if (ch == '\\') ch = '/';
+        pathToNative(rest);
         // An absolute path names a file as the system spells it: + [ ] * ? | are ordinary characters
-        // there (a home folder below ".../c++/" or ".../x[1]/").
-        if (!anyName &&
-            rest.find_first_of(rest[0] == '/' ? INVALID_ABSOLUTE_PATH_CHARS : INVALID_PATH_CHARS) != std::string::npos)
-            return 1;
+        // there (a home folder below ".../c++/" or ".../x[1]/"), and the home or current folder it
+        // begins with is the system's whatever it holds.
+        if (!anyName) {
+            const bool absolute = rest[0] == '/';
+            const char* invalid = absolute ? INVALID_ABSOLUTE_PATH_CHARS : INVALID_PATH_CHARS;
+            size_t at = rest.find_first_of(invalid);
+            if (at != std::string::npos && absolute) at = rest.find_first_of(invalid, pathKeptLength(rest.c_str()));
+            if (at != std::string::npos) return 1;
+        }
         if (rest.find("//") != std::string::npos) return 1;
-        for (char& ch : lead)
-            if (ch == '\\') ch = '/';
+        if (base) pathToNative(lead); // the current folder is the system's own
         if (rest[0] == '/' || lead == "/") lead.clear();
 
         std::vector<std::string> built;
@@ -157,6 +201,37 @@ char* envCopy(char* dest, size_t n, const char* name) {
     return dest;
 }
 
+std::string pathListQuote(std::string_view entry) {
+    if (entry.find(';') == std::string_view::npos && (entry.empty() || entry[0] != '"')) return std::string(entry);
+    std::string out = "\"";
+    for (char ch : entry) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    return out + '"';
+}
+
+const char* pathListEntry(const char* p, std::string& entry) {
+    entry.clear();
+    if (*p == '"') {
+        const char* q = p + 1;
+        std::string inside;
+        for (; *q; ++q) {
+            if (*q == '"' && q[1] != '"') break;
+            inside += *q;
+            if (*q == '"') ++q; // a doubled quote
+        }
+        if (*q == '"' && (q[1] == ';' || q[1] == '\0')) {
+            entry = std::move(inside);
+            return q[1] == ';' ? q + 2 : nullptr;
+        }
+        // Not one quoted entry: read as written, as before quoting was known.
+    }
+    const char* e = strchr(p, ';');
+    entry.assign(p, e ? size_t(e - p) : strlen(p));
+    return e ? e + 1 : nullptr;
+}
+
 namespace {
 
 constexpr std::string_view WILDCARD_RE = "[^/]*"; // a '*' of a path entry: any name within one folder level
@@ -211,7 +286,8 @@ int32_t walkFolder(const char* dir, const char* prefix, size_t n, const RE2& re,
             }
             if (candidate.size() < n || strncasecmp(candidate.c_str(), prefix, n) != 0) continue;
             if (!RE2::FullMatch(candidate, re)) continue;
-            if (!walkAppend(result, candidate.c_str(), candidate.size()) || !walkAppend(result, ";", 1)) {
+            const std::string entry = pathListQuote(candidate);
+            if (!walkAppend(result, entry.c_str(), entry.size()) || !walkAppend(result, ";", 1)) {
                 closedir(d);
                 return 4;
             }
@@ -262,8 +338,7 @@ int32_t patternSearch(const char* root, const char* pattern, const std::string& 
         r.capacity = size_t(PATH_RESULT_START);
 
         std::string start = root ? root : "";
-        for (char& ch : start)
-            if (ch == '\\') ch = '/';
+        pathToNative(start);
         WalkVisited visited; // walkFolder turns a failed allocation into 4
         int32_t rc = walkFolder(start.c_str(), prefix.c_str(), prefix.size(), re, flags, maxSlashes, &r, visited);
         if (r.length == 0) {
@@ -291,20 +366,17 @@ int32_t pathPatternSearch(const char* root, const char* pattern, int32_t flags, 
 int32_t pathListExpand(const char* root, char** list) {
     if (!list || !*list) return 0;
     try {
-        std::string out;
-        const char* p = *list;
+        std::string out, entry;
         auto addPiece = [&out](const std::string& piece) {
             if (!out.empty() && out.back() != ';') out += ';';
             out += piece;
         };
-        while (*p) {
-            const char* end = strchr(p, ';');
-            if (!end) end = p + strlen(p);
-            std::string entry(p, size_t(end - p));
-            p = *end ? end + 1 : end;
+        for (const char* p = *list; p;) {
+            p = pathListEntry(p, entry);
             if (entry.empty()) continue;
+            pathToNative(entry);
             if (entry.find('*') == std::string::npos) {
-                addPiece(entry);
+                addPiece(pathListQuote(entry));
                 continue;
             }
             // Everything but the wildcard is matched as written: a folder named "c++" or "a(b)" is no expression.
@@ -318,9 +390,8 @@ int32_t pathListExpand(const char* root, char** list) {
                     afterSlash = false;
                     continue;
                 }
-                if (ch == '/' || ch == '\\') {
+                if (ch == '/') {
                     if (afterSlash) continue;
-                    ch = '/';
                     ++slashes;
                     re += ch;
                     afterSlash = true;

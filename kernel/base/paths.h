@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 constexpr int32_t PATH_ABS_MAX = 1028;      // characters of a normalised path; buffers hold 1029 or more
 constexpr int32_t PATH_WALK_LIMIT = 260;    // the wildcard walk's path limit, terminator included
@@ -19,8 +21,15 @@ constexpr int32_t WALK_DIRS = 8;          // offer folders as candidates
 constexpr int32_t WALK_NO_FILES = 16;     // skip regular files
 constexpr int32_t PATH_LIST_EXPAND_FLAGS = WALK_RECURSE | WALK_DIRS | WALK_NO_FILES;
 
-// A backslash is read as a separator: both become '/'.
+// A backslash is read as a separator: both become '/'. Not in the home folder or the current
+// folder a path begins with: the system gave those, and a backslash is a character of their names.
 void pathToNative(char* path);
+void pathToNative(std::string& path);
+// The home folder whose bytes paths beginning with it keep (set with the engine's home).
+void pathSetHomeFolder(const char* folder);
+// How many leading characters of an absolute path name the home folder or the current folder as
+// a whole (0 for none): the part pathToNative leaves as it is.
+size_t pathKeptLength(const char* path);
 char* pathToNativeStr(char* path);
 // 1 when the path names a folder part (holds a separator), else 0. No drives: ':' is ordinary.
 int32_t pathHasDirectory(const char* path);
@@ -42,6 +51,14 @@ int64_t fileSizeOfFd(int fd);
 
 // The variable's value without leading blanks, at most n - 1 characters; "" when unset.
 char* envCopy(char* dest, size_t n, const char* name);
+
+// Search-path lists: entries separated by ';'. An entry that holds a ';' or begins with '"' (a
+// folder below a home whose name holds one) stands between double quotes, each quote of its
+// own doubled; every other entry stands as written.
+std::string pathListQuote(std::string_view entry);
+// The entry that starts at p, its quotes taken off, into entry; where the next entry starts, or
+// null when this one was the last. An empty list is one empty entry.
+const char* pathListEntry(const char* p, std::string& entry);
 
 // Expands the entries with "*" of a ";"-separated list into the matching folders under root.
 // 0, 30 out of memory, or an error of pathPatternSearch.

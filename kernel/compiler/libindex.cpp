@@ -373,7 +373,7 @@ void libFolder(const Workspace* ws, char* dest, size_t size) {
 char* libSearchList(const Workspace* ws) {
     std::string s;
     if (ws->extraLibPath && ws->extraLibPath[0]) s = std::string(ws->extraLibPath) + ";";
-    s += ws->libPath;
+    s += pathListQuote(ws->libPath);
     char* t = static_cast<char*>(malloc(s.size() + 1));
     if (t) memcpy(t, s.c_str(), s.size() + 1);
     return t;
@@ -412,12 +412,9 @@ bool hasLcgExtension(const char* name) {
 
 // The paths a bare library file name was looked for under, ';' separated: what a "not found" names.
 std::string searchedPaths(const char* file, const char* searchList) {
-    std::string out, list = searchList;
-    for (size_t at = 0; at <= list.size();) {
-        size_t semi = list.find(';', at);
-        if (semi == std::string::npos) semi = list.size();
-        std::string dir = list.substr(at, semi - at);
-        at = semi + 1;
+    std::string out, dir;
+    for (const char* at = searchList; at;) {
+        at = pathListEntry(at, dir);
         if (dir.empty()) continue;
         if (dir.back() != '/') dir += '/';
         out += (out.empty() ? "" : ";") + dir + file;

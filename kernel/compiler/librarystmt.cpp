@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/paths.h"
 #include "compiler/comperror.h"
 #include "compiler/compsession.h"
 #include "compiler/libindex.h"
@@ -27,11 +28,9 @@ void listing(Workspace* ws, LibraryIndex* li) {
     char* search = libSearchList(ws);
     std::string out;
     int32_t n = 0;
-    for (const char* p = search ? search : ""; *p;) {
-        const char* e = strchr(p, ';');
-        if (!e) e = p + strlen(p);
-        std::string dir(p, size_t(e - p));
-        p = *e ? e + 1 : e;
+    std::string dir;
+    for (const char* p = search ? search : ""; p;) {
+        p = pathListEntry(p, dir);
         if (dir.empty()) continue;
         if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
         out += (n++ == 0 ? "Library path: " : std::string(LIB_LABEL_WIDTH, ' ')) + dir + "\n";

@@ -49,8 +49,7 @@ void splitPath(const std::string& path, std::string* dir, std::string* file) {
 }
 
 std::string native(std::string s) {
-    for (char& c : s)
-        if (c == '\\') c = '/';
+    pathToNative(s);
     return s;
 }
 

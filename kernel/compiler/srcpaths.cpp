@@ -3,6 +3,7 @@
 // Not normalisation or wildcard expansion of paths (core/paths.cpp).
 #include "compiler/srcpaths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -86,30 +87,22 @@ char* pathAddSeparator(char* path) {
 
 const char* pathListNextCandidate(char* path, const char* list) {
     if (!list) return nullptr;
-    std::string filePart = path;
-    const char* p = list;
-    while (*p == ';') ++p;
-    if (!*p) return nullptr;
-    const char* e = strchr(p, ';');
-    if (!e) e = p + strlen(p);
-    size_t n = size_t(e - p);
-    if (n > size_t(SRCPATH_CANDIDATE_MAX)) n = size_t(SRCPATH_CANDIDATE_MAX);
-    joinCandidate(path, p, n, filePart.c_str());
-    while (*e == ';') ++e;
-    return e;
+    std::string filePart = path, dir;
+    do {
+        list = pathListEntry(list, dir);
+    } while (dir.empty() && list);
+    if (dir.empty()) return nullptr;
+    joinCandidate(path, dir.c_str(), std::min(dir.size(), size_t(SRCPATH_CANDIDATE_MAX)), filePart.c_str());
+    return list ? list : "";
 }
 
 const char* pathListNextDir(char* path, const char* list) {
     if (!list) return nullptr;
-    std::string filePart = path;
-    const char* e = strchr(list, ';');
-    if (!e) e = list + strlen(list);
-    size_t n = size_t(e - list);
-    if (n > size_t(SRCPATH_DIR_MAX)) n = size_t(SRCPATH_DIR_MAX);
+    std::string filePart = path, dir;
+    list = pathListEntry(list, dir);
     // An empty element names the file part alone (the current folder), never the root.
-    joinCandidate(path, list, n, filePart.c_str());
-    if (*e == ';' && e[1]) return e + 1;
-    return nullptr;
+    joinCandidate(path, dir.c_str(), std::min(dir.size(), size_t(SRCPATH_DIR_MAX)), filePart.c_str());
+    return list && *list ? list : nullptr;
 }
 
 int64_t findFileOnPath(const char* list, char* name) { return searchList(list, name, true); }
@@ -142,15 +135,12 @@ char* pathListAddFront(const char* list, const char* dir, const char* base) {
         if (pathMakeAbsoluteFrom(d, base) != 0) return nullptr;
         size_t len = strlen(d);
         if (len > 1 && d[len - 1] == '/') d[--len] = 0;
-        if (list) {
-            for (const char* p = list; *p;) {
-                const char* e = strchr(p, ';');
-                if (!e) e = p + strlen(p);
-                if (size_t(e - p) >= len && strncmp(p, d, len) == 0) return nullptr;
-                p = *e ? e + 1 : e;
-            }
+        std::string entry;
+        for (const char* p = list; p && *p;) {
+            p = pathListEntry(p, entry);
+            if (entry.compare(0, len, d) == 0) return nullptr;
         }
-        std::string out = d;
+        std::string out = pathListQuote(d);
         if (list && *list) out += std::string(";") + list;
         return dupText(out);
     } catch (const std::bad_alloc&) {

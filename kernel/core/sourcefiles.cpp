@@ -2,6 +2,8 @@
 // Not the compiler that registers files, nor the search paths.
 #include "core/sourcefiles.h"
 
+#include "base/paths.h"
+
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -121,11 +123,15 @@ void pathQuoteEscaped(char* buf, size_t size, int32_t quoted) {
     if (!buf || size == 0) return;
     try {
         std::string path(buf, strnlen(buf, size < SRCFILE_LITERAL_PATH + 1 ? size : SRCFILE_LITERAL_PATH));
-        for (char& c : path)
-            if (c == '\\') c = '/';
+        pathToNative(path);
         if (path.empty() || path.back() != '/') path += '/';
-        // Separators are '/' here, so no backslash is left to double for the literal.
-        copyBounded(buf, size, quoted ? '"' + path + '"' : path);
+        // What is left of backslashes and quotes is the home's or current folder's own name.
+        std::string literal;
+        for (char c : path) {
+            if (c == '\\' || c == '"') literal += '\\';
+            literal += c;
+        }
+        copyBounded(buf, size, quoted ? '"' + literal + '"' : literal);
     } catch (const std::bad_alloc&) {
         return;
     }

@@ -119,8 +119,7 @@ bool newSettingText(const ValueCell* y, size_t capacity, bool folder, std::strin
         *err = ERR_ARG_TYPE;
         return false;
     }
-    for (char& ch : *text)
-        if (ch == '\\') ch = '/';
+    pathToNative(*text);
     if (folder && !text->empty() && text->back() != '/') text->push_back('/');
     if (text->size() + 1 > capacity) {
         *err = ERR_ARG_RANGE;

@@ -18,6 +18,7 @@
 #include "engine/enginesetup.h"
 #include "engine/foreignlib.h"
 #include "base/globallocks.h"
+#include "base/paths.h"
 #include "state/workspace.h"
 #include "palettes/guipalette.h"
 
@@ -114,8 +115,7 @@ bool storeText(char* field, size_t size, const std::string& v, const char* key) 
 // path: slashes native; an empty value leaves the setting alone.
 void storePath(char* field, std::string v, const char* key, bool folder) {
     if (v.empty()) return;
-    for (char& c : v)
-        if (c == '\\') c = '/';
+    pathToNative(v);
     if (folder && v.back() != '/') v += '/';
     storeText(field, WS_PATH_LEN, v, key);
 }
@@ -127,9 +127,31 @@ char* dupString(const std::string& v) {
 }
 
 std::string nativeSlashes(std::string v) {
-    for (char& c : v)
-        if (c == '\\') c = '/';
+    pathToNative(v);
     return v;
+}
+
+// A list value as the list reader takes it: split at the ';' the line has outside the folders
+// its references named (a home folder's own ';' is part of its name), each entry's slashes
+// native and quoted where it holds a ';'.
+std::string listValue(const std::string& v, const CfgFolderSpans& folders) {
+    std::string out, entry;
+    size_t span = 0;
+    bool first = true;
+    auto flush = [&]() {
+        if (!first) out += ';';
+        first = false;
+        out += pathListQuote(nativeSlashes(entry));
+        entry.clear();
+    };
+    for (size_t i = 0; i < v.size(); ++i) {
+        while (span < folders.size() && folders[span].second <= i) ++span;
+        const bool inFolder = span < folders.size() && folders[span].first <= i;
+        if (v[i] == ';' && !inFolder) flush();
+        else entry += v[i];
+    }
+    flush();
+    return out;
 }
 
 // The effective path lists follow the configured ones; pattern expansion belongs to the
@@ -163,15 +185,16 @@ struct PassState {
 };
 
 // Applies one key; 0 or an error number that ends the reading.
-int32_t applyKey(Workspace* ws, int32_t key, const std::string& value, PassState& st) {
+// folders: where the value holds the folders its references named.
+int32_t applyKey(Workspace* ws, int32_t key, const std::string& value, const CfgFolderSpans& folders, PassState& st) {
     const char* name = configKeyTable[key];
     switch (key) {
     case K_SRC_PATH: {
-        int32_t e = replacePathList(&ws->srcPathConfigured, &ws->srcPath, nativeSlashes(value), ws->includeDirs);
+        int32_t e = replacePathList(&ws->srcPathConfigured, &ws->srcPath, listValue(value, folders), ws->includeDirs);
         return e ? e : srcPathRebuild(ws); // patterns expanded, #includedir folders in front
     }
     case K_EXTRA_LIB_PATH: {
-        int32_t e = replacePathList(&ws->extraLibPathConfigured, &ws->extraLibPath, nativeSlashes(value), nullptr);
+        int32_t e = replacePathList(&ws->extraLibPathConfigured, &ws->extraLibPath, listValue(value, folders), nullptr);
         return e ? e : libPathRebuild(ws);
     }
     case K_LIB_PATH: storePath(ws->libPath, value, name, false); break;
@@ -301,7 +324,7 @@ int32_t failExpansion(int32_t errnum) {
 // A value that `lookup` marks as a folder (ORVEXDIR, PACKAGEDIR: already expanded) is not read
 // again, so a '$' in a home folder's name stays a character; other values are expanded in turn.
 template <class Lookup>
-int32_t expandReferences(std::string& line, Lookup lookup) {
+int32_t expandReferences(std::string& line, Lookup lookup, CfgFolderSpans* folders = nullptr) {
     size_t from = 0; // where the next reference is looked for
     for (int32_t round = 0;; ++round) {
         size_t d = from;
@@ -325,6 +348,7 @@ int32_t expandReferences(std::string& line, Lookup lookup) {
         if (grown > CFG_MAX_LINE) return failExpansion(ERR_CHARACTER_ARGUMENT_TOO_LONG);
         line.replace(d, close + 1 - d, value);
         from = folder ? d + std::strlen(value) : d;
+        if (folder && folders) folders->emplace_back(d, from); // later references come after it
     }
 }
 } // namespace
@@ -364,13 +388,16 @@ bool cfgReadLine(std::string& line, FILE* f) {
     return readAny;
 }
 
-int32_t cfgExpandNames(std::string& line, const std::string& orvexdir, const char* packageDir) {
-    return expandReferences(line, [&](const std::string& name, int32_t&, bool& folder) -> const char* {
-        folder = name == "ORVEXDIR" || (name == "PACKAGEDIR" && packageDir);
-        if (name == "ORVEXDIR") return orvexdir.c_str();
-        if (name == "PACKAGEDIR" && packageDir) return packageDir;
-        return std::getenv(name.c_str());
-    });
+int32_t cfgExpandNames(std::string& line, const std::string& orvexdir, const char* packageDir, CfgFolderSpans* folders) {
+    return expandReferences(
+        line,
+        [&](const std::string& name, int32_t&, bool& folder) -> const char* {
+            folder = name == "ORVEXDIR" || (name == "PACKAGEDIR" && packageDir);
+            if (name == "ORVEXDIR") return orvexdir.c_str();
+            if (name == "PACKAGEDIR" && packageDir) return packageDir;
+            return std::getenv(name.c_str());
+        },
+        folders);
 }
 
 int32_t cfgExpandOrvexdir(std::string& line) {
@@ -409,7 +436,8 @@ int32_t readSettings(FILE* f, Workspace* ws, const std::string& orvexdir, PassSt
     std::string line;
     while (cfgReadLine(line, f)) {
         if (line.empty()) continue;
-        if (int32_t rc = cfgExpandNames(line, orvexdir, ws->packageDir)) return rc;
+        CfgFolderSpans folders;
+        if (int32_t rc = cfgExpandNames(line, orvexdir, ws->packageDir, &folders)) return rc;
         size_t p = 0;
         while (p < line.size() && isBlank(line[p])) ++p;
         if (p >= line.size()) continue;
@@ -419,7 +447,10 @@ int32_t readSettings(FILE* f, Workspace* ws, const std::string& orvexdir, PassSt
         while (k < line.size() && (isBlank(line[k]) || line[k] == '=')) ++k;
         int32_t index = findKey(key);
         if (index < 0) continue;
-        if (int32_t rc = applyKey(ws, index, line.substr(k), st)) return rc;
+        CfgFolderSpans inValue; // the same spans, counted from the value's start
+        for (const auto& [from, to] : folders)
+            if (to > k) inValue.emplace_back(from > k ? from - k : 0, to - k);
+        if (int32_t rc = applyKey(ws, index, line.substr(k), inValue, st)) return rc;
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "state/settings.h"
 
@@ -35,7 +37,11 @@ int32_t read_config_file(const char* path, Workspace* ws);
 
 // The next logical line into `line`; false at the end of the file.
 bool cfgReadLine(std::string& line, FILE* f);
+// Where an expanded line holds the folders its ORVEXDIR and PACKAGEDIR references named: [from, to).
+using CfgFolderSpans = std::vector<std::pair<size_t, size_t>>;
 // Replaces the $(NAME) references of a pass-2 line; 0 or an error number (last error set).
-int32_t cfgExpandNames(std::string& line, const std::string& orvexdir, const char* packageDir);
+// folders, when given, receives the spans of the folders put in.
+int32_t cfgExpandNames(std::string& line, const std::string& orvexdir, const char* packageDir,
+                       CfgFolderSpans* folders = nullptr);
 // The same for the ORVEXDIR line, environment variables only.
 int32_t cfgExpandOrvexdir(std::string& line);

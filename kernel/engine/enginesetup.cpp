@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "base/errortable.h"
 #include "engine/engineerror.h"
 #include "base/enginepaths.h"
+#include "base/paths.h"
 #include "base/globallocks.h"
 #include "core/errors.h"
 #include "engine/handles.h"
@@ -78,16 +80,17 @@ int32_t engSetHome(const char* name, int32_t explicitly) {
     if (!name) name = "";
     size_t n = std::strlen(name);
     // A name that needs a separator appended must leave room for it.
-    bool needsSep = n > 0 && name[n - 1] != '/' && name[n - 1] != '\\';
+    bool needsSep = n > 0 && name[n - 1] != '/';
     if (n >= size_t(ENG_HOME_LEN) || n + (needsSep ? 1 : 0) >= size_t(ENG_HOME_LEN)) {
         mtengLog(ERR_CHARACTER_ARGUMENT_TOO_LONG, name);
         engSetError(ERR_CHARACTER_ARGUMENT_TOO_LONG);
         return ERR_CHARACTER_ARGUMENT_TOO_LONG;
     }
     std::lock_guard<std::mutex> g(homeMutex);
+    // As given, byte for byte: the program's own folder or the system's may hold a backslash.
     std::memcpy(homeFolder, name, n + 1);
-    engPathToNative(homeFolder);
     engPathAddSeparator(homeFolder);
+    pathSetHomeFolder(homeFolder);
     if (explicitly) homeExplicit = true;
     return 0;
 }
@@ -193,6 +196,26 @@ extern "C" int32_t ORVEX_IsMissing(double x) {
 extern "C" int32_t ORVEX_MakeFullPath(char* path) {
     if (!path) return 1;
     return engPathMakeAbsolute(path);
+}
+
+extern "C" void ORVEX_PathToNative(char* path) {
+    if (path) pathToNative(path);
+}
+
+extern "C" const char* ORVEX_PathListEntry(const char* list, char* entry, int32_t size) {
+    if (!list || !entry || size <= 0) return nullptr;
+    std::string text;
+    const char* next = pathListEntry(list, text);
+    std::snprintf(entry, size_t(size), "%s", text.c_str());
+    return next;
+}
+
+extern "C" int32_t ORVEX_PathListQuote(const char* entry, char* out, int32_t size) {
+    if (!entry || !out || size <= 0) return -1;
+    const std::string text = pathListQuote(entry);
+    if (text.size() >= size_t(size)) return -1;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return int32_t(text.size());
 }
 
 extern "C" void* ORVEX_Malloc(size_t size) {

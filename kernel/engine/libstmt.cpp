@@ -131,10 +131,8 @@ int32_t stmt_lib(VmContext& ctx, int32_t top) {
         valToCString(arg, &ctx.stack[base + 2]);
         source = arg;
     }
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    for (char& c : source)
-        if (c == '\\') c = '/';
+    pathToNative(name);
+    pathToNative(source);
     for (int32_t i = top; i > base; --i) valRelease(ws, &ctx.stack[i]);
 
     // The index: as named with a folder, else in lib_path, else the first extra_lib_path folder holding it.
@@ -147,12 +145,9 @@ int32_t stmt_lib(VmContext& ctx, int32_t top) {
         return VM_REPORTED;
     }
     if (!hasDir && !exists(index) && ws->extraLibPath) {
-        std::string list = ws->extraLibPath;
-        size_t at = 0;
-        while (at <= list.size()) {
-            size_t semi = list.find(';', at);
-            std::string dir = list.substr(at, semi == std::string::npos ? std::string::npos : semi - at);
-            at = semi == std::string::npos ? list.size() + 1 : semi + 1;
+        std::string dir;
+        for (const char* at = ws->extraLibPath; at;) {
+            at = pathListEntry(at, dir);
             if (dir.empty()) continue;
             if (dir.back() != '/') dir += '/';
             std::string candidate;

@@ -114,6 +114,14 @@ char* ORVEX_GetRunFilesFolder(char* buffer);
 double ORVEX_MissingValue(void);
 int32_t ORVEX_IsMissing(double x);
 int32_t ORVEX_MakeFullPath(char* path);
+// A path's backslashes as separators, in place, but in the home or current folder it begins with.
+void ORVEX_PathToNative(char* path);
+// The entry of a ';'-separated search-path list that starts at list, its quotes taken off, into
+// entry (size bytes, cut to fit); where the next entry starts, or null when this was the last.
+const char* ORVEX_PathListEntry(const char* list, char* entry, int32_t size);
+// The entry as the text of a search-path list (quoted where it holds a ';') into out (size bytes);
+// the text's length, or -1 when it does not fit.
+int32_t ORVEX_PathListQuote(const char* entry, char* out, int32_t size);
 void* ORVEX_Malloc(size_t size);
 void* ORVEX_Realloc(void* block, size_t size);
 void ORVEX_Exit(int32_t status);

@@ -51,15 +51,25 @@ constexpr const char* TAGGED_START = "<stata_dta><header><release>";
 struct TypeWidth {
     unsigned code;
     uint64_t bytes;
+    DtaLayout::Kind kind;
 };
-constexpr TypeWidth TAGGED_TYPES[] = {{32768, 8}, {65526, 8}, {65527, 4}, {65528, 4}, {65529, 2}, {65530, 1}};
-constexpr TypeWidth OLD_TYPES[] = {{251, 1}, {252, 2}, {253, 4}, {254, 4}, {255, 8}};
+constexpr TypeWidth TAGGED_TYPES[] = {{32768, 8, DtaLayout::STRL},  {65526, 8, DtaLayout::DOUBLE},
+                                      {65527, 4, DtaLayout::FLOAT}, {65528, 4, DtaLayout::INT32},
+                                      {65529, 2, DtaLayout::INT16}, {65530, 1, DtaLayout::INT8}};
+constexpr TypeWidth OLD_TYPES[] = {{251, 1, DtaLayout::INT8},  {252, 2, DtaLayout::INT16}, {253, 4, DtaLayout::INT32},
+                                   {254, 4, DtaLayout::FLOAT}, {255, 8, DtaLayout::DOUBLE}};
 
 template <size_t N>
-uint64_t typeBytes(unsigned code, uint64_t stringMax, const TypeWidth (&table)[N]) {
-    if (code >= 1 && code <= stringMax) return code;
+uint64_t typeBytes(unsigned code, uint64_t stringMax, const TypeWidth (&table)[N], DtaLayout::Kind* kind = nullptr) {
+    if (code >= 1 && code <= stringMax) {
+        if (kind) *kind = DtaLayout::STRING;
+        return code;
+    }
     for (const TypeWidth& t : table)
-        if (t.code == code) return t.bytes;
+        if (t.code == code) {
+            if (kind) *kind = t.kind;
+            return t.bytes;
+        }
     return 0;
 }
 
@@ -102,12 +112,19 @@ bool mapFile(const std::string& path, Bytes* b) {
     return ok;
 }
 
+// Adds a field of this kind and width at the row's end (when there is a layout to fill).
+void addField(DtaLayout* out, DtaLayout::Kind kind, uint64_t bytes, uint64_t offset) {
+    if (out) out->fields.push_back({kind, uint32_t(bytes), offset});
+}
+
 // Bytes of one row of the tagged releases; 0 for a type no release has.
-uint64_t taggedWidth(const Bytes& b, uint64_t types, uint64_t k) {
+uint64_t taggedWidth(const Bytes& b, uint64_t types, uint64_t k, DtaLayout* out) {
     uint64_t width = 0;
     for (uint64_t j = 0; j < k; ++j) {
-        const uint64_t w = typeBytes(unsigned(b.number(types + 2 * j, 2)), TAGGED_STRING_MAX, TAGGED_TYPES);
+        DtaLayout::Kind kind = DtaLayout::STRING;
+        const uint64_t w = typeBytes(unsigned(b.number(types + 2 * j, 2)), TAGGED_STRING_MAX, TAGGED_TYPES, &kind);
         if (w == 0) return 0;
+        addField(out, kind, w, width);
         width += w;
     }
     return width;
@@ -127,7 +144,7 @@ bool taggedLabels(const Bytes& b, uint64_t at, uint64_t end, uint64_t nameBytes)
     return at <= end && b.tag(at, "</value_labels>") && at + std::strlen("</value_labels>") == end;
 }
 
-bool taggedWhole(Bytes& b, int release) {
+bool taggedWhole(Bytes& b, int release, DtaLayout* out) {
     b.msf = b.tag(std::strlen(TAGGED_START) + 3 + std::strlen("</release><byteorder>"), "MSF");
     const char* mapTag = "</header><map>";
     uint64_t map = 0;
@@ -151,33 +168,44 @@ bool taggedWhole(Bytes& b, int release) {
     const uint64_t k = b.number(kAt, kWidth), n = b.number(nAt, nWidth);
     const uint64_t types = off[MAP_TYPES] + std::strlen("<variable_types>");
     if (!b.tag(off[MAP_TYPES], "<variable_types>") || !b.has(types, 2 * k)) return false;
-    const uint64_t width = taggedWidth(b, types, k);
+    const uint64_t width = taggedWidth(b, types, k, out);
     const uint64_t dataStart = off[MAP_DATA] + std::strlen("<data>");
     const uint64_t dataEnd = off[MAP_STRLS] - std::strlen("</data>");
     if (!b.tag(off[MAP_DATA], "<data>") || dataEnd < dataStart || !b.tag(dataEnd, "</data>")) return false;
     if (k && (width == 0 || n > (dataEnd - dataStart) / width || n * width != dataEnd - dataStart)) return false;
+    if (out) {
+        out->rows = n;
+        out->rowBytes = width;
+        out->dataAt = dataStart;
+        out->strlsAt = off[MAP_STRLS] + std::strlen("<strls>");
+        out->strlsEnd = off[MAP_LABELS] - std::strlen("</strls>");
+        if (!b.tag(off[MAP_STRLS], "<strls>") || out->strlsEnd < out->strlsAt || !b.tag(out->strlsEnd, "</strls>"))
+            return false;
+    }
     return taggedLabels(b, off[MAP_LABELS], off[MAP_CLOSE], release == 117 ? 33 : 129);
 }
 
 // Bytes of one row of releases 113-115; 0 for a type they do not have.
-uint64_t oldWidth(const Bytes& b, uint64_t k) {
+uint64_t oldWidth(const Bytes& b, uint64_t k, DtaLayout* out) {
     uint64_t width = 0;
     for (uint64_t j = 0; j < k; ++j) {
-        const uint64_t w = typeBytes(b.data[size_t(OLD_HEADER + j)], OLD_STRING_MAX, OLD_TYPES);
+        DtaLayout::Kind kind = DtaLayout::STRING;
+        const uint64_t w = typeBytes(b.data[size_t(OLD_HEADER + j)], OLD_STRING_MAX, OLD_TYPES, &kind);
         if (w == 0) return 0;
+        addField(out, kind, w, width);
         width += w;
     }
     return width;
 }
 
-bool oldWhole(Bytes& b, int release) {
+bool oldWhole(Bytes& b, int release, DtaLayout* out) {
     if (!b.has(0, OLD_HEADER)) return false;
     b.msf = b.data[1] == 1;
     const uint64_t k = b.number(4, 2), n = b.number(6, 4);
     const uint64_t formatBytes = release == 113 ? 12 : 49;
     uint64_t at = OLD_HEADER + k + 33 * k + 2 * (k + 1) + formatBytes * k + 33 * k + 81 * k;
     if (!b.has(OLD_HEADER, k) || !b.has(at, 0)) return false;
-    const uint64_t width = oldWidth(b, k);
+    const uint64_t width = oldWidth(b, k, out);
     if (k && width == 0) return false;
     for (;;) { // expansion fields
         if (!b.has(at, 5)) return false;
@@ -188,6 +216,11 @@ bool oldWhole(Bytes& b, int release) {
         at += len;
     }
     if (width && n > (b.size - at) / width) return false;
+    if (out) {
+        out->rows = n;
+        out->rowBytes = width;
+        out->dataAt = at;
+    }
     at += n * width;
     while (at < b.size) { // value-label tables to the end
         if (!b.has(at, OLD_LABEL_HEAD)) return false;
@@ -213,18 +246,36 @@ int releaseOf(const Bytes& b, bool* tagged) {
 
 } // namespace
 
-bool dtaWhole(const std::string& path) {
+namespace {
+
+// Whether the file is whole (releases without checks are), with the layout of a checked one
+// filled when out is given; *checked tells whether its release is one that is checked.
+bool checkFile(const std::string& path, DtaLayout* out, bool* checked) {
+    *checked = false;
     Bytes b;
     if (!mapFile(path, &b)) return true;
     bool tagged = false;
     const int release = releaseOf(b, &tagged);
-    if (tagged) {
-        if (!b.has(std::strlen(TAGGED_START), 3)) return false;
-        if (release < 117 || release > 119) return true;
-        return taggedWhole(b, release);
-    }
-    if (release < 113 || release > 115) return true;
-    return oldWhole(b, release);
+    if (tagged && !b.has(std::strlen(TAGGED_START), 3)) return false;
+    *checked = tagged ? release >= 117 && release <= 119 : release >= 113 && release <= 115;
+    if (!*checked) return true;
+    if (out) out->release = release;
+    const bool whole = tagged ? taggedWhole(b, release, out) : oldWhole(b, release, out);
+    if (out) out->msf = b.msf;
+    return whole;
+}
+
+} // namespace
+
+bool dtaWhole(const std::string& path) {
+    bool checked = false;
+    return checkFile(path, nullptr, &checked);
+}
+
+bool dtaLayout(const std::string& path, DtaLayout* out) {
+    *out = DtaLayout{};
+    bool checked = false;
+    return checkFile(path, out, &checked) && checked;
 }
 
 size_t dtaLabelNameBytes(const std::string& path) {

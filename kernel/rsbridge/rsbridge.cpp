@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "rsbridge/dtacheck.h"
+#include "rsbridge/dtarows.h"
 #include "rsbridge/rslib.h"
 #include "rsbridge/textblock.h"
 
@@ -423,6 +424,42 @@ std::vector<std::string> namesOf(const FileInfo& info) {
     return names;
 }
 
+// The numbers of a block in memory of malloc's, handed to the caller as they are (no copy).
+class Numbers {
+public:
+    Numbers() = default;
+    Numbers(const Numbers&) = delete;
+    Numbers& operator=(const Numbers&) = delete;
+    ~Numbers() { std::free(data_); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    double& operator[](size_t i) { return data_[i]; }
+    void clear() { size_ = 0; }
+    // Grows to n cells, the new ones fill; throws std::bad_alloc as a vector would.
+    void resize(size_t n, double fill) {
+        if (n > SIZE_MAX / sizeof(double)) throw std::bad_alloc();
+        if (n > size_) {
+            auto* p = static_cast<double*>(std::realloc(data_, n * sizeof(double)));
+            if (!p) throw std::bad_alloc();
+            data_ = p;
+            std::fill(data_ + size_, data_ + n, fill);
+        }
+        size_ = n;
+    }
+    // The cells for the caller to free (null when there are none); the block is empty after.
+    double* release() {
+        double* p = size_ ? data_ : nullptr;
+        if (!p) std::free(data_);
+        data_ = nullptr;
+        size_ = 0;
+        return p;
+    }
+
+private:
+    double* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 // A block of rows: the selected variables in order, one cell per row and variable.
 struct Block : ErrorSink {
     std::vector<int32_t> slotOfVar; // variable index -> position in the row, or -1
@@ -430,7 +467,7 @@ struct Block : ErrorSink {
     int64_t first = 0; // 0-based first row
     int64_t count = 0;
     bool text = false;
-    std::vector<double> numbers;
+    Numbers numbers;
     std::vector<std::string> texts;
     int64_t base = -1; // obs index of the first row delivered
     FileInfo* info = nullptr;
@@ -538,6 +575,84 @@ int onValue(int obsIndex, readstat_variable_t* v, readstat_value_t value, void* 
     return READSTAT_HANDLER_OK;
 }
 
+// Whether a read that hands over n more values has come to a stop request: asked as often as
+// stopAsked asks.
+bool stopAskedFor(ErrorSink* sink, int64_t n) {
+    const int64_t before = sink->values;
+    sink->values += n;
+    if (before != 0 && before / RS_STOP_VALUES == sink->values / RS_STOP_VALUES) return false;
+    int (*test)(void) = stopTest.load(std::memory_order_relaxed);
+    return test && test() != 0;
+}
+
+// A text's number, as a read of numbers gives it: a text that is a whole number (blanks after it
+// left out, as the library's texts had none) reads as it; others are missing.
+void textNumber(const std::string& s, double* cell) {
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    if (n == 0) return;
+    const std::string t = s.substr(0, n);
+    char* end = nullptr;
+    const double d = std::strtod(t.c_str(), &end);
+    if (end && *end == '\0') *cell = d;
+}
+
+// The block's rows of a Stata file read straight from its layout, each value as onValue makes
+// it of the library's, strings with the blanks they hold: READSTAT_OK, or the error as the
+// library would have ended with it (a stop and a lack of memory marked in the block).
+readstat_error_t readDtaBlock(DtaRows& rows, Block* b) {
+    const DtaLayout& layout = rows.layout();
+    const std::vector<Variable>& vars = b->info->vars;
+    const size_t nvars = vars.size(), width = size_t(b->width);
+    std::string text;
+    bool aborted = false;
+    const bool ok = rows.forRows(b->first, b->count, [&](const unsigned char* row, int64_t r) {
+        if (stopAskedFor(b, int64_t(nvars))) {
+            aborted = true;
+            return false;
+        }
+        if (!blockProgress(b, r)) return false;
+        for (size_t idx = 0; idx < nvars; ++idx) {
+            const int32_t slot = b->slotOfVar[idx];
+            if (slot < 0) continue;
+            const DtaLayout::Field& f = layout.fields[idx];
+            const size_t at = size_t(r) * width + size_t(slot);
+            const int32_t kind = vars[idx].kind;
+            if (f.kind == DtaLayout::STRING || f.kind == DtaLayout::STRL) {
+                if (!rows.text(f, row, &text)) return false;
+                if (b->text) {
+                    b->texts[at] = text;
+                    continue;
+                }
+                if (b->keptWidth > 0)
+                    if (const int32_t k = b->keptSlotOfVar[idx]; k >= 0)
+                        b->kept[size_t(r) * size_t(b->keptWidth) + size_t(k)] = text;
+                textNumber(text, &b->numbers[at]);
+                continue;
+            }
+            double d = 0;
+            if (!rows.number(f, row, &d)) continue; // missing: an empty text, the missing number
+            const bool time = kind >= KIND_DATE;
+            if (b->text) b->texts[at] = time ? timeText(kind, posixSeconds(b->info->format, kind, d)) : numberText(d);
+            else b->numbers[at] = time ? posixSeconds(b->info->format, kind, d) : d;
+        }
+        return true;
+    });
+    if (ok) {
+        b->rowsSeen = b->count;
+        return READSTAT_OK;
+    }
+    if (aborted || b->stopped) return READSTAT_ERROR_USER_ABORT;
+    switch (rows.failure()) {
+    case DtaRows::Failure::NO_MEMORY: b->noMemory = true; return READSTAT_ERROR_MALLOC;
+    case DtaRows::Failure::PARSE: return READSTAT_ERROR_PARSE;
+    case DtaRows::Failure::BAD_STRING: return READSTAT_ERROR_CONVERT_BAD_STRING;
+    case DtaRows::Failure::READ:
+    case DtaRows::Failure::NONE: break;
+    }
+    return READSTAT_ERROR_READ;
+}
+
 bool wholeNumber(double d) { return std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15; }
 
 // Checks the row range and column list against the file and reads the block.
@@ -600,14 +715,21 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
         info.errors.push_back("Out of memory reading '" + path + "'");
         return false;
     }
-    readstat_parser_t* p = newParser(encoding, &info.errors);
-    if (!p) return false;
-    readstat.set_variable_handler(p, onAnyVariable); // the dta reader needs one beside a value handler
-    readstat.set_value_handler(p, onValue);
-    readstat.set_row_offset(p, long(b->first));
-    readstat.set_row_limit(p, long(b->count));
-    const readstat_error_t e = parseAs(p, formatOf(path), path.c_str(), static_cast<ErrorSink*>(b));
-    readstat.parser_free(p);
+    // The rows of a Stata file whose layout is known are read from it straight; others by the library.
+    readstat_error_t e = READSTAT_OK;
+    DtaRows dta;
+    if (info.format == Format::Dta && dta.open(path, encoding) && dta.layout().fields.size() == nvars) {
+        e = readDtaBlock(dta, b);
+    } else {
+        readstat_parser_t* p = newParser(encoding, &info.errors);
+        if (!p) return false;
+        readstat.set_variable_handler(p, onAnyVariable); // the dta reader needs one beside a value handler
+        readstat.set_value_handler(p, onValue);
+        readstat.set_row_offset(p, long(b->first));
+        readstat.set_row_limit(p, long(b->count));
+        e = parseAs(p, formatOf(path), path.c_str(), static_cast<ErrorSink*>(b));
+        readstat.parser_free(p);
+    }
     if (b->stopped) {
         info.errors.push_back("Reading '" + path + "' was stopped");
         return false;
@@ -868,8 +990,8 @@ int rs_orvex_data_only(const char* path, const char* encoding, void** messages, 
         readForCaller(path, encoding, messages, messageCount, rows, columns, rowRange, columnList, columnCount, &b);
     keepTexts(path, encoding, file, rowRange, ok && b.keepTexts ? &b : nullptr);
     if (!ok) return 1;
-    *data = copyOut(b.numbers);
-    return !b.numbers.empty() && !*data ? 1 : 0;
+    *data = b.numbers.release();
+    return 0;
 }
 
 int rs_orvex_string_data(void*, const char* path, const char* encoding, void** messages, int32_t* messageCount,
@@ -927,9 +1049,9 @@ int rs_orvex_data_ex(void*, const char* path, const char* catalog, const char* e
     bool ok = info.rows == 0 || ((numberCols.empty() || readPart(file, enc, range, numberCols, &nb, &errors)) &&
                                  (textCols.empty() || readPart(file, enc, range, textCols, &tb, &errors)));
     if (ok && info.rows > 0) {
-        *data = textblockNumbers(nb.numbers);
         *strings = textblockPack(tb.texts);
-        ok = (nb.numbers.empty() || *data) && (tb.texts.empty() || *strings);
+        ok = tb.texts.empty() || *strings;
+        *data = ok ? nb.numbers.release() : nullptr;
         if (!ok) {
             std::free(*data);
             std::free(*strings);

@@ -28,6 +28,7 @@
 #include <QtCharts/QValueAxis>
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QTextDocumentFragment>
 #include <QSet>
 #include <QGraphicsLayout>
@@ -97,6 +98,16 @@ QColor defaultColor(int entry) {
 QString shownText(const QString& typed) { return typed.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")); }
 
 QString shownText(const char* encoded) { return shownText(GraphPreferencesData::fromEncoding(encoded)); }
+
+// Whether any of the segment from a to b lies in rect.
+bool segmentMeets(const QPointF& a, const QPointF& b, const QRectF& rect) {
+    if (rect.contains(a) || rect.contains(b)) return true;
+    const QLineF segment(a, b);
+    const QLineF edges[] = {{rect.topLeft(), rect.topRight()}, {rect.topRight(), rect.bottomRight()},
+                            {rect.bottomRight(), rect.bottomLeft()}, {rect.bottomLeft(), rect.topLeft()}};
+    return std::any_of(std::begin(edges), std::end(edges),
+                       [&](const QLineF& edge) { return segment.intersects(edge, nullptr) == QLineF::BoundedIntersection; });
+}
 
 constexpr int LEGEND_MOST_LINES = 3;          // of one entry; the last cut with "..." beyond
 constexpr int LEGEND_FEWEST_CHARACTERS = 12; // a line has room for about this many at least
@@ -1229,6 +1240,13 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
         if (seen.contains(e.series)) continue;
         seen.insert(e.series);
         auto count = [&](const QXYSeries* s) {
+            // a contour line counts where any of it crosses rect: its points lie a grid cell apart
+            if (GraphicsUtil::graphCategory(e.graphType) == GraphicsUtil::Contour) {
+                const QVector<QPointF> points = s->pointsVector();
+                for (int i = 1; i < points.size(); ++i)
+                    n += segmentMeets(chart_->mapToPosition(points[i - 1], e.series), chart_->mapToPosition(points[i], e.series), rect);
+                return;
+            }
             // a mark counts where any of it is inside, not only its centre
             const auto* marks = qobject_cast<const QScatterSeries*>(s);
             const double r = marks ? marks->markerSize() / 2 : 0;

@@ -46,6 +46,9 @@ public:
     enum LegendVertical { LegendTop = 0, LegendMiddle = 1, LegendBottom = 2 };
     enum LegendHorizontal { LegendRight = 0, LegendCentre = 1, LegendLeft = 2 };
     enum LegendMode { LegendInside = 0, LegendOutside = 1, LegendAtData = 2 };
+    enum LegendOrientation { LegendChosen = -1, LegendStacked = 0, LegendRow = 1 }; // chosen by the place
+    // The gap between a legend inside and the plot area's edges it is placed at, a fraction of the scene.
+    static constexpr double LegendMargin = 0.02;
 
     // Defaults of a category's curves.
     struct StyleSymbolInfo {

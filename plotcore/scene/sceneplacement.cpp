@@ -15,13 +15,9 @@ namespace {
 
 // Legend placement values as the graph window hands them to its legend item.
 enum LegendPlacementIndex { PlaceEnabled = 0, PlaceVertical = 1, PlaceHorizontal = 2, PlaceMode = 3, PlaceOrientation = 4 };
-constexpr int LEGEND_ROW = 1; // the orientation value of entries set in a row
 using GU = GraphicsUtil;
 enum SubPlotType { NoLayout = 0, GridLayout = 1 };
 
-// The gap between an inside legend and the plot area's edge, and below a bottom legend outside,
-// as fractions of the scene.
-constexpr double LEGEND_MARGIN = 0.02;
 constexpr double OUTSIDE_BOTTOM_GAP = 0.01;
 // A legend stacks this far above its graph after placement.
 constexpr double PLACED_LEGEND_Z = 0.1;
@@ -83,7 +79,7 @@ void OVGraphicsScene::placeLegendBeside(OVProxyWidget* graph, OVProxyWidget* leg
     }
     const bool inside = m == GU::LegendInside;
     // above or below the plot: centred, or a row outside at the top or bottom, under the plot area's side
-    const bool across = h == GU::LegendCentre || (!inside && v != GU::LegendMiddle && int(placementValue(values, PlaceOrientation)) == LEGEND_ROW);
+    const bool across = h == GU::LegendCentre || (!inside && v != GU::LegendMiddle && int(placementValue(values, PlaceOrientation)) == GU::LegendRow);
     if (v == GU::LegendMiddle) lp.setY((gs.height() - ls.height()) * 0.5 + gp.y());
     if (across) {
         if (h == GU::LegendCentre) lp.rx() += (gs.width() - ls.width()) * 0.5 + l * 0.5 - rg * 0.5;
@@ -109,10 +105,10 @@ void OVGraphicsScene::placeLegendBeside(OVProxyWidget* graph, OVProxyWidget* leg
     if (!inside) {
         if (v == GU::LegendBottom) gs.rheight() -= OUTSIDE_BOTTOM_GAP;
     } else if (!(v == GU::LegendMiddle && h == GU::LegendCentre)) {
-        if (v == GU::LegendTop) lp.ry() += t + LEGEND_MARGIN;
-        if (v == GU::LegendBottom) lp.ry() -= bg + LEGEND_MARGIN;
-        if (h == GU::LegendLeft) lp.rx() += l + LEGEND_MARGIN;
-        if (h == GU::LegendRight) lp.rx() -= rg + LEGEND_MARGIN;
+        if (v == GU::LegendTop) lp.ry() += t + GU::LegendMargin;
+        if (v == GU::LegendBottom) lp.ry() -= bg + GU::LegendMargin;
+        if (h == GU::LegendLeft) lp.rx() += l + GU::LegendMargin;
+        if (h == GU::LegendRight) lp.rx() -= rg + GU::LegendMargin;
     }
     graph->setManualPosition(gp);
     graph->setManualSize(gs);

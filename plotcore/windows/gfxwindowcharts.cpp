@@ -29,8 +29,6 @@ namespace {
 
 // The legend view is first laid out in this square so that the legend measures its entries unhindered.
 constexpr int LEGEND_MEASURE_SIZE = 2000;
-// The record's legend orientation value of entries stacked one above the other.
-constexpr double LEGEND_VERTICAL = 0;
 constexpr int LEGEND_GROW_STEP = 4; // pixels the legend's view grows by until its entries keep their rows
 // The most of the graph's width that a legend beside the plot may take.
 constexpr double LEGEND_BESIDE_SHARE = 0.5;
@@ -240,7 +238,7 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
     measure();
     // a row of entries wider than the graph is stacked instead
     if (legendView_->width() > width() && (legend->alignment() & (Qt::AlignTop | Qt::AlignBottom))) {
-        g->legendOrientation = LEGEND_VERTICAL;
+        g->legendOrientation = GU::LegendStacked;
         measure();
     }
     if (throughItem && chooseLegendCorner(legendView_->size()) && g->legendMode == double(GU::LegendOutside)) {
@@ -248,6 +246,16 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
         if (legendView_->width() > width() * LEGEND_BESIDE_SHARE) {
             g->legendVertical = GU::LegendBottom;
             g->legendHorizontal = GU::LegendCentre;
+        } else if (legendView_->height() > height()) { // taller than the graph: in a row below the plot, where one fits
+            g->legendOrientation = GU::LegendRow;
+            measure();
+            if (legendView_->width() <= width()) {
+                g->legendVertical = GU::LegendBottom;
+                g->legendHorizontal = GU::LegendCentre;
+            } else {
+                g->legendOrientation = GU::LegendStacked;
+                measure();
+            }
         }
     }
     // with the orientation the measure resolved: a row outside goes above or below the plot
@@ -265,11 +273,14 @@ bool AbstractGfxWindowCharts::chooseLegendCorner(const QSizeF& legend) {
         return false;
     const ChartsManager* m = manager();
     if (!m) return false;
-    const auto [best, fewest] = freestCorner(m->graphArea(), legend, QSizeF(), 0);
+    // each corner tried where the scene puts a legend there: off the plot area's edges by its margin
+    const QGraphicsProxyWidget* proxy = graphicsProxyWidget();
+    const QSizeF gap = proxy && proxy->scene() ? proxy->scene()->sceneRect().size() * GU::LegendMargin : QSizeF();
+    const auto [best, fewest] = freestCorner(m->graphArea(), legend, gap, 0);
     if (best == 0 && fewest == 0) return false;
     if (best < 0 || fewest > 0) { // no corner is free: beside the plot area at the right, entries stacked
         g->legendMode = GU::LegendOutside;
-        g->legendOrientation = LEGEND_VERTICAL;
+        g->legendOrientation = GU::LegendStacked;
         return true;
     }
     g->legendVertical = LEGEND_CORNERS[best].v;
@@ -316,9 +327,9 @@ Qt::Alignment AbstractGfxWindowCharts::findBestLegendAlignment() {
     const int in = int(g->legendMode);
     const bool side = h == 0 || h == 2;
     bool top = false;
-    if (o == 1) top = true;
-    else if (o == -1) top = (v == 0 || v == 2) ? side : v == 1 ? (in != 0 || !side) : false;
-    g->legendOrientation = top ? 1 : 0;
+    if (o == GU::LegendRow) top = true;
+    else if (o == GU::LegendChosen) top = (v == 0 || v == 2) ? side : v == 1 ? (in != 0 || !side) : false;
+    g->legendOrientation = top ? GU::LegendRow : GU::LegendStacked;
     return top ? Qt::AlignTop : Qt::AlignLeft;
 }
 

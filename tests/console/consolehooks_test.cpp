@@ -1,15 +1,19 @@
-// The console's input hooks over one pending line, the batch log of the error hook, and the
-// SIGINT handler's lock-free stop request.
+// The console's input hooks over one pending line, the batch log of the error hook, the SIGINT
+// handler's lock-free stop request, and failed writes of standard output from many threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -161,6 +165,43 @@ TEST_F(ConsoleHooks, SigintHandlerStoresTheStopRequestWithoutTheInterruptMutex) 
     ORVEX_ClearStopAll();
     consoleState.interrupt.store(0);
     EXPECT_EQ(engStopAll.load(), 0);
+}
+
+// Thread tasks that print to a standard output that fails at once: the first error is kept and
+// stops the program, the output check reports it once and then finds the output sound again.
+TEST_F(ConsoleHooks, OutputFailuresOfManyThreadsAreReportedOnce) {
+    constexpr int THREADS = 8;
+    constexpr int PRINTS = 200;
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_NE(std::freopen("/dev/full", "w", stdout), nullptr);
+    std::setvbuf(stdout, nullptr, _IONBF, 0); // every print is a write, and fails
+    std::atomic<int> ready{0};
+    std::vector<std::thread> tasks;
+    for (int t = 0; t < THREADS; ++t)
+        tasks.emplace_back([&ready] {
+            ready.fetch_add(1);
+            while (ready.load() < THREADS) std::this_thread::yield();
+            for (int i = 0; i < PRINTS; ++i) consoleOutputHook("line\n");
+        });
+    for (std::thread& task : tasks) task.join();
+    EXPECT_EQ(engStopAll.load(), 1);
+    static std::string said;
+    said.clear();
+    ORVEX_SetErrorOutputHook([](const char* text) { said += text; });
+    const bool first = consoleOutputCheck();
+    ASSERT_EQ(dup2(saved, STDOUT_FILENO), STDOUT_FILENO);
+    close(saved);
+    std::clearerr(stdout);
+    const bool second = consoleOutputCheck();
+    ORVEX_SetErrorOutputHook(nullptr);
+    ORVEX_ClearStopAll();
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    const std::string report = std::string("standard output: ") + std::strerror(ENOSPC);
+    EXPECT_NE(said.find(report), std::string::npos) << said;
+    EXPECT_EQ(said.find(report), said.rfind(report)) << said;
 }
 
 } // namespace

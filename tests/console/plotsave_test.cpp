@@ -12,6 +12,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineF>
+#include <QRectF>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include <map>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -401,8 +404,24 @@ std::string attribute(const std::string& tag, const std::string& name) {
     return tag.substr(from, tag.find('"', from) - from);
 }
 
-// The text elements of an SVG that QSvgGenerator wrote: each inside a group whose transform
-// places it.
+// Walks the tags of an SVG that QSvgGenerator wrote: each element lies inside a group whose
+// transform places it; seen gets the tag (to its closing '>', at end) and the group's matrix.
+void eachSvgTag(const std::string& svg, const std::function<void(const std::string& tag, size_t end, const double* m)>& seen) {
+    double m[6] = {1, 0, 0, 1, 0, 0};
+    for (size_t at = 0; (at = svg.find('<', at)) != std::string::npos; ++at) {
+        const size_t end = svg.find('>', at);
+        if (end == std::string::npos) break;
+        const std::string tag = svg.substr(at, end - at);
+        if (tag.rfind("<g", 0) == 0) {
+            const std::string t = attribute(tag, "transform");
+            if (t.rfind("matrix(", 0) == 0) std::sscanf(t.c_str(), "matrix(%lf,%lf,%lf,%lf,%lf,%lf)", &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+            else m[0] = 1, m[1] = 0, m[2] = 0, m[3] = 1, m[4] = 0, m[5] = 0;
+        }
+        seen(tag, end, m);
+    }
+}
+
+// The text elements of an SVG that QSvgGenerator wrote, placed on the picture.
 std::vector<SvgText> svgTexts(const std::string& svg) {
     static int argc = 1;
     static char name[] = "test";
@@ -413,16 +432,8 @@ std::vector<SvgText> svgTexts(const std::string& svg) {
     }();
     (void)app;
     std::vector<SvgText> out;
-    double m[6] = {1, 0, 0, 1, 0, 0};
-    for (size_t at = 0; (at = svg.find('<', at)) != std::string::npos; ++at) {
-        const size_t end = svg.find('>', at);
-        if (end == std::string::npos) break;
-        const std::string tag = svg.substr(at, end - at);
-        if (tag.rfind("<g", 0) == 0) {
-            const std::string t = attribute(tag, "transform");
-            if (t.rfind("matrix(", 0) == 0) std::sscanf(t.c_str(), "matrix(%lf,%lf,%lf,%lf,%lf,%lf)", &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
-            else m[0] = 1, m[1] = 0, m[2] = 0, m[3] = 1, m[4] = 0, m[5] = 0;
-        } else if (tag.rfind("<text", 0) == 0) {
+    eachSvgTag(svg, [&](const std::string& tag, size_t end, const double* m) {
+        if (tag.rfind("<text", 0) == 0) {
             const size_t close = svg.find("</text>", end);
             SvgText t;
             t.text = unescaped(svg.substr(end + 1, close - end - 1));
@@ -436,7 +447,7 @@ std::vector<SvgText> svgTexts(const std::string& svg) {
             t.height = std::atof(attribute(tag, "font-size").c_str()) * std::fabs(m[3]);
             out.push_back(t);
         }
-    }
+    });
     return out;
 }
 
@@ -890,6 +901,110 @@ TEST_F(PlotRun, ALogAxisOverLessThanADecadeIsLabelledInsideIt) {
         std::map<double, double> at(inside.begin(), inside.end());
         if (at.count(20) && at.count(40) && at.count(80)) {
             EXPECT_NEAR(at[40] - at[20], at[80] - at[40], 2);
+        }
+    }
+}
+
+namespace {
+
+// The key of a contour graph in an SVG: its box (the white path with the legend's grey border)
+// and the contour lines, the polylines drawn in the colour of one of the key's swatches.
+struct ContourKey {
+    QRectF box;
+    std::vector<QLineF> lines;
+};
+
+ContourKey contourKey(const std::string& svg) {
+    ContourKey key;
+    std::vector<std::pair<std::string, QLineF>> segments; // stroke, segment
+    std::vector<std::string> swatches;
+    std::string stroke, fill;
+    const auto numbers = [](const std::string& text) {
+        std::vector<double> out;
+        for (const char* p = text.c_str(); *p;) {
+            char* end = nullptr;
+            const double v = std::strtod(p, &end);
+            if (end == p) ++p;
+            else out.push_back(v), p = end;
+        }
+        return out;
+    };
+    eachSvgTag(svg, [&](const std::string& tag, size_t, const double* m) {
+        const auto place = [&](double x, double y) { return QPointF(m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]); };
+        if (tag.rfind("<g", 0) == 0) {
+            stroke = attribute(tag, "stroke");
+            fill = attribute(tag, "fill");
+        } else if (tag.rfind("<rect", 0) == 0 && fill != "none" && fill != "#ffffff") {
+            swatches.push_back(fill);
+        } else if (tag.rfind("<path", 0) == 0 && stroke == "#808080" && fill == "#ffffff") {
+            const std::vector<double> d = numbers(attribute(tag, "d"));
+            QRectF bounds;
+            for (size_t i = 0; i + 1 < d.size(); i += 2) bounds |= QRectF(place(d[i], d[i + 1]), QSizeF(0.001, 0.001));
+            key.box = bounds;
+        } else if (tag.rfind("<polyline", 0) == 0) {
+            const std::vector<double> p = numbers(attribute(tag, "points"));
+            for (size_t i = 0; i + 3 < p.size(); i += 2) segments.emplace_back(stroke, QLineF(place(p[i], p[i + 1]), place(p[i + 2], p[i + 3])));
+        }
+    });
+    for (const auto& [colour, line] : segments)
+        if (std::find(swatches.begin(), swatches.end(), colour) != swatches.end()) key.lines.push_back(line);
+    return key;
+}
+
+bool meets(const QLineF& line, const QRectF& box) {
+    if (box.contains(line.p1()) || box.contains(line.p2())) return true;
+    const QLineF edges[] = {{box.topLeft(), box.topRight()}, {box.topRight(), box.bottomRight()},
+                            {box.bottomRight(), box.bottomLeft()}, {box.bottomLeft(), box.topLeft()}};
+    for (const QLineF& e : edges)
+        if (line.intersects(e, nullptr) == QLineF::BoundedIntersection) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(PlotRun, TheContourKeyCoversNoContourLineUnlessItsPlaceIsAsked) {
+    // two bumps, one down and one up: the 0 level runs down the middle, the others ring the bumps
+    const std::string bumps = "x = seqa(-3, 0.1, 61); y = seqa(-2, 0.1, 41); z = exp(-((x'-1)^2 + y^2)) - exp(-((x'+1)^2 + y^2));";
+    struct Case {
+        const char* name;
+        std::string program;
+        const char* size;
+        int unit;
+        bool asked; // a place the program asks for: kept, at the top in the middle
+    } const cases[] = {
+        {"help_bowl", "x = seqa(-2, 0.1, 41); y = x; z = x'^2 + y^2; plotcontour(x', y, z);", "12|10", 0, false},
+        {"bumps", bumps + " plotcontour(x', y, z);", "640|480", 3, false},
+        // the graphics page's wide shape: the key a row inside the plot area
+        {"bumps_wide", bumps + " plotcanvassize(\"px\", 1700|450); plotcontour(x', y, z);", "1700|450", 3, false},
+        // a coarse grid: the lines' points lie far apart, a line crosses the key between two of them
+        {"bumps_coarse", "x = seqa(-3, 1, 7); y = seqa(-2, 1, 5); z = exp(-((x'-1)^2 + y^2)) - exp(-((x'+1)^2 + y^2));"
+                         " plotcanvassize(\"px\", 1700|450); plotcontour(x', y, z);", "1700|450", 3, false},
+        // too low for the key stacked beside the plot
+        {"bumps_low", bumps + " plotcanvassize(\"px\", 1280|300); plotcontour(x', y, z);", "1280|300", 3, false},
+        {"bumps_asked", bumps + " struct plotControl p; p = plotGetDefaults(\"contour\"); p.legendHorizontal = 1;"
+                                " plotcanvassize(\"px\", 1700|450); plotcontour(p, x', y, z);", "1700|450", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.program + " plotsave(\"" + c.name + ".svg\", " + c.size + ", " + std::to_string(c.unit) + ");");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const ContourKey key = contourKey(readAll(dir + "/" + c.name + ".svg"));
+        ASSERT_FALSE(key.box.isEmpty()) << "no key";
+        ASSERT_GT(key.lines.size(), 40u) << "no contour lines";
+        int covered = 0;
+        for (const QLineF& line : key.lines) covered += meets(line, key.box) ? 1 : 0;
+        const std::vector<double> size = {std::atof(c.size), std::atof(std::strchr(c.size, '|') + 1)};
+        if (c.unit == 3) {
+            EXPECT_GE(key.box.top(), 0) << "the key is cut at the picture's top";
+            EXPECT_LE(key.box.bottom(), size[1]) << "the key is cut at the picture's bottom";
+        }
+        if (c.asked) {
+            EXPECT_NEAR(key.box.center().x() / size[0], 0.5, 0.1) << "the key left the place asked for";
+            EXPECT_LT(key.box.top(), size[1] / 4) << "the key left the top";
+            EXPECT_GT(covered, 0) << "the key at the top in the middle covers the 0 level";
+        } else {
+            EXPECT_EQ(covered, 0) << "the key covers a contour line, box " << key.box.x() << "," << key.box.y() << " "
+                                  << key.box.width() << "x" << key.box.height();
         }
     }
 }

@@ -677,9 +677,9 @@ TEST_F(OrvexpkgTest, ListAndInfoNameTheMissingIndexOrSourceOfAPackage)
     }
 }
 
-// Home folders whose paths hold the characters of regular expressions, blanks, '=', '"', a tab or
-// ';': the shipped orvex.cfg's package library pattern matches them as written, so orvexpkg
-// installs and torvex finds the library by name.
+// Home folders whose paths hold the characters of regular expressions, blanks, '=', '"', a tab,
+// ';' or a backslash: the shipped orvex.cfg's package library pattern matches them as written, so
+// orvexpkg installs and torvex finds the library by name.
 TEST_F(OrvexpkgTest, AHomeFolderPathWithPatternCharactersInstallsAndLoadsPackages)
 {
     ASSERT_TRUE(writeDemoZip(work("demo.zip"), "1.0.0", DEMO_SOURCE));
@@ -687,7 +687,7 @@ TEST_F(OrvexpkgTest, AHomeFolderPathWithPatternCharactersInstallsAndLoadsPackage
     const char* const homes[] = {"c++/home",    "a(b)/home",  "x[1]/home",   "dot.ted/home", "st*r/home",
                                  "why?/home",   "br{2}/home", "car^et/home", "dol$lar/home", "pi|pe/home",
                                  "two words/home", "all +()[].*?{}^$| of them/home", "eq=ual/home", "quo\"te/home",
-                                 "ta\tb/home", "semi;colon/home"};
+                                 "ta\tb/home", "semi;colon/home", "back\\slash/home", "semi;colon\\back;slash/home"};
     for (const char* below : homes) {
         TempHome home(QString(), true, below);
         const QString cfg = home.file("orvex.cfg"); // the shipped PACKAGEDIR, not the fixture's line
@@ -697,14 +697,63 @@ TEST_F(OrvexpkgTest, AHomeFolderPathWithPatternCharactersInstallsAndLoadsPackage
                                              work_.path());
         EXPECT_EQ(install.status, 0) << below << ": " << install.err.toStdString();
         EXPECT_TRUE(install.out.contains("[Info] Successfully built package demo")) << below << ": " << install.err.toStdString();
-        if (QString(below).contains(';'))
-            continue; // the library search list is ';' separated: such a home's packages install but do not load by name
         QProcessEnvironment env = cleanEnvironment();
         env.insert("ORVEXHOME25", home.path());
         const RunResult use = runProgram(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"}, env, work_.path());
         EXPECT_EQ(use.status, 0) << below << ": " << use.err.toStdString();
         EXPECT_TRUE(use.out.contains(QRegularExpression("^ *2.0000000 *$", QRegularExpression::MultilineOption)))
             << below << ": " << use.out.toStdString() << use.err.toStdString();
+    }
+}
+
+// Homes below ';' and a backslash as an installed tree has them, torvex and orvexpkg in the home
+// folder beside the desktop program: each program finds the home itself, and through ORVEXHOME25;
+// a package upgrades, loads by name and is removed there; a program run from a folder of the home
+// names its own files with backslashes, which are separators there.
+TEST_F(OrvexpkgTest, ProgramsFindAHomeBelowASemicolonOrABackslashThemselves)
+{
+    ASSERT_TRUE(writeDemoZip(work("v1.zip"), "1.0.0", DEMO_SOURCE));
+    ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", "proc (1) = demohello(x);\n  retp(x+2);\nendp;\n"));
+    const QFile::Permissions runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const char* below : {"plain/home", "semi;colon/home", "back\\slash/home", "semi;colon\\back;slash/home"}) {
+        TempHome home(QString(), true, below);
+        const QByteArray cfg = readFile(home.file("orvex.cfg")); // the shipped PACKAGEDIR, not the fixture's line
+        writeFile(home.file("orvex.cfg"), cfg.left(cfg.lastIndexOf("\nPACKAGEDIR = ")) + "\n");
+        const QString torvex = home.file("torvex"), orvexpkg = home.file("orvexpkg");
+        ASSERT_TRUE(QFile::copy(ORVEX_BUILD_DIR "/console/torvex", torvex) && QFile::copy(ORVEXPKG_EXE, orvexpkg));
+        writeFile(home.file("orvex"), "#!/bin/sh\n"); // the desktop program, whose folder orvexpkg takes for the home
+        for (const QString& program : {torvex, orvexpkg, home.file("orvex")})
+            QFile::setPermissions(program, runnable);
+        const QString dir = home.file("work");
+        writeFile(dir + "/sub/more.src", "proc (1) = tenfold(x);\n  retp(x*10);\nendp;\n");
+        writeFile(dir + "/sub/last.ovs", "print \"ran last\";\n");
+        QString last = dir + "/sub/last.ovs"; // by its absolute name, as a string of the language
+        last.replace("\\", "\\\\").replace("\"", "\\\"");
+        writeFile(dir + "/use.ovs", "library demo;\n#include sub\\more.src\nf = \"sub\\\\kept\";\n"
+                                    "x = 1;\nsave ^f = x;\nload y = ^f;\nprint (demohello(1) + tenfold(y));\n"
+                                    "g = \"" + last.toUtf8() + "\";\nrun ^g;\n");
+        const std::string what = below;
+
+        ASSERT_EQ(runProgram(orvexpkg, {"install", work("v1.zip")}, cleanEnvironment(), dir).status, 0) << what;
+        const RunResult upgrade = runProgram(orvexpkg, {"install", work("v2.zip")}, cleanEnvironment(), dir);
+        EXPECT_EQ(upgrade.status, 0) << what << ": " << upgrade.err.toStdString();
+        EXPECT_TRUE(upgrade.out.contains("[Info] Successfully built package demo")) << what << ": " << upgrade.out.toStdString();
+        QProcessEnvironment byVariable = cleanEnvironment();
+        byVariable.insert("ORVEXHOME25", home.path());
+        for (const QProcessEnvironment& env : {cleanEnvironment(), byVariable}) {
+            const RunResult use = runProgram(torvex, {"-b", "use.ovs"}, env, dir);
+            EXPECT_EQ(use.status, 0) << what << ": " << use.err.toStdString();
+            EXPECT_TRUE(use.out.contains(QRegularExpression("^ *13.000000 *$", QRegularExpression::MultilineOption)))
+                << what << ": " << use.out.toStdString() << use.err.toStdString();
+            EXPECT_TRUE(use.out.contains("ran last")) << what << ": " << use.out.toStdString() << use.err.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo::exists(dir + "/sub/kept.fmt")) << what;
+        const RunResult remove = runProgram(orvexpkg, {"remove", "demo"}, byVariable, dir);
+        EXPECT_EQ(remove.status, 0) << what << ": " << remove.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.packages() + "/demo")) << what;
+        const RunResult list = runProgram(orvexpkg, {"list"}, cleanEnvironment(), dir);
+        EXPECT_EQ(list.status, 0) << what << ": " << list.err.toStdString();
+        EXPECT_FALSE(list.out.contains("demo")) << what << ": " << list.out.toStdString();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/updatechecker.h"
 #include "common/appsettings.h"
 #include "common/breakpadqt.h"
+#include "common/guiutils.h"
 
 #include "engine/exitstatus.h"
 #include "engine/orvex.h"
@@ -209,6 +210,8 @@ int orvexMain(int argc, char** argv)
     BreakpadQt::instance().setDumpPath(QStringLiteral("tmp"));
     BreakpadQt::instance().setReporter(QStringLiteral("reporter"));
     registerPageAreas();
+    setUnattendedRun(mainIsBatchRun(argc, argv) ||
+                     QGuiApplication::platformName() == QLatin1String(OFFSCREEN_PLATFORM)); // no one sees a box
     int result = 0;
     {
         MainWindow window(QApplication::arguments());

@@ -214,6 +214,11 @@ void AbstractQsciScintilla::parserFinished()
 
 void AbstractQsciScintilla::handleMod(int, int mtype, const char*, int, int, int, int, int, int, int)
 {
+    tellUserModification(mtype);
+}
+
+void AbstractQsciScintilla::tellUserModification(int mtype)
+{
     if (!(mtype & SC_PERFORMED_USER) || !(mtype & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) return;
     sharedState->lastModificationType = mtype;
     emit userModification(mtype);

@@ -139,6 +139,8 @@ protected:
     void indentAfterBlockEnd(int line);
     // Offers the completion list from source with the threshold test on and single-entry auto-choice off.
     void startAutoCompletionFrom(AutoCompletionSource source);
+    // A change of the text by the user (mtype: the component's modification bits) told to the listeners.
+    void tellUserModification(int mtype);
 
     int outputPosition = 0;
     int outputLine = 0;

@@ -11,6 +11,8 @@
 
 #include <Qsci/qsciapis.h>
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -22,7 +24,41 @@ constexpr int WAITING_CARET_WIDTH = 3;
 
 PreferencesData& prefs() { return PreferencesData::instance(); }
 
+// The component's own accessible counts the characters from the start of the document at every
+// caret move (the caret's offset). Without an accessibility client the output widget is served a
+// plain one, so a full buffer does not slow each key and repaint; with a client, the component's.
+QAccessibleInterface* outputAccessible(const QString& className, QObject* object)
+{
+    if (QAccessible::isActive() || className != QLatin1String(OVProgramOutput::staticMetaObject.className()) ||
+        !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+}
+
 } // namespace
+
+// While the program writes, the widget sends no modification notifications. The component answers
+// each one (before any handler) with the text offset of the change counted in characters from the
+// start of the document, so with a full buffer every write would cost a pass over the whole text.
+// Nothing here needs them for output: the caret, the prompt and the markers are set by the writer.
+// Keys typed at the prompt are told after the key instead (keyPressEvent).
+class OVProgramOutput::QuietWrite
+{
+public:
+    // told: the modifications still notified (none, or only the ones announced before a change).
+    explicit QuietWrite(OVProgramOutput& output, long told = 0)
+        : output(output), mask(output.SendScintilla(SCI_GETMODEVENTMASK))
+    {
+        output.SendScintilla(SCI_SETMODEVENTMASK, told);
+    }
+    ~QuietWrite() { output.SendScintilla(SCI_SETMODEVENTMASK, mask); }
+    QuietWrite(const QuietWrite&) = delete;
+    QuietWrite& operator=(const QuietWrite&) = delete;
+
+private:
+    OVProgramOutput& output;
+    const long mask;
+};
 
 OVProgramOutput::OVProgramOutput(QWidget* parent) : AbstractQsciScintilla(parent)
 {
@@ -33,6 +69,9 @@ OVProgramOutput::OVProgramOutput(QWidget* parent) : AbstractQsciScintilla(parent
     updateApiEntries(QStringList());
     setParseSizeLimit(0);
     connectSignals();
+    // Installed after the component's own factory, so asked first.
+    static const bool accessibleInstalled = (QAccessible::installFactory(outputAccessible), true);
+    Q_UNUSED(accessibleInstalled);
 }
 
 OVProgramOutput::~OVProgramOutput() = default;
@@ -60,6 +99,7 @@ void OVProgramOutput::appendAtEnd(const QString& text) { insertBytes(length(), t
 
 void OVProgramOutput::writeText(const QString& text)
 {
+    const QuietWrite quiet(*this);
     writeSegment(text);
     setEndStyled();
     if (isUndoCollectionEnabled())
@@ -68,6 +108,7 @@ void OVProgramOutput::writeText(const QString& text)
 
 void OVProgramOutput::writeSegment(const QString& text)
 {
+    const QuietWrite quiet(*this);
     setOutputPosition(outputPosition);
     if (overwriteMode && outputPosition != length()) {
         overwriteSegment(text);
@@ -113,6 +154,7 @@ void OVProgramOutput::overwriteSegment(const QString& text)
 
 void OVProgramOutput::appendText(const QString& text)
 {
+    const QuietWrite quiet(*this);
     gotoEnd();
     append(text);
     recolor(currentPosition(), -1);
@@ -146,6 +188,7 @@ EscapeContext OVProgramOutput::escapeContext()
 
 void OVProgramOutput::handleEscapeSequence(const QString& sequence)
 {
+    const QuietWrite quiet(*this);
     const EscapePlan plan = outputEscapePlan(outputEscapeParse(sequence), escapeContext());
     switch (plan.action) {
     case EscapeAction::MoveTo: moveCursorTo(plan.line, plan.index); break;
@@ -192,6 +235,7 @@ void OVProgramOutput::scrollRectangle(const EscapeScroll& scroll)
 
 void OVProgramOutput::addMarker(int line)
 {
+    const QuietWrite quiet(*this);
     const bool newInputLine = line == -1;
     if (newInputLine) {
         gotoEnd();
@@ -221,6 +265,7 @@ void OVProgramOutput::redrawMarkers()
 // the step is done, outside the notification.
 void OVProgramOutput::noteUndoRedo(int, int mtype, const char*, int, int, int, int, int, int, int)
 {
+    keyModifications |= mtype;
     if (mtype & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO))
         QMetaObject::invokeMethod(this, &OVProgramOutput::redrawMarkers, Qt::QueuedConnection);
 }
@@ -309,6 +354,28 @@ void OVProgramOutput::clearInput()
     if (length() == 0)
         redrawMarkers();
     SendScintilla(SCI_CALLTIPCANCEL);
+}
+
+// A key runs with only the announcements of changes notified (they carry no text offset); what the
+// key changed is told to the listeners once it is done. An accessibility client gets every change.
+void OVProgramOutput::keyPressEvent(QKeyEvent* event)
+{
+    if (QAccessible::isActive()) {
+        AbstractQsciScintilla::keyPressEvent(event);
+        return;
+    }
+    keyModifications = 0;
+    {
+        const QuietWrite quiet(*this, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+        AbstractQsciScintilla::keyPressEvent(event);
+    }
+    const int announced = keyModifications;
+    if (!(announced & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
+        return;
+    emit textChanged();
+    tellUserModification((announced & (SC_PERFORMED_USER | SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) |
+                         (announced & SC_MOD_BEFOREINSERT ? SC_MOD_INSERTTEXT : 0) |
+                         (announced & SC_MOD_BEFOREDELETE ? SC_MOD_DELETETEXT : 0));
 }
 
 void OVProgramOutput::mouseReleaseEvent(QMouseEvent* event)
@@ -400,6 +467,7 @@ void OVProgramOutput::trimBuffer(bool force)
     const int first = outputTrimFirstKept(lines(), bufferSize, force);
     if (first < 0)
         return;
+    const QuietWrite quiet(*this);
     setText(text(positionFromLineIndex(first, 0), length()));
     markerLines = outputTrimShiftMarkers(markerLines, first);
     // The input region moves with the text; a region that went with the trimmed lines starts at the top.

@@ -83,9 +83,11 @@ private slots:
                       int token, int annotationLinesAdded);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    class QuietWrite;
     void connectSignals();
     void overwriteSegment(const QString& text);
     void insertBytes(int position, const QString& text);
@@ -108,4 +110,5 @@ private:
     QSet<int> markerLines;
     OrvexMode mode = OrvexIdle;
     int savedPosition = 0;
+    int keyModifications = 0; // the modification bits announced during the key being handled
 };

@@ -2,6 +2,7 @@
 // Not a lock around the workspace pointer: it is written once before any reader thread starts.
 #include "common/guiutils.h"
 
+#include "engine/orvex.h"
 #include "engine/orvexrelease.h"
 #include "framework/icore.h"
 
@@ -17,11 +18,12 @@ namespace {
 
 WorkspaceHandle* theMainWorkspace = nullptr;
 
+// Paths written with backslashes still resolve; the home's and the current folder's own names stay.
 QFileInfo readAsPosixPath(const QString& path)
 {
-    QString posix = path;
-    posix.replace(QLatin1Char('\\'), QLatin1Char('/')); // paths written with backslashes still resolve
-    return QFileInfo(posix);
+    QByteArray bytes = QFile::encodeName(path);
+    ORVEX_PathToNative(bytes.data());
+    return QFileInfo(QFile::decodeName(bytes));
 }
 
 QString cleanNative(const QString& path) { return QDir::toNativeSeparators(QDir::cleanPath(path)); }
@@ -38,6 +40,31 @@ QString nativeFilePath(const QString& path) { return nativeFilePath(readAsPosixP
 QString nativeDirPath(const QFileInfo& info) { return cleanNative(info.exists() ? info.absolutePath() : info.path()); }
 
 QString nativeDirPath(const QString& path) { return nativeDirPath(readAsPosixPath(path)); }
+
+QString joinPathList(const QStringList& entries)
+{
+    QStringList quoted;
+    for (const QString& entry : entries) {
+        const QByteArray bytes = entry.toUtf8();
+        QByteArray out(2 * bytes.size() + 3, '\0'); // every byte a quote, and the two around
+        quoted << (ORVEX_PathListQuote(bytes.constData(), out.data(), int32_t(out.size())) >= 0
+                       ? QString::fromUtf8(out.constData())
+                       : entry);
+    }
+    return quoted.join(QLatin1Char(';'));
+}
+
+QStringList splitPathList(const QString& list)
+{
+    QStringList out;
+    const QByteArray bytes = list.toUtf8();
+    QByteArray entry(bytes.size() + 1, '\0');
+    for (const char* p = bytes.constData(); p;) {
+        p = ORVEX_PathListEntry(p, entry.data(), int32_t(entry.size()));
+        out << QString::fromUtf8(entry.constData());
+    }
+    return out;
+}
 
 WorkspaceHandle* mainWorkspace() { return theMainWorkspace; }
 
@@ -61,6 +88,13 @@ QString runFilesFolder()
 }
 
 QString orvexTitle() { return QStringLiteral("ORVEX %1").arg(ORVEX_RELEASE_MAJOR); }
+
+namespace {
+bool unattended = false;
+} // namespace
+
+bool unattendedRun() { return unattended; }
+void setUnattendedRun(bool on) { unattended = on; }
 
 QWidget* dialogParent()
 {

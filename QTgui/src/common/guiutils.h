@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QAbstractItemModel;
 class QItemSelection;
@@ -15,13 +16,18 @@ class QModelIndex;
 class QWidget;
 
 // The absolute path when the file or folder exists, else the path as given; cleaned, native separators.
-// A "\" in the given path is read as a separator.
+// A "\" in the given path is read as a separator, but in the home or current folder it begins with.
 QString nativeFilePath(const QString& path);
 QString nativeFilePath(const QFileInfo& info);
 
 // The same for the folder part: the folder that contains the path.
 QString nativeDirPath(const QString& path);
 QString nativeDirPath(const QFileInfo& info);
+
+// A ';'-separated path list as the interpreter reads one: an entry holding ';' (a folder below a
+// home named so) is quoted. The split keeps empty entries.
+QString joinPathList(const QStringList& entries);
+QStringList splitPathList(const QString& list);
 
 // The workspace the command window runs in; null until the interpreter has started.
 WorkspaceHandle* mainWorkspace();
@@ -40,6 +46,11 @@ QString runFilesFolder();
 
 // "ORVEX 25": the title of the desktop's message boxes.
 QString orvexTitle();
+
+// A run that nobody watches (a batch run, an offscreen window): what would wait on a message box
+// is said on standard error instead. Set once at start, before the window is built.
+bool unattendedRun();
+void setUnattendedRun(bool unattended);
 
 // The parent of a dialog or message box that has no window of its own at hand: the modal dialog
 // shown now, else the main window when it is shown, else the active window; so that the box

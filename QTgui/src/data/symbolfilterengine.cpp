@@ -1,12 +1,17 @@
 // Mask computation: the column copied into a scratch workspace as X, its labels or date format
-// set up, the joined conditions evaluated, one byte a row taken from the result. Changes that
-// arrive while a computation runs wait for it and are computed after it.
+// set up, the joined conditions evaluated, one byte a row taken from the result. A change of a
+// column's conditions is evaluated on the thread pool while the window goes on; changes that
+// arrive meanwhile wait for it and are computed after it, and a result whose conditions changed
+// in the meantime is dropped.
 // Not the proxy that greys or hides by the masks.
 #include "data/symbolfilterengine.h"
 
+#include <QFutureWatcher>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <memory>
+#include <utility>
 
 #include "data/filterdatamodel.h"
 #include "data/symbolfilterpanels.h"
@@ -28,18 +33,32 @@ struct ScratchWorkspace {
     ~ScratchWorkspace() { if (handle) ORVEX_FreeWorkspace(handle); }
 };
 
-// The column as a freeable matrix global X of the workspace; false when it cannot be stored.
-bool putColumn(const AbstractSymbolModel* source, int column, WorkspaceHandle* wh)
+// The column's values in a block the interpreter can take; null when none can be had.
+double* copyColumn(const AbstractSymbolModel* source, int column)
 {
-    const int rows = source->rowCount();
-    auto* block = static_cast<double*>(ORVEX_Malloc(sizeof(double) * size_t(rows)));
+    auto* block = static_cast<double*>(ORVEX_Malloc(sizeof(double) * size_t(source->rowCount())));
+    if (block) source->columnValues(column, block);
+    return block;
+}
+
+// A column's block handed to an evaluation on the pool; freed here if the evaluation never takes it.
+struct ColumnBlock {
+    explicit ColumnBlock(double* data) : data(data) {}
+    ~ColumnBlock() { ORVEX_Free(data); }
+    ColumnBlock(const ColumnBlock&) = delete;
+    ColumnBlock& operator=(const ColumnBlock&) = delete;
+    double* data;
+};
+
+// The block as a freeable matrix global X of the workspace, which takes it; false when it cannot be stored.
+bool putColumn(double* block, int rows, WorkspaceHandle* wh)
+{
     auto* m = static_cast<ApiMatrix_s*>(ORVEX_Malloc(sizeof(ApiMatrix_s)));
     if (!block || !m) {
         ORVEX_Free(block);
         ORVEX_Free(m);
         return false;
     }
-    source->columnValues(column, block);
     *m = ApiMatrix_s{block, rows, 1, 0, 1};
     return ORVEX_PutFreeableMatrix(wh, m, COLUMN_VARIABLE.toLatin1().constData()) == 0;
 }
@@ -47,8 +66,26 @@ bool putColumn(const AbstractSymbolModel* source, int column, WorkspaceHandle* w
 QByteArray maskOf(const SymbolData& result)
 {
     QByteArray mask(int(result.elements), '\0');
-    for (int64_t i = 0; i < result.elements; ++i) mask[int(i)] = result.real[i] > 0 ? 1 : 0;
+    char* out = mask.data();
+    const double* in = result.real;
+    for (int64_t i = 0; i < result.elements; ++i) out[i] = in[i] > 0 ? 1 : 0;
     return mask;
+}
+
+// The mask of expression (after setup) over a column's values, in a scratch workspace that takes
+// the block; empty when it cannot be evaluated. Runs on any thread: it reads no model.
+QByteArray evaluateColumn(double* block, int rows, const QString& expression, const QString& setup)
+{
+    ScratchWorkspace scratch;
+    if (!scratch.handle) {
+        ORVEX_Free(block);
+        return QByteArray();
+    }
+    if (!putColumn(block, rows, scratch.handle)) return QByteArray();
+    ExpressionEvaluator evaluator;
+    std::unique_ptr<SymbolData> result(evaluator.evaluateWithSetup(expression, setup, scratch.handle));
+    if (!result || !result->hasData() || !result->real) return QByteArray();
+    return maskOf(*result);
 }
 
 } // namespace
@@ -56,8 +93,9 @@ QByteArray maskOf(const SymbolData& result)
 SymbolFilterEngine::SymbolFilterEngine(AbstractSymbolModel* source, QObject* parent)
     : QObject(parent), source(source), symbolFilterModel_(new SymbolFilterModel(source, this)),
       proxy(new SymbolFilterSortFilterProxyModel(source, this)), filterWidget_(new SymbolFilter(symbolFilterModel_)),
-      dataFilterWidget_(new SymbolFilterDataFilter(symbolFilterModel_))
+      dataFilterWidget_(new SymbolFilterDataFilter(symbolFilterModel_)), evaluation(new QFutureWatcher<QByteArray>(this))
 {
+    connect(evaluation, &QFutureWatcher<QByteArray>::finished, this, &SymbolFilterEngine::evaluationFinished);
     connect(symbolFilterModel_, &SymbolFilterModel::columnEnabledChanged, this, &SymbolFilterEngine::onColumnEnabledChanged);
     connect(dataFilterWidget_, &SymbolFilterDataFilter::filtersModified, this, &SymbolFilterEngine::updateFilterStatus);
     connect(dataFilterWidget_, &SymbolFilterDataFilter::livePreviewModified, proxy,
@@ -66,9 +104,12 @@ SymbolFilterEngine::SymbolFilterEngine(AbstractSymbolModel* source, QObject* par
             &SymbolFilterSortFilterProxyModel::setHideFiltered);
 }
 
-// The panels belong to the owner's layout once placed; panels never placed go with the engine.
+// The panels belong to the owner's layout once placed; panels never placed go with the engine. An
+// evaluation under way ends first: the workspace it runs in goes with the interpreter's state.
 SymbolFilterEngine::~SymbolFilterEngine()
 {
+    evaluation->cancel(); // one not started never runs (waiting would run it here, in an event loop)
+    evaluation->waitForFinished();
     if (filterWidget_ && !filterWidget_->parent()) delete filterWidget_;
     if (dataFilterWidget_ && !dataFilterWidget_->parent()) delete dataFilterWidget_;
 }
@@ -104,21 +145,17 @@ QByteArray SymbolFilterEngine::computeColumnMask(int column)
         return QByteArray();
     }
     if (source->rowCount() == 0) return QByteArray();
+    const bool evaluating = computing; // a change's evaluation may be under way on the pool
     computing = true;
     const QByteArray mask = evaluateMask(expression, setupStatement(column), column);
-    computing = false;
+    computing = evaluating;
     return mask;
 }
 
 QByteArray SymbolFilterEngine::evaluateMask(const QString& expression, const QString& setup, int column)
 {
-    ScratchWorkspace scratch;
-    if (!scratch.handle || !putColumn(source, column, scratch.handle)) return QByteArray();
-    ExpressionEvaluator evaluator;
-    std::unique_ptr<SymbolData> result(evaluator.evaluateWithSetup(expression, setup, scratch.handle));
-    if (!result || !result->hasData() || !result->real) return QByteArray();
-    const QByteArray mask = maskOf(*result);
-    proxy->setColumnMask(column, mask);
+    const QByteArray mask = evaluateColumn(copyColumn(source, column), source->rowCount(), expression, setup);
+    if (!mask.isEmpty()) proxy->setColumnMask(column, mask);
     return mask;
 }
 
@@ -127,14 +164,40 @@ void SymbolFilterEngine::updateFilterStatus(int column)
     if (!source) return;
     if (computing || ExpressionEvaluator::isBusy()) { // never a second evaluation inside the first
         pendingColumns.insert(column);
+        ++generations[column]; // a result under way for the column is out of date
         if (!computing) QTimer::singleShot(BUSY_RETRY_MS, this, &SymbolFilterEngine::drainPending);
         return;
     }
-    const QByteArray mask = computeColumnMask(column);
+    const QString expression = filterExpression(column);
+    double* block = expression.isEmpty() || source->rowCount() == 0 ? nullptr : copyColumn(source, column);
+    if (!block) {
+        applyMask(column, QByteArray());
+        drainPending();
+        return;
+    }
+    computing = true;
+    runningColumn = column;
+    runningGeneration = ++generations[column];
+    const int rows = source->rowCount();
+    auto values = std::make_shared<ColumnBlock>(block); // freed with the task unless the evaluation took it
+    evaluation->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [values, rows, expression,
+                                                                            setup = setupStatement(column)] {
+        return evaluateColumn(std::exchange(values->data, nullptr), rows, expression, setup);
+    }));
+}
+
+void SymbolFilterEngine::evaluationFinished()
+{
+    computing = false;
+    if (generations.value(runningColumn) == runningGeneration) applyMask(runningColumn, evaluation->result());
+    drainPending();
+}
+
+void SymbolFilterEngine::applyMask(int column, const QByteArray& mask)
+{
     source->setColumnFiltered(column, !mask.isEmpty());
     if (!mask.isEmpty()) proxy->setColumnMask(column, mask);
     else proxy->removeColumnMask(column);
-    drainPending();
 }
 
 void SymbolFilterEngine::drainPending()
@@ -171,6 +234,7 @@ void SymbolFilterEngine::refreshFilters()
 void SymbolFilterEngine::reset()
 {
     pendingColumns.clear();
+    generations.clear(); // a result under way is dropped
     refreshPending = false;
     if (dataFilterWidget_) dataFilterWidget_->clear();
     proxy->clearMasks();

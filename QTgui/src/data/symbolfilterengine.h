@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -13,6 +14,7 @@ class SymbolFilter;
 class SymbolFilterDataFilter;
 class SymbolFilterModel;
 class SymbolFilterSortFilterProxyModel;
+template <typename T> class QFutureWatcher;
 
 class SymbolFilterEngine : public QObject
 {
@@ -31,6 +33,8 @@ public:
     QByteArray computeColumnMask(int column);
     void refreshFilters();
     void reset();
+    // Whether a mask is being computed (a change of conditions is evaluated while events go on).
+    bool isComputing() const { return computing; }
 
     // The filter expression and setup statement that a column's mask evaluates ("X" the column).
     QString filterExpression(int column) const;
@@ -42,6 +46,8 @@ protected slots:
 
 private:
     QByteArray evaluateMask(const QString& expression, const QString& setup, int column);
+    void evaluationFinished();
+    void applyMask(int column, const QByteArray& mask);
     void drainPending();
 
     AbstractSymbolModel* source;
@@ -52,4 +58,8 @@ private:
     bool computing = false;      // a computation is under way (events are handled meanwhile)
     QSet<int> pendingColumns;    // columns whose conditions changed during it
     bool refreshPending = false;
+    QFutureWatcher<QByteArray>* evaluation; // the pool's evaluation of a change of conditions
+    int runningColumn = -1;
+    quint64 runningGeneration = 0;
+    QHash<int, quint64> generations; // a column's count of changes: a result of an older one is dropped
 };

@@ -226,17 +226,19 @@ SymbolData* ExpressionEvaluator::evaluateIn(const QString& expression, Workspace
 
 ArgList_s* ExpressionEvaluator::runOnPool(ProgramHandle* program)
 {
-    QFutureWatcher<ArgList_s*> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<ArgList_s*>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [program]() -> ArgList_s* {
+    const auto execute = [program]() -> ArgList_s* {
         ThreadHooks hooks;
         try {
             return ORVEX_ExecuteExpression(program);
-        } catch (...) { // nothing may leave the pool task
+        } catch (...) { // nothing may leave the evaluation
             return nullptr;
         }
-    }));
+    };
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) return execute(); // a worker's own
+    QFutureWatcher<ArgList_s*> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<ArgList_s*>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), execute));
     if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     return watcher.result();
 }

@@ -23,6 +23,8 @@ public:
 
     // The expression's first result (owned by the caller), or null. Without a workspace a
     // temporary one is made and freed. Null too while another evaluation runs in the process.
+    // On the GUI thread the expression runs on the pool with events handled meanwhile; on any
+    // other thread it runs on that thread.
     SymbolData* evaluate(const QString& expression, WorkspaceHandle* workspace = nullptr);
     // Runs setup (compiled in the workspace) first; the expression only when setup ran cleanly.
     SymbolData* evaluateWithSetup(const QString& expression, const QString& setup, WorkspaceHandle* workspace = nullptr);

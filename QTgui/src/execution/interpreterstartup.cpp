@@ -79,8 +79,8 @@ int CommandAction::startInterpreter()
     if (!found)
         startupFailure(orvexTitle(), tr("Could not determine home directory. ORVEX executable not found in PATH "
                                         "environment variable entries."));
-    const QString resolved = resolveFilePath(folder);
-    const QString home = resolved.isEmpty() ? nativeFilePath(folder) : resolved;
+    // As the system or the variable names it: a backslash or ';' there is part of a folder's name.
+    const QString home = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     if (ORVEX_SetHome(home.toLocal8Bit().constData()) != 0)
         startupFailure(orvexTitle(), tr("Error setting ORVEX Home to %1").arg(home));
 

@@ -40,6 +40,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
 // Must equal the namespace the help collection registers its pages under (QTgui/help).
@@ -103,8 +105,14 @@ HelpPage::HelpPage(QWidget* mainWindow) : OrvexPage(mainWindow)
     reindexWithApplication(engine);
 }
 
+// A batch run goes on without the help files: a box would wait for a click that never comes.
 void HelpPage::showCritical(const QString& text)
 {
+    if (unattendedRun()) {
+        const QString line = QString(text).replace(QLatin1String("\n\n"), QLatin1String(" "));
+        std::fprintf(stderr, "%s: %s\n", qPrintable(orvexTitle()), qPrintable(line));
+        return;
+    }
     QMessageBox::critical(this, orvexTitle(), text, QMessageBox::Ok);
 }
 

@@ -150,7 +150,7 @@ QString libBuildCommand(const QString& library)
 QStringList libSplitPathList(const QString& list, bool dropDuplicates)
 {
     QStringList out;
-    for (const QString& part : list.split(QLatin1Char(';'), Qt::KeepEmptyParts)) {
+    for (const QString& part : splitPathList(list)) {
         const QString path = part.isEmpty() ? part : nativeFilePath(part);
         if (!dropDuplicates || !out.contains(path))
             out << path;

@@ -15,7 +15,6 @@ using Core::keySequenceText;
 using Core::keyText;
 #include <QCoreApplication>
 #include <QMenu>
-#include <QShortcut>
 #include <QSignalMapper>
 
 namespace {
@@ -147,11 +146,11 @@ void OrvexPage::configureAction(QAction* made, int id)
     if (!spec.tip.isEmpty())
         made->setStatusTip(spec.tip);
     if (!spec.keys.isEmpty()) {
+        // One binding that the menus show: on its widget too, so that the key works wherever that
+        // widget's window has the focus, in a menu or not (a second binding makes the key ambiguous).
         made->setShortcut(spec.keys);
-        made->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        auto* shortcut = new QShortcut(spec.keys, made->parentWidget());
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, made, &QAction::trigger);
+        made->setShortcutContext(Qt::WindowShortcut);
+        made->parentWidget()->addAction(made);
     }
     if (spec.icon)
         made->setIcon(IconFactory::icon(IconFactory::IconId(spec.icon)));

@@ -14,7 +14,7 @@ struct SearchRequest {
     enum UsageKind { UsageReferences = 1, UsageAssignments = 2 };
 
     QString term;                          // empty: list the selected files
-    QString directories;                   // ';'-separated folders and files
+    QString directories;                   // folders and files, a path list (joinPathList)
     QString filePatterns;                  // ';'-separated wildcards, blanks ignored
     QVector<QRegularExpression> expressions; // when not empty, used instead of term
     QSet<QString> openEditorFiles;         // lower-cased paths of the open documents

@@ -347,13 +347,13 @@ void SourceBrowser::setSpecialDirectory(int key, const QString& paths)
     if (index < 0 || directoryCombo_->itemData(index).toString() == paths) return;
     directoryCombo_->setItemData(index, paths);
     if (index == directoryCombo_->currentIndex())
-        directoryCombo_->setToolTip(QString(paths).replace(QLatin1Char(';'), QLatin1Char('\n')));
+        directoryCombo_->setToolTip(splitPathList(paths).join(QLatin1Char('\n')));
 }
 
 void SourceBrowser::updateSearchDirLabels(const QString& text)
 {
     QString tip = specialFolders.values().contains(text) ? directoryCombo_->currentData().toString() : text;
-    directoryCombo_->setToolTip(tip.replace(QLatin1Char(';'), QLatin1Char('\n')));
+    directoryCombo_->setToolTip(splitPathList(tip).join(QLatin1Char('\n')));
 }
 
 void SourceBrowser::showDirToolTip(const QString& text) { QToolTip::showText(QCursor::pos(), text); }
@@ -364,7 +364,7 @@ void SourceBrowser::updateLibraryDirectoryPaths()
     if (!library) return;
     QStringList paths{library->libraryDirectory()};
     paths << library->extraLibraryPaths() << library->sourcePaths();
-    setSpecialDirectory(SearchPathsEntry, paths.join(QLatin1Char(';')));
+    setSpecialDirectory(SearchPathsEntry, joinPathList(paths));
 }
 
 void SourceBrowser::chooseDirectory()

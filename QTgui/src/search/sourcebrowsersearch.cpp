@@ -213,7 +213,7 @@ void SourceBrowser::searchFor(const QVariantMap& map)
 {
     SearchRequest usage;
     usage.term = map.value(QStringLiteral("searchTerm")).toString();
-    usage.directories = map.value(QStringLiteral("locations")).toStringList().join(QLatin1Char(';'));
+    usage.directories = joinPathList(map.value(QStringLiteral("locations")).toStringList());
     usage.filePatterns = map.value(QStringLiteral("filePatterns")).toStringList().join(QLatin1Char(';'));
     usage.regularExpression = map.value(QStringLiteral("regularExpression")).toBool();
     usage.caseSensitive = map.value(QStringLiteral("matchCase")).toBool();

@@ -113,9 +113,9 @@ void SourceSearchThread::startSearch(SearchRequest newRequest)
     }
     request = newRequest;
     reader.setSkipParsing(request.usageKinds == 0);
-    for (const QString& entry : splitNonEmpty(request.directories)) {
+    for (const QString& entry : splitPathList(request.directories)) {
         if (stopRequested()) break;
-        searchEntry(entry.trimmed());
+        if (!entry.isEmpty()) searchEntry(entry.trimmed());
     }
     emit searchOver();
 }

@@ -195,10 +195,15 @@ void OrvexTableModel::columnValues(int column, double* values) const
     }
     const int64_t plane = currentPlaneOffset();
     const int rows = rowCount();
+    if (rows == 0) return;
+    // The column's elements lie one row (a stride) apart when the first and last are in the block.
+    const double* first = symbol->elementAddress(0, column, plane);
+    const double* last = symbol->elementAddress(rows - 1, column, plane);
+    const int64_t stride = rows > 1 && first && last ? (last - first) / (rows - 1) : 0;
     for (int r = 0; r < rows; ++r) {
-        const double* at = symbol->elementAddress(r, column, plane);
-        const int kind = at ? std::fpclassify(*at) : FP_NAN;
-        values[r] = kind == FP_NORMAL || kind == FP_ZERO ? *at : cellNumber(r, column);
+        const double* at = stride > 0 || rows == 1 ? first + stride * r : symbol->elementAddress(r, column, plane);
+        const double v = at ? *at : 0.0;
+        values[r] = at && (std::isnormal(v) || v == 0.0) ? v : cellNumber(r, column);
     }
 }
 

@@ -1,8 +1,8 @@
 // The proxy through which a table is shown under a filter: per-column row masks grey the rows
 // that fail them (live preview) or hide them with the columns not kept. Not the engine that
 // computes the masks. While nothing is hidden it maps one to one onto the table and keeps no row
-// mapping, so that a large table costs only its shown cells; hiding maps through a sort-filter
-// proxy of its own (mapToSource then gives that proxy's index, not the table's).
+// mapping, so that a large table costs only its shown cells; hiding maps through a proxy of its
+// own (mapToSource then gives that proxy's index, not the table's).
 #pragma once
 
 #include <QByteArray>
@@ -12,7 +12,7 @@
 #include <QSet>
 
 class AbstractSymbolModel;
-class QSortFilterProxyModel;
+class QAbstractProxyModel;
 
 class SymbolFilterSortFilterProxyModel : public QIdentityProxyModel
 {
@@ -53,7 +53,7 @@ private:
     void combineMasks();
 
     AbstractSymbolModel* table;
-    QSortFilterProxyModel* hider = nullptr; // made when rows are first hidden
+    QAbstractProxyModel* hider = nullptr; // made when rows are first hidden
     QHash<int, QByteArray> masks;
     QByteArray keptRows; // while hiding: 1 where a row passes every mask, made in one pass a mask
     QSet<int> enabledColumns;

@@ -54,6 +54,7 @@ struct H5Handle {
     H5Answer headersAnswer = H5Answer::OK;
     H5Step headersStep = H5_STEP_ATTR_OPEN;
     H5AttrValue headers;
+    std::string lackedFilter; // of the last read that failed for it, as the reader named it
 };
 static_assert(sizeof(H5Handle*) <= sizeof(FileHandleRecord::kindIds));
 
@@ -622,6 +623,7 @@ int32_t h5ReadRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
         std::vector<uint64_t> start{uint64_t(r.position)}, count{k};
         if (h->rank == 2) start.push_back(0), count.push_back(cols);
         const H5Answer a = h->reader->read(start, count, d);
+        h->lackedFilter = a == H5Answer::FAILED && h->reader->step() == H5_STEP_FILTER ? h->reader->lackedFilter() : "";
         if (a != H5Answer::OK) {
             std::free(d);
             return a == H5Answer::FAILED ? int32_t(ERR_ERROR_READING_FILE) : h5ReaderLost(ws, "readr", r.name, *h->reader, a);
@@ -733,6 +735,11 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
     if (a != H5Answer::OK) {
         std::free(block);
         if (a != H5Answer::FAILED) return h5LostExit(call, names.shown, rd, a);
+        if (rd.step() == H5_STEP_FILTER)
+            return failMsg(call, ERR_ERROR_READING_FILE,
+                           "Error in '%s': 'H5Dread' failed: dataset '%s' in file '%s' is compressed by the filter %s, "
+                           "which this build lacks\n",
+                           names.name, names.shown, rd.lackedFilter().c_str());
         return failMsg(call, ERR_ERROR_READING_FILE,
                        rd.step() == H5_STEP_SELECT     ? "Error in '%s': dataset hyperslab selection failed\n"
                        : rd.step() == H5_STEP_MEMSPACE ? "Error in '%s': failed to create memory dataspace\n"
@@ -1023,6 +1030,20 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
     return call.finish(&result);
 }
 
+int32_t intr___h5lackedfilter(VmContext& ctx, int32_t top) {
+    DfCall call;
+    int32_t exit;
+    if (!h5BeginCall(&call, ctx, top, OPC_H5LACKEDFILTER_PRIV, 1, 1, &exit, false)) return exit;
+    int32_t slot = 0;
+    if (int32_t e = datasetHandleArg(call.arg(1), &slot)) return call.fail(call.arg(1), e);
+    const FileHandleRecord& r = ctx.ws->files[slot];
+    const H5Handle* h = fileTableInUse(ctx.ws, slot) && r.kind == FILE_KIND_HDF5 ? handleOf(r) : nullptr;
+    ValueCell result{};
+    if (!valSetStringDup(&result, h ? h->lackedFilter.c_str() : "")) return call.fail(nullptr, ERR_NOMEM);
+    valRelease(ctx.ws, call.arg(1));
+    return call.finish(&result);
+}
+
 void filesHdf5RegisterHandlers() {
     fileTableSetKindCloser(FILE_KIND_HDF5, closeHandle);
     vmRegisterHandler(OPC_H5CREATE, intr_h5create);
@@ -1031,4 +1052,5 @@ void filesHdf5RegisterHandlers() {
     vmRegisterHandler(OPC_H5WRITE, intr_h5write);
     vmRegisterHandler(OPC_H5WRITEATTRIBUTE, intr_h5writeAttribute);
     vmRegisterHandler(OPC_H5READATTRIBUTE, intr_h5readAttribute);
+    vmRegisterHandler(OPC_H5LACKEDFILTER_PRIV, intr___h5lackedfilter);
 }

@@ -21,5 +21,8 @@ int32_t intr_h5read(VmContext& ctx, int32_t top);
 int32_t intr_h5write(VmContext& ctx, int32_t top);
 int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top);
 int32_t intr_h5readAttribute(VmContext& ctx, int32_t top);
+// __h5lackedfilter(fh): the filter that the last failed readr of the HDF5 handle fh needed and
+// this build lacks ("lzf (filter 32000)"), or an empty string (the read did not fail for one).
+int32_t intr___h5lackedfilter(VmContext& ctx, int32_t top);
 
 void filesHdf5RegisterHandlers();

@@ -36,6 +36,17 @@ bool elementCount(const std::vector<uint64_t>& dims, uint64_t* n) {
     return true;
 }
 
+// A filter as a message names it: the file's name for it (its printable characters) and its id.
+std::string filterText(uint32_t id, const std::string& name) {
+    std::string shown;
+    for (char c : name)
+        if (c > ' ' && c < 127) shown += c;
+        else if (c == ' ' && !shown.empty()) shown += c;
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    const std::string number = "filter " + std::to_string(id);
+    return shown.empty() ? number : shown + " (" + number + ")";
+}
+
 } // namespace
 
 void h5SetHomeSource(H5HomeSource source) { homeSource.store(source); }
@@ -129,6 +140,12 @@ H5Answer H5Reader::reply(uint8_t* tag) {
     if (!in_->byte(&step) || step >= H5_STEP_COUNT) return broken();
     step_ = H5Step(step);
     if (step_ == H5_STEP_FILE_OPEN) dead_ = true; // the reader ends after it
+    if (step_ == H5_STEP_FILTER) {
+        uint32_t id = 0;
+        std::string name;
+        if (!in_->u32(&id) || !in_->text(&name, H5_FILTER_NAME_BYTES_MAX)) return broken();
+        lackedFilter_ = filterText(id, name);
+    }
     return step_ == H5_STEP_DAMAGED ? broken() : H5Answer::FAILED;
 }
 

@@ -66,6 +66,9 @@ public:
     H5Answer convert();
 
     H5Step step() const { return step_; }
+    // After H5_STEP_FILTER: the filter the set needs and this build lacks, as the file names it
+    // ("lzf (filter 32000)", or "filter N" when the file keeps no name).
+    const std::string& lackedFilter() const { return lackedFilter_; }
     const std::string& why() const { return why_; }
 
 private:
@@ -81,4 +84,5 @@ private:
     H5Answer lost_ = H5Answer::DAMAGED; // what a dead reader answers
     H5Step step_ = H5_STEP_FILE_OPEN;
     std::string why_;
+    std::string lackedFilter_;
 };

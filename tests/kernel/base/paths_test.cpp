@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -102,6 +103,90 @@ TEST_F(PathsTest, NativeFormAndFolderParts) {
     EXPECT_EQ(pathHasDirectory("c:prog"), 0);
     EXPECT_EQ(pathHasDirectory("bin/prog"), 1);
     EXPECT_EQ(pathHasDirectory("bin\\prog"), 1);
+}
+
+// The home folder and the current folder are the system's names: a path beginning with one keeps
+// its backslashes and may hold ';' there; the rest of it is read as written by a program.
+TEST_F(PathsTest, TheHomeAndTheCurrentFolderKeepTheirBackslashes) {
+    const std::string home = dir + "/ho\\me;x", cwd = dir + "/cw\\d";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(cwd.c_str(), 0700), 0);
+    char before[PATH_ABS_MAX + 1];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    pathSetHomeFolder((home + "/").c_str());
+    struct Case { std::string in, native; } cases[] = {
+        {home + "/sub\\f", home + "/sub/f"},
+        {home + "\\sub", home + "/sub"},       // the writer's separator after the home
+        {home, home},
+        {home + "x\\f", dir + "/ho/me;xx/f"},  // not the home folder as a whole
+        {cwd + "/a\\b", cwd + "/a/b"},
+        {"a\\b", "a/b"},
+        {"\\ho\\me", "/ho/me"},
+    };
+    for (const Case& c : cases) {
+        std::string s = c.in;
+        pathToNative(s);
+        EXPECT_EQ(s, c.native) << c.in;
+    }
+    int32_t rc = -1;
+    EXPECT_EQ(absoluteFrom("sub\\f", nullptr, &rc), cwd + "/sub/f");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(absoluteFrom(home + "/lib\\..\\src", nullptr, &rc), home + "/src");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(absoluteFrom(home + "/a;b", nullptr, &rc), home + "/a;b"); // ';' past the home is refused
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(absoluteFrom("x", home.c_str(), &rc), home + "/x");
+    EXPECT_EQ(rc, 0);
+    const std::string semi = dir + "/se;mi"; // no backslash anywhere
+    ASSERT_EQ(mkdir(semi.c_str(), 0700), 0);
+    pathSetHomeFolder(semi.c_str());
+    EXPECT_EQ(absoluteFrom(semi + "/lib/x.lcg", nullptr, &rc), semi + "/lib/x.lcg");
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(chdir(semi.c_str()), 0);
+    pathSetHomeFolder("");
+    EXPECT_EQ(absoluteFrom(semi + "/data", nullptr, &rc), semi + "/data"); // the current folder's own ';'
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(chdir(before), 0);
+}
+
+// A search-path list reads back every entry as it was put in, ';' and quotes included; an entry
+// that is no quoted one is read as written.
+TEST_F(PathsTest, PathListEntriesReadBackExactly) {
+    const std::string entries[] = {"/plain/dir", "/semi;colon/lib", "\"starts", "/mid\"quote;and", "", "/end;"};
+    std::string list;
+    for (const std::string& e : entries) list += (list.empty() ? "" : ";") + pathListQuote(e);
+    EXPECT_EQ(pathListQuote("/plain/dir"), "/plain/dir");
+    std::vector<std::string> back;
+    std::string entry;
+    for (const char* p = list.c_str(); p;) {
+        p = pathListEntry(p, entry);
+        back.push_back(entry);
+    }
+    EXPECT_EQ(back, std::vector<std::string>(std::begin(entries), std::end(entries))) << list;
+    back.clear();
+    for (const char* p = "\"open;a\"b\";c"; p;) {
+        p = pathListEntry(p, entry);
+        back.push_back(entry);
+    }
+    EXPECT_EQ(back, (std::vector<std::string>{"\"open", "a\"b\"", "c"}));
+}
+
+// The folders a wildcard entry under a folder with ';' expands to stay whole entries.
+TEST_F(PathsTest, PathListExpansionQuotesFoldersHoldingTheSeparator) {
+    const std::string root = dir + "/a;b";
+    for (const std::string& sub : {root, root + "/p1", root + "/p1/lib", root + "/p2", root + "/p2/lib"})
+        ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    char* list = strdup((pathListQuote(root + "/*/lib") + ";/next").c_str());
+    ASSERT_EQ(pathListExpand(dir.c_str(), &list), 0);
+    std::set<std::string> found;
+    std::string entry;
+    for (const char* p = list; p;) {
+        p = pathListEntry(p, entry);
+        found.insert(entry);
+    }
+    free(list);
+    EXPECT_EQ(found, (std::set<std::string>{root + "/p1/lib", root + "/p2/lib", "/next"}));
 }
 
 TEST_F(PathsTest, EnvCopyDropsLeadingBlanksAndBounds) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/paths.h"
 #include "compiler/srcpaths.h"
 #include "complisting.h"
 
@@ -67,6 +68,28 @@ TEST(SrcPaths, CandidatesOfTheListWalks) {
         got.push_back(path);
     }
     EXPECT_EQ(got, (std::vector<std::string>{"a/f", "f", "b/f"}));
+}
+
+// #includedir below a home whose name holds ';' and a backslash: the folder goes in front as one
+// entry, and a lookup along the list finds the file there.
+TEST(SrcPaths, AnIncludeFolderBelowASemicolonHomeStaysOneEntry) {
+    Tree t;
+    const std::string home = t.root + "/se;mi\\home";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((home + "/inc").c_str(), 0700), 0);
+    std::ofstream(home + "/inc/g.src") << "y = 2;\n";
+    pathSetHomeFolder(home.c_str());
+    char* list = pathListAddFront((t.root + "/a").c_str(), "inc", home.c_str());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(pathListAddFront(list, (home + "/inc").c_str(), nullptr), nullptr); // already in front
+    char name[SRCPATH_BUF] = "g.src";
+    EXPECT_GT(findFileInPathList(list, name), 0) << list;
+    EXPECT_EQ(std::string(name), home + "/inc/g.src");
+    free(list);
+    pathSetHomeFolder("");
+    unlink((home + "/inc/g.src").c_str());
+    rmdir((home + "/inc").c_str());
+    rmdir(home.c_str());
 }
 
 TEST(SrcPaths, AddFrontAndTheSmallHelpers) {

@@ -173,7 +173,7 @@ TEST_F(DebugExec, ReportsOfOneRunStopAtThree) {
 }
 
 TEST_F(DebugExec, UndefinedCodesAreReportedAndStop) {
-    const uint32_t codes[] = {0, 1, 5, 2098, 4000, OPC_LIB};
+    const uint32_t codes[] = {0, 1, 5, OPC_LAST_OPERATION + 1, 4000, OPC_LIB};
     for (uint32_t c : codes) {
         for (uint32_t line : {0u, 7u}) {
             CallCapture::clear();

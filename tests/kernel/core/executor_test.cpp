@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "asm.h"
+#include "core/opcodes.h"
 #include "core/pushops.h"
 #include "engine/configfile.h"
 #include "base/globallocks.h"
@@ -85,11 +86,12 @@ TEST_F(Executor, BinaryOperatorBookkeeping) {
 
 TEST_F(Executor, UndefinedOpcodeMessages) {
     const int32_t id = srcFileRegister(ws.sourceFiles, "prog.orv");
-    struct Case { uint32_t word; uint32_t line; const char* text; } cases[] = {
+    const uint32_t pastLast = OPC_LAST_OPERATION + 1;
+    struct Case { uint32_t word; uint32_t line; std::string text; } cases[] = {
         {1290, 3, "[ 1290 ] Opcode Not Defined! ( break                      ) at line    3 in file prog.orv\n"},
         {1290, 0, "[ 1290 ] Opcode Not Defined! ( break                      )\n"},
         {1997, 3, "[ 1997 ] Opcode Not Defined!\n"}, // unnamed opcode, its entry cleared for the test
-        {2098, 3, "[ 2098 ] Opcode Not Defined!\n"},
+        {pastLast, 3, "[ " + std::to_string(pastLast) + " ] Opcode Not Defined!\n"},
         {0, 0, "[ 0 ] Opcode Not Defined! ( unknown                    )\n"},
         {uint32_t(-7), 0, "[ -7 ] Opcode Not Defined! ( unknown                    )\n"},
         {5, 0, "[ 5 ] Opcode Not Defined! ( unknown                    )\n"},
@@ -112,7 +114,7 @@ TEST_F(Executor, UndefinedOpcodeMessages) {
 
 TEST_F(Executor, UndefinedOpcodeReleasesTheValuesPushedBeforeIt) {
     CodeAsm a;
-    a.stringConst("abc").stringConst("d").op(2098).autostop(); // the sanitizer build sees a leak
+    a.stringConst("abc").stringConst("d").op(OPC_LAST_OPERATION + 1).autostop(); // the sanitizer build sees a leak
     int32_t top = 0;
     EXPECT_EQ(run(a, top), VM_STATUS_FAILED);
     EXPECT_EQ(top, -1);

@@ -23,12 +23,12 @@ struct Created {
 };
 
 // Creates a workspace whose orvex.cfg holds `text` (read through ORVEX25_CFG).
-Created createWithConfig(const std::string& text) {
+Created createWithConfig(const std::string& text, const std::string& home = HOME) {
     std::string folder = makeTestFolder("cfg");
     writeWholeFile(folder + "orvex.cfg", text);
     folder.pop_back(); // ORVEX25_CFG without its trailing separator
     setenv("ORVEX25_CFG", folder.c_str(), 1);
-    ORVEX_SetHome(HOME.c_str());
+    ORVEX_SetHome(home.c_str());
     std::string before = readWholeFile(engineLogPath());
     ORVEX_SetError(0);
     WorkspaceHandle* wh = ORVEX_CreateWorkspace("cfg");
@@ -226,6 +226,24 @@ TEST_F(ConfigFixture, NameReferences) {
         {"doubling variable", "lib_path $(CFG_DOUBLE)\n", 486, nullptr, nullptr},
     };
     runCases(cases, std::size(cases));
+}
+
+// A home folder whose name holds ';' and a backslash: a list splits at the line's own ';' and at
+// an environment variable's, never inside the folder a reference names, which keeps its bytes.
+TEST_F(ConfigFixture, PathListsKeepTheHomeFolderWhole) {
+    setenv("CFG_LIST", "/a;/b\\c", 1);
+    const std::string home = "/cfg/se;mi\\home";
+    Created r = createWithConfig("src_path = $(ORVEXDIR)/src;$(CFG_LIST)\n"
+                                 "extra_lib_path = $(ORVEXDIR)\\lib;x\\y\nlib_path = $(ORVEXDIR)/lib\n",
+                                 home);
+    unsetenv("CFG_LIST");
+    ORVEX_SetHome(HOME.c_str());
+    ASSERT_NE(r.wh, nullptr) << r.logAdded;
+    const Workspace& ws = *r.wh->body->ws;
+    EXPECT_STREQ(ws.srcPathConfigured, "\"/cfg/se;mi\\home/src\";/a;/b/c");
+    EXPECT_STREQ(ws.extraLibPathConfigured, "\"/cfg/se;mi\\home/lib\";x/y");
+    EXPECT_STREQ(ws.libPath, "/cfg/se;mi\\home/lib");
+    ORVEX_FreeWorkspace(r.wh);
 }
 
 TEST_F(ConfigFixture, AccessKeyNeverLoggedAndMayComeFromEnvironment) {

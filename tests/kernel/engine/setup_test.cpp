@@ -62,13 +62,15 @@ TEST(EngineSetup, InstalledHooksReceiveAndCanBeRestored) {
     EXPECT_EQ(engGetCursorPosition(), 1u);
 }
 
-TEST(EngineSetup, SetHomeTurnsSeparatorsAndAddsOneTrailing) {
+// The home is a folder the system named (the program's own, or the variable's): every byte is
+// kept, a backslash or ';' included, and one separator added.
+TEST(EngineSetup, SetHomeKeepsTheNameAndAddsOneTrailing) {
     struct Case {
         std::string in, out;
     };
     const Case cases[] = {
         {"c:/work/x", "c:/work/x/"},
-        {"c:\\work\\x\\", "c:/work/x/"},
+        {"/srv/back\\slash;semi\\", "/srv/back\\slash;semi\\/"},
         {"/opt/orvex/", "/opt/orvex/"},
     };
     char buf[ORVEX_PATH_LEN];

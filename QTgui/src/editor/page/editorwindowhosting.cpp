@@ -5,6 +5,7 @@
 #include "editor/page/editorwindow.h"
 
 #include "common/appsettings.h"
+#include "common/guiutils.h"
 #include "editor/document/sourcedocument.h"
 #include "editor/page/editorhosting.h"
 #include "editor/sourcewindow.h"
@@ -164,7 +165,7 @@ void EditorWindow::projectViewLocate()
 void EditorWindow::handleProjectViewChanged()
 {
     if (SearchBrowserInterface* browser = searchBrowser(); browser && projectView_)
-        browser->setSpecialDirectory(ProjectViewEntry, projectView_->projectPaths().join(QLatin1Char(';')));
+        browser->setSpecialDirectory(ProjectViewEntry, joinPathList(projectView_->projectPaths()));
 }
 
 // An open document of a deleted file asks whether to close when its window is next activated.

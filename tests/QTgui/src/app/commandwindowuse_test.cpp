@@ -45,7 +45,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QSignalSpy>
-#include <QSortFilterProxyModel>
+#include <QIdentityProxyModel>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -217,12 +217,12 @@ void closeDataTabs()
     Core::ModeManager::switchToMode(Core::Id("Command"));
 }
 
-// Whether a sort-filter proxy, which maps every row of its source, stands between view and table.
+// Whether a proxy that maps the rows of its source (any but an identity proxy) stands between view and table.
 bool showsThroughRowMapping(const QAbstractItemView* view, const QAbstractItemModel* table)
 {
     const QAbstractItemModel* model = view->model();
     while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model)) {
-        if (qobject_cast<const QSortFilterProxyModel*>(proxy)) return true;
+        if (!qobject_cast<const QIdentityProxyModel*>(proxy)) return true; // one that maps rows
         model = proxy->sourceModel();
     }
     EXPECT_EQ(model, table);

@@ -133,6 +133,19 @@ protected:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
+    // Fills home with links to the build tree's home entries, less those named in leftOut; the
+    // home folder of the runs from then on.
+    void linkHome(const QTemporaryDir& home, const QStringList& leftOut = {})
+    {
+        ASSERT_TRUE(home.isValid());
+        QDir source(ORVEX_TEST_HOME);
+        for (const QString& entry : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (!leftOut.contains(entry)) {
+                ASSERT_TRUE(QFile::link(source.filePath(entry), home.filePath(entry)));
+            }
+        homeFolder = home.path() + '/';
+    }
+
     QString write(const QString& name, const QByteArray& text)
     {
         QFile file(folder.filePath(name));
@@ -267,6 +280,35 @@ TEST_F(OrvexProgram, WithoutADisplayABatchRunRunsAndTheWindowSaysItNeedsOne)
     EXPECT_TRUE(err.contains("display")) << err.constData();
 }
 
+// A batch run never waits on a message box: without the help files, on a display or offscreen, it
+// says so on standard error and runs the program to its own output and status.
+TEST_F(OrvexProgram, ABatchRunWithoutTheHelpFilesReportsThemAndRunsTheProgram)
+{
+    QTemporaryDir home(scratchTemplate());
+    linkHome(home, {"help"});
+    write("show.ovs", "print \"ran\" 1+1;\n");
+    write("bad.ovs", "print \"before\";\nb = ones(2,3)*ones(2,3);\n");
+    const struct {
+        const char* name;
+        bool offscreen; // neither a display nor a platform named
+        const char* file;
+        int status;
+        const char* printed;
+    } cases[] = {
+        {"on a display", false, "show.ovs", 0, "ran"},
+        {"offscreen", true, "show.ovs", 0, "ran"},
+        {"a failing program", false, "bad.ovs", EXIT_RUN_FAILED, "before"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        withoutDisplay = c.offscreen;
+        QByteArray out, err;
+        EXPECT_EQ(run({"-b", c.file}, nullptr, &out, &err), c.status) << err.constData();
+        EXPECT_TRUE(out.contains(c.printed)) << out.constData();
+        EXPECT_TRUE(err.contains("Could not load help files from location: ")) << err.constData();
+    }
+}
+
 // --version and --help print and end without a window.
 TEST_F(OrvexProgram, VersionAndHelpPrintAndEnd)
 {
@@ -285,16 +327,11 @@ TEST_F(OrvexProgram, VersionAndHelpPrintAndEnd)
 TEST_F(OrvexProgram, TheWorkingFolderIsTheLaunchFolderWhenTheConfigurationSaysCwd)
 {
     QTemporaryDir home(scratchTemplate());
-    ASSERT_TRUE(home.isValid());
-    QDir source(ORVEX_TEST_HOME);
-    for (const QString& entry : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        ASSERT_TRUE(QFile::link(source.filePath(entry), home.filePath(entry)));
-    QFile::remove(home.filePath("orvex.cfg"));
-    QFile config(source.filePath("orvex.cfg"));
+    linkHome(home, {"orvex.cfg"});
+    QFile config(QDir(ORVEX_TEST_HOME).filePath("orvex.cfg"));
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
     write("home.cfg", config.readAll() + "\ngui_working_dir cwd\n");
     ASSERT_TRUE(QFile::copy(folder.filePath("home.cfg"), home.filePath("orvex.cfg")));
-    homeFolder = home.path() + '/';
     ASSERT_EQ(run({"-b", "-e", "x = 1;"}), 0);
     homeFolder.clear();
     const QString stored = store()->value("25/x64/Main/CurrentWorkDir").toString(); // written on close

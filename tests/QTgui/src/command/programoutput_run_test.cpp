@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,6 +83,40 @@ TEST_F(ProgramOutputRunTest, LongRunTrimmedToTheBuffer)
     EXPECT_EQ(output->lines(), BUFFER_LINES);
     EXPECT_EQ(lineText(*output, BUFFER_LINES - 2).trimmed(), QStringLiteral("2500.0000"));
     EXPECT_EQ(output->inputMarkerLines(), QSet<int>{BUFFER_LINES - 1});
+}
+
+// With a full buffer a command and the keys typed at the prompt cost what they cost in an empty one:
+// the editing component answers every insertion or deletion it notifies, and every caret move its
+// own accessible sees, with a count of the characters from the start of the text. So no change is
+// notified with its text, and the widget is not served the component's accessible (no client here),
+// while the listeners still hear of the typed keys and the text arrives.
+TEST_F(ProgramOutputRunTest, FullBufferCommandAndKeysNotifyNoTextChange)
+{
+    ASSERT_TRUE(run(QStringLiteral("print rndn(3000, 3);")));
+    ASSERT_EQ(output->lines(), BUFFER_LINES);
+    int textChanges = 0, userChanges = 0;
+    const auto counted = QObject::connect(output, &QsciScintillaBase::SCN_MODIFIED, output,
+                                          [&](int, int mtype, const char*, int, int, int, int, int, int, int) {
+                                              textChanges += (mtype & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)) != 0;
+                                          });
+    const auto heard = QObject::connect(output, &AbstractQsciScintilla::userModification, output, [&] { ++userChanges; });
+
+    ASSERT_TRUE(run(QStringLiteral("z1 = 1;")));
+    EXPECT_EQ(lineText(*output, output->lines() - 2), QStringLiteral("z1 = 1;"));
+    output->setFocus();
+    QTest::keyClicks(output, QStringLiteral("z2"));
+    QTest::keyClick(output, Qt::Key_Backspace);
+    EXPECT_EQ(lineText(*output, output->lines() - 1), QStringLiteral("z"));
+    EXPECT_EQ(userChanges, 3) << "two characters typed, one deleted";
+    EXPECT_EQ(textChanges, 0);
+
+    ASSERT_FALSE(QAccessible::isActive());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(output);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->textInterface(), nullptr);
+    QObject::disconnect(counted);
+    QObject::disconnect(heard);
+    output->clearInput();
 }
 
 } // namespace

@@ -42,6 +42,7 @@ TEST_F(EngineWithoutMemory, NoScratchWorkspaceGivesAnEmptyMask) {
     rows->refreshHeaders();
     rows->setData(rows->index(0, FilterDataModel::OperationCell), FilterOpIsMissing);
     rows->addFilter();
+    ASSERT_TRUE(QTest::qWaitFor([&engine] { return !engine.isComputing(); }));
     ASSERT_TRUE(table.isFiltered(0));
     testThread = pthread_self();
     ORVEX_SetError(0);

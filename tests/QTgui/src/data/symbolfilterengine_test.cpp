@@ -36,6 +36,11 @@ struct Engine : DataWorkspace {
         rows->setData(rows->index(0, FilterDataModel::OperationCell), operation);
         if (value.isValid()) rows->setData(rows->index(0, FilterDataModel::ValueCell), value);
         rows->addFilter();
+        ASSERT_TRUE(settled(engine));
+    }
+    // The evaluations of the changes made have ended (they run on the pool while events go on).
+    static bool settled(SymbolFilterEngine& engine) {
+        return QTest::qWaitFor([&engine] { return !engine.isComputing(); });
     }
     // The owner's start: every column kept.
     static void keepAll(SymbolFilterEngine& engine) {
@@ -193,9 +198,10 @@ TEST_F(Engine, AMaskOverARealDataframeLeavesTheMainWorkspaceAlone) {
     EXPECT_EQ(ORVEX_GetSymbolType(wh, "X"), 0);
 }
 
-// The pool's only thread is held until a timer fires inside the evaluation's event loop; the
-// change that the timer makes waits for the running computation and is computed after it.
-TEST_F(Engine, AChangeDuringAnEvaluationWaitsForIt) {
+// The pool's only thread is held until a timer fires while the first change's evaluation waits
+// for it, the window going on; the change that the timer makes is computed after it, and the
+// first result, out of date by then, is never shown.
+TEST_F(Engine, AChangeDuringAnEvaluationSupersedesIt) {
     FakeTable table({{"price", COLTYPE_NUMERIC, {1.0, 2.0, 3.0}}});
     SymbolFilterEngine engine(&table);
     keepAll(engine);
@@ -206,9 +212,12 @@ TEST_F(Engine, AChangeDuringAnEvaluationWaitsForIt) {
     pool->setMaxThreadCount(1);
     QSemaphore gate;
     QFuture<void> blocker = QtConcurrent::run(pool, [&gate] { gate.acquire(); });
-    bool busyInside = false, computedInside = true;
+    bool busyInside = false, computedInside = true, staleShown = false;
+    QObject::connect(engine.proxyModel(), &SymbolFilterSortFilterProxyModel::filterUpdated, &engine, [&] {
+        if (!engine.proxyModel()->maskedColumns().isEmpty() && !dimmed(engine, 1, 0)) staleShown = true;
+    });
     QTimer::singleShot(0, [&] {
-        busyInside = ExpressionEvaluator::isBusy();
+        busyInside = engine.isComputing();
         rows->setData(rows->index(1, FilterDataModel::ValueCell), "2"); // arrives during the first computation
         computedInside = !engine.proxyModel()->maskedColumns().isEmpty();
         gate.release();
@@ -218,6 +227,7 @@ TEST_F(Engine, AChangeDuringAnEvaluationWaitsForIt) {
     pool->setMaxThreadCount(threads);
     EXPECT_TRUE(busyInside);
     EXPECT_FALSE(computedInside);
+    EXPECT_FALSE(staleShown) << "the mask of \"> 1\" was shown after the change";
     EXPECT_TRUE(dimmed(engine, 1, 0)); // the mask of "> 2", computed after the first one
     EXPECT_FALSE(dimmed(engine, 2, 0));
     EXPECT_EQ(rows->clauseForRow(1).valueText, "2");

@@ -96,6 +96,22 @@ TEST(InterpreterStartup, WithoutTheVariableTheProgramsFolderIsHome)
                 ("home=" + onPath.path() + "/").toStdString());
 }
 
+// A home folder whose name holds ';' and a backslash is the home as the system names it, from the
+// variable and from the program's own folder alike.
+TEST(InterpreterStartup, AHomeBelowASemicolonAndABackslashIsKeptAsNamed)
+{
+    HomeDir special("semi;colon\\back");
+    HomeDir onPath("path");
+    const QString home = makeHome(special);
+    makeHome(onPath);
+    std::string expected = ("home=" + home + "/").toStdString();
+    for (size_t at = expected.find('\\'); at != std::string::npos; at = expected.find('\\', at + 2))
+        expected.insert(at, 1, '\\'); // a backslash of the pattern stands for itself
+    EXPECT_EXIT(startAndReport(home.toLocal8Bit().constData(), QString(), onPath.path()), testing::ExitedWithCode(0),
+                expected);
+    EXPECT_EXIT(startAndReport(nullptr, home, onPath.path()), testing::ExitedWithCode(0), expected);
+}
+
 TEST(InterpreterStartup, NoProgramFoundEndsTheStart)
 {
     EXPECT_EXIT(startAndReport(nullptr, QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent")),

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "common/guiutils.h"
 #include "search/sourcesearchthread.h"
 #include "searchfixture.h"
 
@@ -64,6 +65,19 @@ TEST_F(SearchWorker, NoDirectoriesEndsOnce)
     run.run(requestFor("x", ""));
     EXPECT_TRUE(run.items.empty());
     EXPECT_EQ(run.over, 1);
+}
+
+// Folders whose names hold ';' (a home folder named so) are searched whole when the list quotes
+// them, beside a folder typed plain.
+TEST_F(SearchWorker, AFolderHoldingTheListSeparatorIsSearchedWhole)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("semi;colon") && QDir(dir.path()).mkpath("plain"));
+    file("semi;colon/in.src", "x = 1\n");
+    file("plain/out.src", "x = 2\n");
+    SearchRun run;
+    run.run(requestFor("x", joinPathList({dir.filePath("semi;colon"), dir.filePath("plain")})));
+    EXPECT_EQ(run.files(), (QStringList{"in.src", "out.src"}));
+    EXPECT_EQ(splitPathList(joinPathList({"a;b", "", "\"q"})), (QStringList{"a;b", "", "\"q"}));
 }
 
 TEST_F(SearchWorker, OpenDocumentsAreSearchedInTheirEditorText)

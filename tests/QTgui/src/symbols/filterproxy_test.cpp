@@ -112,4 +112,27 @@ TEST_F(ColumnList, ShortMasksPassTheRowsBeyondThem) {
     EXPECT_EQ(proxy.maskedColumns(), QList<int>());
 }
 
+// While hiding, a shown cell, its headers and its edits are the table's kept row and column; a
+// change of the table's values keeps the current cell and the selection where they were.
+TEST_F(ColumnList, HiddenRowsAndColumnsMapOntoTheTable) {
+    SymbolFilterSortFilterProxyModel proxy(table.get());
+    proxy.setEnabledColumns({0, 2, 3});
+    proxy.setColumnMask(0, QByteArray("\0\1\1", 3));
+    proxy.setHideFiltered(true);
+    ASSERT_EQ(proxy.rowCount(), 2);
+    ASSERT_EQ(proxy.columnCount(), 3);
+    EXPECT_EQ(proxy.index(0, 1).data(), table->index(1, 2).data());
+    EXPECT_EQ(proxy.headerData(0, Qt::Vertical), table->headerData(1, Qt::Vertical));
+    EXPECT_EQ(proxy.headerData(1, Qt::Horizontal), table->headerData(2, Qt::Horizontal));
+    const QPersistentModelIndex current = proxy.index(1, 2); // table row 2, column d
+    QSignalSpy changed(&proxy, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(proxy.setData(proxy.index(0, 0), 99.0, Qt::EditRole));
+    EXPECT_EQ(table->index(1, 0).data(Qt::EditRole).toDouble(), 99.0);
+    EXPECT_GE(changed.count(), 1);
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(current.row(), 1);
+    EXPECT_EQ(current.data(), table->index(2, 3).data());
+    EXPECT_FALSE(proxy.index(2, 0).isValid());
+}
+
 } // namespace

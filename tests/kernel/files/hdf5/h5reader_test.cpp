@@ -120,6 +120,47 @@ TEST_F(H5ReaderStandIn, PiecesLandAtTheirOffsetsAndNoMoreValuesThanAskedAreTaken
     }
 }
 
+// A read refused for a filter of the set that the reader lacks: 'E', the step, the filter's id
+// (32000) and the file's name for it, then the reader waits.
+std::string lackedFilterAnswer(const std::string& name, uint32_t length) {
+    char head[64];
+    std::snprintf(head, sizeof head, "printf 'E\\%03o\\000\\175\\000\\000\\%03o\\%03o\\000\\000'; ",
+                  unsigned(H5_STEP_FILTER), length & 0xFF, length >> 8);
+    return OPENED_SET + "; " + head + "printf '" + name + "'; sleep 5";
+}
+
+TEST_F(H5ReaderStandIn, AFilterTheReaderLacksIsNamedAsTheFileNamesIt) {
+    struct Case {
+        const char* what;
+        std::string name; // as printf writes it
+        uint32_t length;  // of what it writes
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a named filter", "lzf", 3, "lzf (filter 32000)"},
+        {"a filter the file names not", "", 0, "filter 32000"},
+        {"control bytes of the file's name left out", R"(\033[2Jlz\nf )", 8, "[2Jlzf (filter 32000)"},
+    };
+    double out[12];
+    for (const Case& c : cases) {
+        standIn(lackedFilterAnswer(c.name, c.length));
+        H5Reader rd;
+        H5SetInfo info;
+        ASSERT_EQ(rd.open("/nonexistent.h5"), H5Answer::OK);
+        ASSERT_EQ(rd.openSet("/x", &info), H5Answer::OK);
+        ASSERT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::FAILED) << c.what;
+        EXPECT_EQ(rd.step(), H5_STEP_FILTER) << c.what;
+        EXPECT_EQ(rd.lackedFilter(), c.shown) << c.what;
+    }
+    // A name longer than a filter's entry holds is a broken stream.
+    standIn(lackedFilterAnswer(std::string(H5_FILTER_NAME_BYTES_MAX + 1, 'x'), H5_FILTER_NAME_BYTES_MAX + 1));
+    H5Reader rd;
+    H5SetInfo info;
+    ASSERT_EQ(rd.open("/nonexistent.h5"), H5Answer::OK);
+    ASSERT_EQ(rd.openSet("/x", &info), H5Answer::OK);
+    EXPECT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::DAMAGED);
+}
+
 TEST_F(H5ReaderStandIn, AStopEndsTheWaitForASilentReader) {
     standIn("printf F; sleep 30");
     H5Reader rd;

@@ -16,6 +16,8 @@
 #include "rsbridge/rsbridge.h"
 #include "rsfixtures.h"
 
+#include <readstat.h>
+
 namespace {
 
 std::string fixtureDir;
@@ -354,6 +356,122 @@ TEST(RsBridge, OverstatedRowCountsAreDamaged) {
         EXPECT_NE(d.run(path, nullptr, {}, {}), 0) << claim;
         ASSERT_GT(d.nm, 0) << claim;
         EXPECT_EQ(d.data, nullptr);
+    }
+}
+
+ssize_t writeTo(const void* data, size_t len, void* ctx) {
+    return ssize_t(std::fwrite(data, 1, len, static_cast<FILE*>(ctx)));
+}
+
+// A Stata file of every storage type at the edges of its values, missing codes (. .a .z) among
+// them, and strings with blanks around them, written by the library's writer in this release.
+bool writeEdges(const std::string& path, int release) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    readstat_writer_t* w = readstat_writer_init();
+    readstat_set_data_writer(w, writeTo);
+    readstat_writer_set_file_format_version(w, uint8_t(release));
+    readstat_variable_t* i8 = readstat_add_variable(w, "i8", READSTAT_TYPE_INT8, 0);
+    readstat_variable_t* i16 = readstat_add_variable(w, "i16", READSTAT_TYPE_INT16, 0);
+    readstat_variable_t* i32 = readstat_add_variable(w, "i32", READSTAT_TYPE_INT32, 0);
+    readstat_variable_t* fl = readstat_add_variable(w, "fl", READSTAT_TYPE_FLOAT, 0);
+    readstat_variable_t* db = readstat_add_variable(w, "db", READSTAT_TYPE_DOUBLE, 0);
+    readstat_variable_t* st = readstat_add_variable(w, "st", READSTAT_TYPE_STRING, 7);
+    const int8_t i8s[] = {-127, 100, -1};
+    const int16_t i16s[] = {-32767, 32740, -1};
+    const int32_t i32s[] = {-2147483647, 2147483620, -1};
+    const float fls[] = {-1.5f, 1.0e38f, -0.0f};
+    const double dbs[] = {-1e300, 8.9e307, 0.1};
+    const char* sts[] = {"  ab  ", "abcdefg", "", "\xc3\xa9", " x", " "};
+    bool ok = readstat_begin_writing_dta(w, f, 6) == READSTAT_OK;
+    for (int r = 0; ok && r < 6; ++r) {
+        ok = readstat_begin_row(w) == READSTAT_OK;
+        for (readstat_variable_t* v : {i8, i16, i32, fl, db}) {
+            if (r == 3) readstat_insert_tagged_missing_value(w, v, 'a');
+            else if (r == 4) readstat_insert_tagged_missing_value(w, v, 'z');
+            else if (r == 5) readstat_insert_missing_value(w, v);
+        }
+        if (r < 3) {
+            readstat_insert_int8_value(w, i8, i8s[r]);
+            readstat_insert_int16_value(w, i16, i16s[r]);
+            readstat_insert_int32_value(w, i32, i32s[r]);
+            readstat_insert_float_value(w, fl, fls[r]);
+            readstat_insert_double_value(w, db, dbs[r]);
+        }
+        readstat_insert_string_value(w, st, sts[r]);
+        ok = ok && readstat_end_row(w) == READSTAT_OK;
+    }
+    ok = ok && readstat_end_writing(w) == READSTAT_OK;
+    readstat_writer_free(w);
+    return std::fclose(f) == 0 && ok;
+}
+
+// What the library's own reading gives of each cell: missing, its number, or its text.
+struct LibraryCells {
+    std::vector<double> numbers;
+    std::vector<std::string> texts;
+};
+
+int libraryValue(int, readstat_variable_t* v, readstat_value_t value, void* ctx) {
+    auto* cells = static_cast<LibraryCells*>(ctx);
+    if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
+        const char* s = readstat_string_value(value);
+        cells->texts.emplace_back(s ? s : "");
+        cells->numbers.push_back(NAN);
+    } else {
+        cells->numbers.push_back(readstat_value_is_missing(value, v) ? NAN : readstat_double_value(value));
+        cells->texts.emplace_back();
+    }
+    return READSTAT_HANDLER_OK;
+}
+
+int anyVariable(int, readstat_variable_t*, const char*, void*) { return READSTAT_HANDLER_OK; }
+
+// The rows of releases 113-119 are read from the file straight, not by the library: every number
+// and missing code is the library's, and every string its text with the blanks after it that
+// the library drops.
+TEST(RsBridge, StataRowsReadStraightGiveTheLibrarysValues) {
+    for (int release : {114, 117, 118, 119}) {
+        fixture("people.dta"); // makes the folder
+        const std::string file = fixtureDir + "/edges" + std::to_string(release) + ".dta";
+        ASSERT_TRUE(writeEdges(file, release)) << release;
+        LibraryCells lib;
+        readstat_parser_t* p = readstat_parser_init();
+        readstat_set_handler_character_encoding(p, "UTF-8");
+        readstat_set_variable_handler(p, anyVariable);
+        readstat_set_value_handler(p, libraryValue);
+        ASSERT_EQ(readstat_parse_dta(p, file.c_str(), &lib), READSTAT_OK) << release;
+        readstat_parser_free(p);
+        const double range[2] = {1, 0};
+        void* msgs = nullptr;
+        double* data = nullptr;
+        void* strings = nullptr;
+        int32_t nm = 0, rows = 0, cols = 0;
+        ASSERT_EQ(rs_orvex_data_only(file.c_str(), "", &msgs, &nm, &data, &rows, &cols, range, nullptr, 0), 0);
+        ASSERT_EQ(size_t(rows) * size_t(cols), lib.numbers.size()) << release;
+        for (size_t k = 0; k < lib.numbers.size(); ++k) {
+            if (k % 6 == 5) continue; // the text column, whose number is missing
+            if (std::isnan(lib.numbers[k])) {
+                EXPECT_TRUE(isMissing(data[k])) << release << " cell " << k;
+            } else {
+                EXPECT_EQ(std::signbit(data[k]), std::signbit(lib.numbers[k])) << release << " cell " << k;
+                EXPECT_EQ(data[k], lib.numbers[k]) << release << " cell " << k;
+            }
+        }
+        std::free(data);
+        const double column[1] = {6};
+        ASSERT_EQ(rs_orvex_string_data(nullptr, file.c_str(), "", &msgs, &nm, &strings, &rows, &cols, range, column, 1),
+                  0);
+        const auto t = texts(strings, rows);
+        std::free(strings);
+        ASSERT_EQ(t.size(), 6u);
+        const char* stored[] = {"  ab  ", "abcdefg", "", release < 118 ? "\xc3\x83\xc2\xa9" : "\xc3\xa9", " x", " "};
+        for (size_t r = 0; r < 6; ++r) {
+            EXPECT_EQ(t[r], stored[r]) << release << " row " << r;
+            std::string trimmed = t[r];
+            while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+            EXPECT_EQ(trimmed, lib.texts[r * 6 + 5]) << release << " row " << r;
+        }
     }
 }
 
