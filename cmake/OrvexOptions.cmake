@@ -76,10 +76,12 @@ endif()
 # The sanitizer build compiles the tests' own code (tests/) unoptimised: still instrumented in
 # full, at half the compile time of -O1 (most of that build is test programs); the code they test
 # stays at -O1. The fuzz build keeps its targets at -O1 for speed.
-set(ORVEX_TEST_CODE_OPT "")
+# -DORVEX_TEST_CODE_OPT= compiles them as the rest.
+set(orvex_test_code_opt "")
 if(ORVEX_SANITIZE AND NOT ORVEX_FUZZ)
-  set(ORVEX_TEST_CODE_OPT -O0)
+  set(orvex_test_code_opt -O0)
 endif()
+set(ORVEX_TEST_CODE_OPT "${orvex_test_code_opt}" CACHE STRING "Optimisation of the tests' own code, where it differs from the build's")
 
 # The kernel is linked into each program (static), but in the sanitizer and fuzz builds once, as a
 # shared library: ~230 test programs each linking the whole instrumented kernel take most of those

@@ -61,6 +61,7 @@ set(ORVEX_UNITY_ALONE
   orvex_kernel              kernel/random/rngsobol.cpp
   orvex_kernel              kernel/random/rngwh.cpp
   orvex_kernel              sparselib/sparsedirect.cpp
+  orvex_packagewindows      QTgui/src/packages/windows/packagemaindialog.cpp
   orvex_packagewindows      QTgui/src/packages/windows/packagerepodialog.cpp
   orvex_packagewindows      QTgui/src/packages/windows/repopackagesmodel.cpp
   orvex_preferences         QTgui/src/preferences/graphicspage.cpp
