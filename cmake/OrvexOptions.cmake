@@ -20,6 +20,30 @@ endif()
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 
+# The sanitizer and fuzz builds compile each target's sources in batches of a few files (a unity
+# build): far less compile work, as each header is read and each inline function generated once a
+# batch. The normal build compiles file by file, so a missing include still fails there.
+# Files of one target share a batch: file-local names that clash (two helpers of one name in
+# anonymous namespaces) would fail only here. The launcher scripts/unity-fallback.sh then compiles
+# that batch file by file with a note, so a clash costs time, not the build: rename one of the
+# names, or list the file in cmake/OrvexUnity.cmake to compile it on its own.
+# -DORVEX_UNITY_BUILD=OFF builds these file by file too.
+if(ORVEX_SANITIZE)
+  option(ORVEX_UNITY_BUILD "Compile each target's sources in batches" ON)
+else()
+  option(ORVEX_UNITY_BUILD "Compile each target's sources in batches" OFF)
+endif()
+if(ORVEX_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/scripts/unity-fallback.sh ${CMAKE_C_COMPILER_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/scripts/unity-fallback.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+  # g++ takes a batch's files for headers, and warns of every test fixture in an anonymous namespace.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endif()
+
 # Missing values and error codes are NaNs: IEEE comparisons must hold.
 add_compile_options(-fno-fast-math -fno-finite-math-only -Wall -Wextra -Wno-unused-parameter)
 if(ORVEX_WERROR)
@@ -48,6 +72,16 @@ if(ORVEX_SANITIZE)
     add_link_options(-Wl,-z,pack-relative-relocs)
   endif()
 endif()
+
+# The sanitizer build compiles the tests' own code (tests/) unoptimised: still instrumented in
+# full, at half the compile time of -O1 (most of that build is test programs); the code they test
+# stays at -O1. The fuzz build keeps its targets at -O1 for speed.
+# -DORVEX_TEST_CODE_OPT= compiles them as the rest.
+set(orvex_test_code_opt "")
+if(ORVEX_SANITIZE AND NOT ORVEX_FUZZ)
+  set(orvex_test_code_opt -O0)
+endif()
+set(ORVEX_TEST_CODE_OPT "${orvex_test_code_opt}" CACHE STRING "Optimisation of the tests' own code, where it differs from the build's")
 
 # The kernel is linked into each program (static), but in the sanitizer and fuzz builds once, as a
 # shared library: ~230 test programs each linking the whole instrumented kernel take most of those
