@@ -652,7 +652,10 @@ void profProbeCost(ThreadSummary& s) {
 void profTakeProbe(ThreadSummary& s, int64_t lineFx) {
     s.probeFx[size_t(s.probeNext)] = lineFx;
     s.probeNext = (s.probeNext + 1) % PROF_PROBE_SLOTS;
-    const int64_t line = *std::min_element(std::begin(s.probeFx), std::end(s.probeFx));
+    int64_t sorted[PROF_PROBE_SLOTS];
+    std::copy(std::begin(s.probeFx), std::end(s.probeFx), sorted);
+    std::nth_element(sorted, sorted + 1, sorted + PROF_PROBE_SLOTS);
+    const int64_t line = sorted[1];
     const int64_t first = profRecordCostFx.load(std::memory_order_relaxed);
     if (first > 0) s.callCostFx = int64_t(double(callCost()) * double(line) / double(first));
     s.lineCostFx = line;

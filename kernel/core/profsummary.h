@@ -42,7 +42,7 @@ struct OpenSum {
 // Costs are counted in 1/1024 ns (PROF_COST_SHIFT), so that a record costing a few ns adds up
 // without rounding.
 constexpr int PROF_COST_SHIFT = 10;
-constexpr int32_t PROF_PROBE_SLOTS = 4; // the thread's latest cost probes, the least of them its cost
+constexpr int32_t PROF_PROBE_SLOTS = 4; // the thread's latest cost probes, the second least of them its cost
 
 struct ThreadSummary {
     FILE* file = nullptr;
@@ -105,8 +105,9 @@ int64_t profClockNs();
 // Measures the cost of a line record on the calling thread now into s's costs; the time it takes
 // is out of s's times.
 void profProbeCost(ThreadSummary& s);
-// A probe's cost of a line record (lineFx): the least of the thread's latest probes is its cost
-// of a line record, and its cost of an entry or exit is the calibration's in proportion.
+// A probe's cost of a line record (lineFx): the second least of the thread's latest probes is
+// its cost of a line record (neither a probe the scheduler interrupted nor a lone moment of full
+// speed sets it), and its cost of an entry or exit is the calibration's in proportion.
 void profTakeProbe(ThreadSummary& s, int64_t lineFx);
 
 // Records a thread takes on one tick before it reads the clock itself: a busy machine may leave

@@ -55,7 +55,8 @@ TEST(CollectorJoin, WhatTheTasksRecordsCostTheWaitingThread) {
 
 // The calibration of a run measured its records on a processor running at half speed for the
 // moment; the thread's probes at its ticks measure them at full speed: its records cost what the
-// probes say, one probe the scheduler interrupted counting for nothing, and calls in proportion.
+// probes say, one probe the scheduler interrupted or one lone fast probe counting for nothing,
+// and calls in proportion.
 TEST(CollectorCost, ThreadRecordsCostWhatItsLatestProbesMeasure) {
     const int64_t slowLine = 9 << PROF_COST_SHIFT, slowCall = 18 << PROF_COST_SHIFT;
     const int64_t savedLine = profRecordCostFx.exchange(slowLine), savedCall = profCallCostFx.exchange(slowCall);
@@ -65,6 +66,8 @@ TEST(CollectorCost, ThreadRecordsCostWhatItsLatestProbesMeasure) {
     for (int64_t& p : s.probeFx) p = slowLine;
     const int64_t fast = (45 << PROF_COST_SHIFT) / 10; // 4.5 ns
     for (int32_t i = 0; i < PROF_PROBE_SLOTS; ++i) profTakeProbe(s, i == 1 ? 40 * fast : fast);
+    EXPECT_EQ(s.lineCostFx, fast);
+    profTakeProbe(s, fast / 2); // among fast ones
     EXPECT_EQ(s.lineCostFx, fast);
     EXPECT_EQ(s.callCostFx, 2 * fast);
     // A million records at 4.5 ns: 4.5 ms out of the thread's times, not 4 ms.
