@@ -4,6 +4,8 @@
 // as a process of its own, so that a damaged file that crashes the library cannot harm the
 // program that reads it. Every count the file claims is checked before it is allocated.
 // Not the interpreter's side (kernel/files/hdf5/h5reader.cpp), nor any writing.
+#include "h5read.h"
+
 #include <hdf5.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -393,7 +395,7 @@ bool serve(Reader& r) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int h5readMain(int argc, char** argv) {
     const bool unlocked = argc == 3 && std::strcmp(argv[1], H5_UNLOCKED_OPTION) == 0;
     if (argc != 2 && !unlocked) {
         std::fprintf(stderr, "usage: %s [%s] FILE.h5\n", argv[0], H5_UNLOCKED_OPTION);

@@ -10,20 +10,8 @@
 #include <cerrno>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define READER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define READER_ASAN 1
-#endif
-#endif
-
 namespace {
 
-// The reader's memory in MB: room for the largest sheet FreeXL keeps as a full grid (under 600
-// MB) and for the HDF5 library's caches and a block of values on its way out.
-#define READER_MEMORY_MB 4096
-constexpr uint64_t READER_MEMORY = uint64_t(READER_MEMORY_MB) << 20;
 // Bytes gathered before they go out.
 constexpr size_t OUT_CHUNK = size_t(1) << 16;
 
@@ -63,20 +51,10 @@ void readerLimitMemory() {
     std::set_new_handler([] { _exit(READER_EXIT_NO_MEMORY); }); // told apart from a crash on the file
 #ifndef READER_ASAN // the sanitizer's shadow needs terabytes of address space: its own limits stand in
     rlimit lim{};
-    const auto most = rlim_t(READER_MEMORY);
+    const auto most = rlim_t(READER_MEMORY_MB) << 20;
     if (getrlimit(RLIMIT_AS, &lim) == 0 && (lim.rlim_max == RLIM_INFINITY || lim.rlim_max > most)) {
         lim.rlim_cur = lim.rlim_max = most;
         setrlimit(RLIMIT_AS, &lim);
     }
 #endif
 }
-
-#ifdef READER_ASAN
-#define READER_TEXT(x) #x
-#define READER_NUMBER(x) READER_TEXT(x)
-// The sanitizer's own bounds on the reader's memory, in place of the address-space limit.
-extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-    return "hard_rss_limit_mb=" READER_NUMBER(READER_MEMORY_MB) ":max_allocation_size_mb=" READER_NUMBER(
-        READER_MEMORY_MB);
-}
-#endif

@@ -28,6 +28,19 @@ private:
     bool failed = false;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define READER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define READER_ASAN 1
+#endif
+#endif
+
+// The reader's memory in MB: room for the largest sheet FreeXL keeps as a full grid (under 600
+// MB) and for the HDF5 library's caches and a block of values on its way out. Under the address
+// sanitizer a reader program links readeroptions.cpp, which sets the sanitizer's bounds to it.
+#define READER_MEMORY_MB 4096
+
 // Limits the process's address space to the reader's memory (not under the address sanitizer,
 // whose own bounds stand in); an allocation past it ends the reader with READER_EXIT_NO_MEMORY.
 void readerLimitMemory();

@@ -101,8 +101,14 @@ bool StreamIn::bytes(void* p, size_t n) {
 bool StreamIn::text(std::string* s, uint32_t most) {
     uint32_t n = 0;
     if (!u32(&n) || n > most) return false;
-    s->resize(n);
-    return bytes(s->data(), n);
+    s->clear();
+    for (uint32_t got = 0; got < n;) { // held as it arrives: a length the stream does not back costs nothing
+        const auto k = uint32_t(std::min<size_t>(IN_CHUNK, n - got));
+        s->resize(got + k);
+        if (!bytes(s->data() + got, k)) return false;
+        got += k;
+    }
+    return true;
 }
 
 bool StreamIn::ready() {

@@ -31,6 +31,14 @@ public:
     // dead child).
     int start(const std::string& program, const std::string& fileName, bool twoWay = false,
               const char* option = nullptr);
+    // Takes a reader that was started another way (a fuzz target starts the reader's code in
+    // children of its own): the child's pid, which this process waits for, and this process's
+    // end of its channel.
+    void adopt(pid_t child, int channel) {
+        finish(false);
+        pid = child;
+        fd = channel;
+    }
 
     // The parent's end: the pipe's read end, or the socket.
     int channel() const { return fd; }

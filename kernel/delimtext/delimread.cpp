@@ -52,7 +52,61 @@ const char* pastLineEnd(const char* x, const char* e) {
     return (*x == '\r' && x + 1 < e && x[1] == '\n') ? x + 2 : x + 1;
 }
 
-bool oddQuotes(const char* b, const char* e, char q) { return (std::count(b, e, q) & 1) != 0; }
+constexpr uint64_t BYTE_ONES = 0x0101010101010101ull;
+
+// The eight bytes at p as a word.
+uint64_t wordAt(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// 0x80 in each byte of w that equals that byte of pattern, 0 elsewhere: exact, no carry crosses
+// a byte.
+uint64_t equalBytes(uint64_t w, uint64_t pattern) {
+    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    w ^= pattern;
+    return ~(((w & LOW7) + LOW7) | w | LOW7);
+}
+
+// The bytes marked 0x80 in m, summed by a multiply.
+int64_t countMarks(uint64_t m) { return int64_t(((m >> 7) * BYTE_ONES) >> 56); }
+
+// 0x80 in each byte of the word w that a quoted run holds, the quote character in each byte of
+// quote: a byte is inside where the quotes up to it and those before the word are odd in number.
+// *open: 0x80 in every byte where a run is open before the word, updated past it.
+uint64_t runBytes(uint64_t w, uint64_t quote, uint64_t* open) {
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+    uint64_t quotes = equalBytes(w, quote);
+    quotes ^= quotes << 8;
+    quotes ^= quotes << 16;
+    quotes ^= quotes << 32;
+    quotes ^= *open;
+    *open = (quotes >> 63) ? HIGH_BITS : 0;
+    return quotes;
+}
+
+// The bytes d of [b, e): eight at a time, the rest one by one.
+int64_t countByte(const char* b, const char* e, char d) {
+    const uint64_t pattern = BYTE_ONES * uint8_t(d);
+    int64_t n = 0;
+    for (; e - b >= 8; b += 8) {
+        const uint64_t w = wordAt(b);
+        n += countMarks(equalBytes(w, pattern));
+    }
+    for (; b < e; ++b) n += *b == d;
+    return n;
+}
+
+// Whether [b, e) holds an odd number of bytes q: the marks of its words folded by exclusive or.
+bool oddQuotes(const char* b, const char* e, char q) {
+    const uint64_t pattern = BYTE_ONES * uint8_t(q);
+    uint64_t fold = 0;
+    for (; e - b >= 8; b += 8) fold ^= equalBytes(wordAt(b), pattern);
+    bool odd = (std::popcount(fold) & 1) != 0;
+    for (; b < e; ++b) odd ^= *b == q;
+    return odd;
+}
 
 // The records of [p, e) one after another: a record is a line, or several where a quoted run
 // holds line ends. A run is open after an odd number of quote characters (a doubled quote inside
@@ -185,32 +239,6 @@ void splitLine(const char* b, const char* e, char d, char q, std::vector<FieldRe
     f->push_back({s, uint64_t(w - s)});
 }
 
-constexpr uint64_t BYTE_ONES = 0x0101010101010101ull;
-
-// 0x80 in each byte of w that equals that byte of pattern, 0 elsewhere: exact, no carry crosses
-// a byte.
-uint64_t equalBytes(uint64_t w, uint64_t pattern) {
-    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
-    w ^= pattern;
-    return ~(((w & LOW7) + LOW7) | w | LOW7);
-}
-
-// The bytes marked 0x80 in m, summed by a multiply.
-int64_t countMarks(uint64_t m) { return int64_t(((m >> 7) * BYTE_ONES) >> 56); }
-
-// The bytes d of [b, e): eight at a time, the rest one by one.
-int64_t countByte(const char* b, const char* e, char d) {
-    const uint64_t pattern = BYTE_ONES * uint8_t(d);
-    int64_t n = 0;
-    for (; e - b >= 8; b += 8) {
-        uint64_t w;
-        std::memcpy(&w, b, 8);
-        n += countMarks(equalBytes(w, pattern));
-    }
-    for (; b < e; ++b) n += *b == d;
-    return n;
-}
-
 // The lines of [b, e), line feeds ending them and no quote characters holding them open, and the
 // local 0-based numbers of the blank ones into blanks, by words: a blank line is a line feed at
 // b or right after another.
@@ -221,8 +249,7 @@ int64_t plainLines(const char* b, const char* e, std::vector<int64_t>* blanks) {
     bool after = true; // the byte before c ends a line
     const char* c = b;
     for (; e - c >= 8; c += 8) {
-        uint64_t w;
-        std::memcpy(&w, c, 8);
+        const uint64_t w = wordAt(c);
         const uint64_t feeds = equalBytes(w, pattern);
         if (!feeds) {
             after = false;
@@ -242,23 +269,57 @@ int64_t plainLines(const char* b, const char* e, std::vector<int64_t>* blanks) {
     return n + (e > b && e[-1] != '\n');
 }
 
+// plainLines for [b, e) when quote characters q may hold lines open: the lines inside a record
+// that quoted line feeds make longer are numbered into blanks as well. q is no line feed.
+int64_t quotedLines(const char* b, const char* e, char q, std::vector<int64_t>* blanks) {
+    constexpr uint64_t FIRST_MARK = 0x80;
+    const uint64_t feed = BYTE_ONES * uint8_t('\n'), quote = BYTE_ONES * uint8_t(q);
+    int64_t n = 0;     // line feeds before c
+    bool after = true; // the byte before c ends a line (two line feeds in a row are both inside a run or both not)
+    uint64_t open = 0;
+    const char* c = b;
+    for (; e - c >= 8; c += 8) {
+        const uint64_t w = wordAt(c), inside = runBytes(w, quote, &open), feeds = equalBytes(w, feed);
+        if (!feeds) {
+            after = false;
+            continue;
+        }
+        for (uint64_t pairs = feeds & ~inside & ((feeds << 8) | (after ? FIRST_MARK : 0)); pairs; pairs &= pairs - 1)
+            blanks->push_back(n + countMarks(feeds & ((pairs & -pairs) - 1)));
+        for (uint64_t joins = feeds & inside; joins; joins &= joins - 1)
+            blanks->push_back(n + 1 + countMarks(feeds & ((joins & -joins) - 1)));
+        n += countMarks(feeds);
+        after = (feeds >> 63) != 0;
+    }
+    bool inRun = open != 0;
+    for (; c < e; ++c) {
+        if (*c == q) inRun = !inRun;
+        const bool isFeed = *c == '\n';
+        if (isFeed && inRun) blanks->push_back(n + 1);
+        else if (isFeed && after) blanks->push_back(n);
+        n += isFeed;
+        after = isFeed;
+    }
+    return n + (e > b && (e[-1] != '\n' || inRun));
+}
+
 // The field count of the line [b, e), as splitLine counts.
 int64_t countFields(const char* b, const char* e, char d, char q) {
-    const uint64_t len = uint64_t(e - b);
+    // from quote to quote: the delimiters between them counted where no run is open
     int64_t n = 1;
-    if (!std::memchr(b, q, len)) return n + countByte(b, e, d);
     bool quoted = false;
-    for (const char* c = b; c < e; ++c) {
-        if (quoted) {
-            if (*c == q && c + 1 < e && c[1] == q) ++c;
-            else if (*c == q) quoted = false;
-        } else if (*c == q) {
-            quoted = true;
-        } else if (*c == d) {
-            ++n;
+    for (const char* c = b;;) {
+        const char* x = static_cast<const char*>(std::memchr(c, q, size_t(e - c)));
+        if (!x) x = e;
+        if (!quoted) n += countByte(c, x, d);
+        if (x == e) return n;
+        if (quoted && x + 1 < e && x[1] == q) { // a doubled quote inside a run
+            c = x + 2;
+            continue;
         }
+        quoted = !quoted;
+        c = x + 1;
     }
-    return n;
 }
 
 // The count most of the rows have, the smallest of equals.
@@ -282,6 +343,15 @@ int64_t commonCount(std::vector<int64_t> counts) {
 // the records' first lines, 0: none).
 struct ChunkCheck {
     int64_t lines = 0, badLine = 0, badFields = 0, lastLine = 0, openLine = 0;
+
+    // A nonblank record of its line with fields fields.
+    void nonblank(int64_t line, int64_t fields, int64_t want) {
+        lastLine = line;
+        if (!badLine && fields != want) {
+            badLine = line;
+            badFields = fields;
+        }
+    }
 };
 
 // checkChunk for [b, e) when line feeds end its lines and no quote characters hold them open, by
@@ -291,21 +361,14 @@ void checkPlainChunk(const char* b, const char* e, char d, int64_t want, ChunkCh
     const char* start = b; // of the line
     const auto lineEnds = [&](const char* x) {
         const int64_t line = ++k->lines;
-        if (x > start) {
-            k->lastLine = line;
-            if (!k->badLine && fields != want) {
-                k->badLine = line;
-                k->badFields = fields;
-            }
-        }
+        if (x > start) k->nonblank(line, fields, want);
         fields = 1;
         start = x + 1;
     };
     const uint64_t feed = BYTE_ONES * uint8_t('\n'), delimiter = BYTE_ONES * uint8_t(d);
     const char* c = b;
     for (; e - c >= 8; c += 8) {
-        uint64_t w;
-        std::memcpy(&w, c, 8);
+        const uint64_t w = wordAt(c);
         uint64_t delims = equalBytes(w, delimiter);
         for (uint64_t feeds = equalBytes(w, feed); feeds; feeds &= feeds - 1) {
             const uint64_t below = (feeds & -feeds) - 1; // the bytes before the line feed
@@ -322,9 +385,53 @@ void checkPlainChunk(const char* b, const char* e, char d, int64_t want, ChunkCh
     if (start < e) lineEnds(e);
 }
 
+// checkChunk for [b, e) when line feeds end its lines and quote characters q may hold them open,
+// by words: a line feed or delimiter d counts where no run holds it, a line feed inside one joins
+// the lines of a record. d, q and the line feed are three bytes.
+void checkQuotedChunk(const char* b, const char* e, char d, char q, int64_t want, ChunkCheck* k) {
+    int64_t fields = 1, breaks = 0; // of the record so far
+    const char* start = b;          // of the record
+    const auto recordEnds = [&](const char* x, bool open) {
+        const int64_t line = ++k->lines;
+        k->lines += breaks;
+        if (open) k->openLine = line;
+        if (x > start) k->nonblank(line, fields, want);
+        fields = 1;
+        breaks = 0;
+        start = x + 1;
+    };
+    const uint64_t feed = BYTE_ONES * uint8_t('\n'), delimiter = BYTE_ONES * uint8_t(d), quote = BYTE_ONES * uint8_t(q);
+    uint64_t open = 0;
+    const char* c = b;
+    for (; e - c >= 8; c += 8) {
+        const uint64_t w = wordAt(c), inside = runBytes(w, quote, &open), feeds = equalBytes(w, feed);
+        uint64_t delims = equalBytes(w, delimiter) & ~inside, joins = feeds & inside;
+        for (uint64_t ends = feeds & ~inside; ends; ends &= ends - 1) {
+            const uint64_t below = (ends & -ends) - 1; // the bytes before the record's end
+            fields += countMarks(delims & below);
+            breaks += countMarks(joins & below);
+            delims &= ~below;
+            joins &= ~below;
+            recordEnds(c + std::countr_zero(ends) / 8, false);
+        }
+        fields += countMarks(delims);
+        breaks += countMarks(joins);
+    }
+    bool inRun = open != 0;
+    for (; c < e; ++c) {
+        if (*c == q) inRun = !inRun;
+        else if (*c == '\n' && inRun) ++breaks;
+        else if (*c == '\n') recordEnds(c, false);
+        else fields += *c == d && !inRun;
+    }
+    if (start < e) recordEnds(e, inRun);
+}
+
 void checkChunk(const DelimText& t, bool cr, bool quotes, uint64_t b, uint64_t e, int64_t want, ChunkCheck* k) {
     LineCursor cur = cursorOf(t, b, e, cr, quotes);
     if (!cr && !cur.quotes && t.delimiter != '\n') return checkPlainChunk(cur.p, cur.e, t.delimiter, want, k);
+    if (!cr && t.delimiter != '\n' && t.quote != '\n' && t.delimiter != t.quote)
+        return checkQuotedChunk(cur.p, cur.e, t.delimiter, t.quote, want, k);
     const char *lb, *le;
     while (cur.next(&lb, &le)) {
         const int64_t line = ++k->lines;
@@ -428,8 +535,7 @@ struct Decimal {
         }
         if constexpr (std::endian::native == std::endian::little) {
             while (SIGNIFICAND_DIGITS - count >= 8 && e - c >= 8) {
-                uint64_t w;
-                std::memcpy(&w, c, 8);
+                const uint64_t w = wordAt(c);
                 const int32_t k = leadingDigits(w);
                 if (k == 0) return c;
                 significand = significand * WORD_POWERS[k] + eightDigits(w, k);
@@ -597,6 +703,10 @@ bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan)
                 chunkQuotes[i] = cur.quotes;
                 if (!cr && !cur.quotes) {
                     lines[i] = plainLines(cur.p, cur.e, &blanks[i]);
+                    continue;
+                }
+                if (!cr && t.quote != '\n') {
+                    lines[i] = quotedLines(cur.p, cur.e, t.quote, &blanks[i]);
                     continue;
                 }
                 const char *lb, *le;
@@ -802,6 +912,9 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
     std::vector<FieldRef> text(size_t(g.textColumns), FieldRef{"", 0}), f;
     std::vector<size_t> runs; // fields still to be unquoted: runs with doubled quotes, as written
     std::string scratch;
+    // A number cell is read where it starts when no quote character can go on with a number: a
+    // field so read is marked by a null pointer and not taken again.
+    const bool inPlace = g.numbersInPlace && !std::strchr("0123456789+-.eE", q);
     int64_t line = k.firstLine - 1, row = k.firstRow;
     const int64_t end = k.firstRow + k.rows;
     while (row < end && p < e) {
@@ -811,6 +924,7 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
             continue;
         }
         const char* const start = p;
+        double* const out = g.numbers + row * g.numberColumns;
         size_t nf = 0;
         runs.clear();
         int64_t breaks = 0;
@@ -818,7 +932,10 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
         const char* x = p;
         for (const char* s = p;; s = x + 1) {
             FieldRef field;
-            if (s < e && *s == q) {
+            const int32_t slot = inPlace && nf < g.numberSlot.size() && !g.format[nf] ? g.numberSlot[nf] : -1;
+            if (slot >= 0 && (x = numberAt(s, e, &out[slot])) && (x == e || *x == d || *x == '\n')) {
+                field = {nullptr, 0};
+            } else if (s < e && *s == q) {
                 bool twice = false;
                 const char* c = runEnd(s, e, q, &twice, &breaks);
                 if (!c || (c + 1 < e && c[1] != d && c[1] != '\n')) {
@@ -857,7 +974,7 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
             }
         } else {
             LineCursor cur{start, e, false, q, true};
-            const char *lb, *le;
+            const char *lb = nullptr, *le = nullptr; // next sets both: the record starts before e
             cur.next(&lb, &le);
             line += cur.breaks;
             p = cur.p;
@@ -865,9 +982,10 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
             nf = f.size();
         }
         if (first < plan.first) continue;
-        RowFill r{g, g.numbers + row * g.numberColumns, text, faults, first};
+        RowFill r{g, out, text, faults, first};
         const int64_t had = std::min(int64_t(nf), g.lastField + 1);
-        for (int64_t j = 0; j < had; ++j) r.field(j, f[size_t(j)].p, f[size_t(j)].n);
+        for (int64_t j = 0; j < had; ++j)
+            if (f[size_t(j)].p) r.field(j, f[size_t(j)].p, f[size_t(j)].n);
         r.pad(had);
         if (g.textColumns) appendTexts(text, texts);
         ++row;

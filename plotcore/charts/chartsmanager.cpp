@@ -99,8 +99,12 @@ QString shownText(const QString& typed) { return typed.toHtmlEscaped().replace(Q
 
 QString shownText(const char* encoded) { return shownText(GraphPreferencesData::fromEncoding(encoded)); }
 
-// Whether any of the segment from a to b lies in rect.
+// Whether any of the segment from a to b lies in rect; a segment wholly to one side of it is
+// told at once.
 bool segmentMeets(const QPointF& a, const QPointF& b, const QRectF& rect) {
+    if ((a.x() < rect.left() && b.x() < rect.left()) || (a.x() > rect.right() && b.x() > rect.right()) ||
+        (a.y() < rect.top() && b.y() < rect.top()) || (a.y() > rect.bottom() && b.y() > rect.bottom()))
+        return false;
     if (rect.contains(a) || rect.contains(b)) return true;
     const QLineF segment(a, b);
     const QLineF edges[] = {{rect.topLeft(), rect.topRight()}, {rect.topRight(), rect.bottomRight()},
@@ -1242,9 +1246,7 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
         auto count = [&](const QXYSeries* s) {
             // a contour line counts where any of it crosses rect: its points lie a grid cell apart
             if (GraphicsUtil::graphCategory(e.graphType) == GraphicsUtil::Contour) {
-                const QVector<QPointF> points = s->pointsVector();
-                for (int i = 1; i < points.size(); ++i)
-                    n += segmentMeets(chart_->mapToPosition(points[i - 1], e.series), chart_->mapToPosition(points[i], e.series), rect);
+                n += segmentsWithin(s, e.series, rect);
                 return;
             }
             // a mark counts where any of it is inside, not only its centre
@@ -1270,6 +1272,30 @@ int ChartsManager::pointsWithin(const QRectF& rect) const {
             const QLineF l = bars->barLine(i);
             n += rect.contains(l.p1()) + rect.contains(l.p2());
         }
+    return n;
+}
+
+int ChartsManager::linesWithin(const QRectF& rect) const {
+    int n = 0;
+    for (const Entry& e : entries_) {
+        // contour lines are counted as points; a curve's symbols have no line
+        const auto* line = qobject_cast<const QLineSeries*>(e.series);
+        if (!line || e.symbols || line->pen().style() == Qt::NoPen || GraphicsUtil::graphCategory(e.graphType) == GraphicsUtil::Contour)
+            continue;
+        n += segmentsWithin(line, e.series, rect);
+    }
+    return n;
+}
+
+int ChartsManager::segmentsWithin(const QXYSeries* line, QAbstractSeries* placed, const QRectF& rect) const {
+    const QVector<QPointF> points = line->pointsVector();
+    int n = 0;
+    QPointF last;
+    for (int i = 0; i < points.size(); ++i) {
+        const QPointF p = chart_->mapToPosition(points[i], placed);
+        if (i > 0) n += segmentMeets(last, p, rect);
+        last = p;
+    }
     return n;
 }
 

@@ -54,6 +54,9 @@ public:
 
     // How many of the drawn points (and bar ends) the chart shows inside rect, in chart coordinates.
     int pointsWithin(const QRectF& rect) const;
+    // How many segments of the lines of curves drawn with lines (not contour lines, which count
+    // as points) cross rect, in chart coordinates.
+    int linesWithin(const QRectF& rect) const;
     // The data range computed for the axis at alignment; unset when there is none.
     Range range(Qt::Alignment alignment) const;
     const ChartsAxisManager& axisManager() const { return axes_; }
@@ -96,6 +99,8 @@ private:
     void addBoxCurve(const qwtCurve& curve, int entry);
     // How many bars of the series reach inside rect.
     int barsWithin(const QtCharts::QAbstractBarSeries* bars, const QRectF& rect) const;
+    // How many segments of line's polyline, placed as the chart places series placed, meet rect.
+    int segmentsWithin(const QtCharts::QXYSeries* line, QtCharts::QAbstractSeries* placed, const QRectF& rect) const;
     // How many points of a grid over rect a filled area covers.
     int filledWithin(const QtCharts::QAreaSeries* area, const QRectF& rect) const;
     void addReferenceCurve(const qwtCurve& curve, int entry);

@@ -291,12 +291,15 @@ bool AbstractGfxWindowCharts::chooseLegendCorner(const QSizeF& legend) {
 std::pair<int, int> AbstractGfxWindowCharts::freestCorner(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int first) const {
     const ChartsManager* m = manager();
     if (!m || area.width() < legend.width() + 2 * gap.width() || area.height() < legend.height() + 2 * gap.height()) return {-1, 0};
+    // the first corner that neither points nor lines take; where lines cross every corner, the
+    // first that no point takes, else the one with the fewest points
     int best = -1, fewest = 0;
     for (int k = 0; k < int(std::size(LEGEND_CORNERS)); ++k) {
         const int i = (first + k) % int(std::size(LEGEND_CORNERS));
-        const int n = m->pointsWithin(chartRect(legendCornerRect(area, legend, gap, i)));
+        const QRectF rect = chartRect(legendCornerRect(area, legend, gap, i));
+        const int n = m->pointsWithin(rect);
         if (best < 0 || n < fewest) best = i, fewest = n;
-        if (n == 0) break;
+        if (n == 0 && m->linesWithin(rect) == 0) return {i, 0};
     }
     return {best, fewest};
 }
@@ -343,9 +346,9 @@ QPointF AbstractGfxWindowCharts::legendRenderPosition(QPointF p, QSizeF legend, 
 }
 
 // In a picture of another size, a legend placed inside the plot area keeps its place on the plot
-// area the picture lays out, at the gap it has in the scene; one in a corner takes the corner
-// there that covers the fewest points when its own covers some. A legend moved off its place
-// stays at drawn.
+// area the picture lays out, at the gap it has in the scene; one in a corner stays there unless
+// it covers points, then takes the corner free of points and lines there, else the one with the
+// fewest points. A legend moved off its place stays at drawn.
 QRectF AbstractGfxWindowCharts::insideLegendRect(const QRectF& drawn, const QRectF& placed, const QRectF& shownArea, const QRectF& target,
                                                  double sx, double sy) const {
     const qwtGraph* g = graph();

@@ -63,8 +63,9 @@ public:
     // The legend alignment that the window graph's placement values ask for; an automatic
     // orientation is resolved and stored in the graph.
     Qt::Alignment findBestLegendAlignment();
-    // At the record's default place, the legend moves to the inside corner of the plot area that
-    // covers the fewest points, or outside when none is free; true when the graph's place changed.
+    // At the record's default place, the legend moves to the first inside corner of the plot area
+    // that covers no point and no line, where lines cross every corner to the one that covers the
+    // fewest points, or outside when none is free of points; true when the graph's place changed.
     bool chooseLegendCorner(const QSizeF& legend);
     // Where the legend is drawn when the window renders at scale (sx, sy): p and legend are the
     // legend's position and size, scene the size it is placed in; an overflow moves it inward.
@@ -87,7 +88,8 @@ private slots:
 private:
     void updateLegendPosition(const qwtGraph* graph, bool hadEntries);
     // The inside corner of area (view pixels) where a legend of this size, gap from the edges,
-    // covers the fewest points, trying from corner first; and how many. -1 when it does not fit.
+    // covers neither points nor lines, or else the fewest points, trying from corner first; and
+    // how many points. -1 when it does not fit.
     std::pair<int, int> freestCorner(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int first) const;
     static QRectF legendCornerRect(const QRectF& area, const QSizeF& legend, const QSizeF& gap, int corner);
     // The legend's rectangle inside area at a place of the record (top, middle or bottom; right,

@@ -907,15 +907,16 @@ TEST_F(PlotRun, ALogAxisOverLessThanADecadeIsLabelledInsideIt) {
 
 namespace {
 
-// The key of a contour graph in an SVG: its box (the white path with the legend's grey border)
-// and the contour lines, the polylines drawn in the colour of one of the key's swatches.
-struct ContourKey {
+// The legend of a graph in an SVG: its box (the white path with the legend's grey border) and
+// the lines of its curves (contour lines), the polylines and straight paths drawn in the colour
+// of one of its swatches.
+struct LegendKey {
     QRectF box;
     std::vector<QLineF> lines;
 };
 
-ContourKey contourKey(const std::string& svg) {
-    ContourKey key;
+LegendKey legendKey(const std::string& svg) {
+    LegendKey key;
     std::vector<std::pair<std::string, QLineF>> segments; // stroke, segment
     std::vector<std::string> swatches;
     std::string stroke, fill;
@@ -944,6 +945,18 @@ ContourKey contourKey(const std::string& svg) {
         } else if (tag.rfind("<polyline", 0) == 0) {
             const std::vector<double> p = numbers(attribute(tag, "points"));
             for (size_t i = 0; i + 3 < p.size(); i += 2) segments.emplace_back(stroke, QLineF(place(p[i], p[i + 1]), place(p[i + 2], p[i + 3])));
+        } else if (tag.rfind("<path", 0) == 0 && fill == "none") {
+            // a line drawn as a path (a polar chart's): straight pieces, each "M x,y" starting one
+            const std::string d = attribute(tag, "d");
+            if (d.find_first_not_of("ML0123456789.,-e ") != std::string::npos) return;
+            size_t at = 0;
+            while ((at = d.find('M', at)) != std::string::npos) {
+                const size_t next = d.find('M', at + 1);
+                const std::vector<double> p = numbers(d.substr(at, next == std::string::npos ? next : next - at));
+                for (size_t i = 0; i + 3 < p.size(); i += 2)
+                    segments.emplace_back(stroke, QLineF(place(p[i], p[i + 1]), place(p[i + 2], p[i + 3])));
+                at = next;
+            }
         }
     });
     for (const auto& [colour, line] : segments)
@@ -958,6 +971,28 @@ bool meets(const QLineF& line, const QRectF& box) {
     for (const QLineF& e : edges)
         if (line.intersects(e, nullptr) == QLineF::BoundedIntersection) return true;
     return false;
+}
+
+// The legend of the graph that program draws, saved as name.svg at size in unit, and how many of
+// its lines meet its box; drawn when the legend and at least lines pieces of line are there.
+struct SavedKey {
+    std::string svg;
+    LegendKey key;
+    int covered = 0;
+    bool drawn = false;
+};
+
+SavedKey saveKey(PlotRun& test, const std::string& program, const char* name, const char* size, int unit, size_t lines) {
+    SavedKey out;
+    const Outcome r = test.run(program + " plotsave(\"" + name + ".svg\", " + size + ", " + std::to_string(unit) + ");");
+    EXPECT_EQ(r.status, 0) << r.err;
+    out.svg = readAll(test.dir + "/" + name + ".svg");
+    out.key = legendKey(out.svg);
+    for (const QLineF& line : out.key.lines) out.covered += meets(line, out.key.box) ? 1 : 0;
+    EXPECT_FALSE(out.key.box.isEmpty()) << "no legend";
+    EXPECT_GE(out.key.lines.size(), lines) << "the lines are not drawn";
+    out.drawn = !out.key.box.isEmpty() && out.key.lines.size() >= lines;
+    return out;
 }
 
 } // namespace
@@ -986,13 +1021,10 @@ TEST_F(PlotRun, TheContourKeyCoversNoContourLineUnlessItsPlaceIsAsked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome r = run(c.program + " plotsave(\"" + c.name + ".svg\", " + c.size + ", " + std::to_string(c.unit) + ");");
-        ASSERT_EQ(r.status, 0) << r.err;
-        const ContourKey key = contourKey(readAll(dir + "/" + c.name + ".svg"));
-        ASSERT_FALSE(key.box.isEmpty()) << "no key";
-        ASSERT_GT(key.lines.size(), 40u) << "no contour lines";
-        int covered = 0;
-        for (const QLineF& line : key.lines) covered += meets(line, key.box) ? 1 : 0;
+        const SavedKey saved = saveKey(*this, c.program, c.name, c.size, c.unit, 41);
+        if (!saved.drawn) continue;
+        const LegendKey& key = saved.key;
+        const int covered = saved.covered;
         const std::vector<double> size = {std::atof(c.size), std::atof(std::strchr(c.size, '|') + 1)};
         if (c.unit == 3) {
             EXPECT_GE(key.box.top(), 0) << "the key is cut at the picture's top";
@@ -1005,6 +1037,68 @@ TEST_F(PlotRun, TheContourKeyCoversNoContourLineUnlessItsPlaceIsAsked) {
         } else {
             EXPECT_EQ(covered, 0) << "the key covers a contour line, box " << key.box.x() << "," << key.box.y() << " "
                                   << key.box.width() << "x" << key.box.height();
+        }
+    }
+}
+
+TEST_F(PlotRun, TheDefaultLegendPlaceLeavesLinesFreeWhereAPlaceIsFree) {
+    // a monthly series across the plot: no point lies where the legend could go, but the line
+    // crosses every corner except the bottom left one
+    const std::string start = "struct plotControl p; x = seqa(1,1,12); y = 10|6|7|6|7|6|7|6|10|0|5|5;";
+    const std::string legend = " plotSetLegend(&p, \"monthly sales in 2019\");";
+    const std::string xy = start + " p = plotGetDefaults(\"xy\");" + legend;
+    enum Place { Free, TopRight, TopLeft }; // free of the line, or kept at a corner it crosses
+    struct Case {
+        const char* name;
+        std::string program;
+        const char* size;
+        int unit;
+        Place place;
+        size_t segments = 11; // of the line drawn
+    } const cases[] = {
+        {"xy", xy + " __plotxy(p, x, y);", "640|480", 3, Free},
+        {"xy_cm", xy + " __plotxy(p, x, y);", "16|12", 0, Free},
+        // thirteen months: the date axis ends at the last
+        {"ts", start + " p = plotGetDefaults(\"ts\");" + legend + " plotts(p, 201901, 12, 10|6|7|6|7|6|7|6|7|10|0|5|5);", "640|480", 3,
+         Free, 12},
+        {"logy", xy + " plotlogy(p, x, 10^(0.4*y));", "640|480", 3, Free},
+        // half a circle on the right: the left is free
+        {"polar", "struct plotControl p; p = plotGetDefaults(\"polar\"); plotSetLegend(&p, \"orbit\");"
+                  " plotpolar(p, seqa(0, pi/6, 7), ones(7,1));", "640|480", 3, Free, 6},
+        // a line up and down the whole plot crosses every corner: the top right stays, no point is there
+        {"every_corner", xy + " __plotxy(p, x, 10*(x%2));", "640|480", 3, TopRight},
+        // symbols without a line take only their own places
+        {"symbols_only", xy + " p.lineStyle = 0; p.symbol = 2; p.symbolSize = 10; __plotxy(p, x, y);", "640|480", 3, TopRight, 0},
+        {"asked", start + " p = plotGetDefaults(\"xy\"); plotSetLegend(&p, \"monthly sales in 2019\", \"top left inside\", 1);"
+                          " __plotxy(p, x, y);", "640|480", 3, TopLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SavedKey saved = saveKey(*this, c.program, c.name, c.size, c.unit, c.segments);
+        if (!saved.drawn) continue;
+        const LegendKey& key = saved.key;
+        const int covered = saved.covered;
+        const std::string where = std::to_string(key.box.x()) + "," + std::to_string(key.box.y());
+        if (c.place == Free) {
+            EXPECT_EQ(covered, 0) << "the legend covers the line, at " << where;
+            continue;
+        }
+        if (c.segments > 0) {
+            EXPECT_GT(covered, 0) << "the line misses the place kept";
+        }
+        // in the kept corner of the plot area, whose ends the labels "10" up the y axis and "12"
+        // along the x axis show
+        double plotRight = -1, plotTop = 1e9, plotLeft = 1e9;
+        for (const SvgText& t : svgTexts(saved.svg)) {
+            if (t.text == "12") plotRight = std::max(plotRight, t.x + t.width);
+            if (t.text == "10") plotTop = std::min(plotTop, t.y), plotLeft = std::min(plotLeft, t.x);
+        }
+        EXPECT_LT(key.box.right(), plotRight) << "the legend left the plot area, at " << where;
+        EXPECT_LT(key.box.top() - plotTop, 40) << "the legend left the top, at " << where;
+        if (c.place == TopRight) {
+            EXPECT_GT(key.box.left(), plotRight - key.box.width() - 60) << "the legend left the right, at " << where;
+        } else {
+            EXPECT_LT(key.box.left() - plotLeft, 60) << "the legend left the left, at " << where;
         }
     }
 }

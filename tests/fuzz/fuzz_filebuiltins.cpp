@@ -2,7 +2,7 @@
 // run from the language on arbitrary file contents: the archive's read-modify-write paths
 // (oxaupdate, oxaappend, oxawritesome, oxapack, oxasave over an existing file, oxaload), getf
 // and the stream line readers, the statistical-package files (Stata, SPSS, SAS transport and
-// data files) and HDF5 data sets.
+// data files) and HDF5 data sets (their readers in forked children of this target, h5child.h).
 // Input: a selector byte (the statement), then the file's bytes.
 // Not the writers that create such files from nothing (their tests), nor the readers with
 // targets of their own (archive, datasets, datafiles).
@@ -13,6 +13,7 @@
 #include "complisting.h"
 #include "fuzzinput.h"
 #include "fuzzrun.h"
+#include "h5child.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ std::string programFor(const FileCase& c, const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
+    fuzzH5ChildrenInstall();
     const FileCase& c = cases[data[0] % CASE_COUNT];
     const std::string path = fuzzFilePath("filebuiltins") + c.extension;
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -67,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (s.compileText(programFor(c, path).c_str()) == 0) fuzzRun(s);
     }
     std::remove(path.c_str());
+    fuzzH5ChildrenCheck();
     return 0;
 }

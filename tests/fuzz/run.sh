@@ -9,7 +9,7 @@ shift || true
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(compile config format print scan datafiles archive sparseblock datasets progfile extdata
                                        asciicmd sniff libindex dataloop filebuiltins tkf profile lexer smartreader plotfile
-                                       csvload xlbook rsdata)
+                                       csvload xlbook rsdata hdf5 h5replies)
 BUILD_DIR=${ORVEX_FUZZ_BUILD_DIR:-build-fuzz}
 
 ./scripts/install-deps.sh --fuzz >&2

@@ -204,31 +204,47 @@ int32_t stringArrayToCodes(Workspace* ws, ValueCell* c, int32_t sorted, ValueCel
         ColumnMetadata* r = dfSlotRecord(ws, mi, j);
         r->kind = DF_KIND_CATEGORY;
         try {
-            // The rows sorted by their texts (no copies): equal texts are runs, numbered in byte
-            // order, or by the row each first appears in.
-            std::vector<std::pair<std::string_view, int64_t>> cell;
-            cell.reserve(size_t(rows));
+            // The distinct texts numbered as they first come (no copies) through a hash table of
+            // their numbers; each row takes its text's number.
             std::vector<int32_t> row(static_cast<size_t>(rows), -1);
+            std::vector<std::string_view> seen;
+            std::vector<uint64_t> seenHash;
+            std::vector<int32_t> slot(64, -1);
             for (int64_t q = 0; q < rows; ++q) {
                 if (engStopPollAt(q)) throw StopAsked{};
-                if (const char* t = valStringElement(c, uint64_t(q * cols + j))) cell.emplace_back(t, q);
-            }
-            tbb::parallel_sort(cell.begin(), cell.end());
-            std::vector<std::string_view> seen;
-            std::vector<int64_t> firstRow;
-            if (engStopPoll()) throw StopAsked{};
-            for (size_t k = 0; k < cell.size(); ++k) {
-                if (k == 0 || cell[k].first != cell[k - 1].first) {
-                    seen.push_back(cell[k].first);
-                    firstRow.push_back(cell[k].second); // the smallest row of the run: rows sort second
+                const char* t = valStringElement(c, uint64_t(q * cols + j));
+                if (!t) continue;
+                const std::string_view v(t);
+                const uint64_t h = hashpoolHash64(v.data(), v.size(), 0);
+                size_t mask = slot.size() - 1, at = size_t(h) & mask;
+                while (slot[at] >= 0 && (seenHash[size_t(slot[at])] != h || seen[size_t(slot[at])] != v))
+                    at = (at + 1) & mask;
+                if (slot[at] < 0) {
+                    slot[at] = int32_t(seen.size());
+                    seen.push_back(v);
+                    seenHash.push_back(h);
+                    if (2 * seen.size() > slot.size()) { // at most half full: numbers placed again
+                        slot.assign(2 * slot.size(), -1);
+                        mask = slot.size() - 1;
+                        for (size_t k = 0; k < seen.size(); ++k) {
+                            size_t b = size_t(seenHash[k]) & mask;
+                            while (slot[b] >= 0) b = (b + 1) & mask;
+                            slot[b] = int32_t(k);
+                        }
+                    }
+                    row[size_t(q)] = int32_t(seen.size() - 1);
+                } else {
+                    row[size_t(q)] = slot[at];
                 }
-                row[size_t(cell[k].second)] = int32_t(seen.size() - 1);
             }
+            if (engStopPoll()) throw StopAsked{};
+            // codes in the texts' byte order, or in the order they first come
             std::vector<int32_t> code(seen.size());
             for (size_t k = 0; k < code.size(); ++k) code[k] = int32_t(k);
-            if (!sorted) {
+            if (sorted) {
                 std::vector<int32_t> order(code);
-                std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) { return firstRow[size_t(x)] < firstRow[size_t(y)]; });
+                tbb::parallel_sort(order.begin(), order.end(),
+                                   [&](int32_t x, int32_t y) { return seen[size_t(x)] < seen[size_t(y)]; });
                 for (size_t k = 0; k < order.size(); ++k) code[size_t(order[k])] = int32_t(k);
             }
             IntStrHash* map = tbbIntStrHashCreateN(int64_t(seen.size()));

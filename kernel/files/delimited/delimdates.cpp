@@ -1,6 +1,7 @@
 // The loader's date shape and the parse of a cell that has it. Not the reader (delimtext/).
 #include "files/delimited/delimdates.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -180,10 +181,28 @@ void layoutOf(const std::string& pattern, DelimDateFormat* out) {
     out->layoutMilliseconds = out->layoutZone = false;
 }
 
+// Whether every cell of the layout steps is no number: it holds a / : or T, or a - after a field
+// (a number's minus only starts it, or follows an exponent's e), or a blank between fields (a
+// number's blanks only stand around it).
+bool layoutIsNoNumber(const std::vector<DelimDateStep>& steps) {
+    using Step = DelimDateStep;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].kind != Step::Mark) continue;
+        const auto isField = [](const Step& s) { return s.kind != Step::Mark; };
+        const bool before = std::any_of(steps.begin(), steps.begin() + int64_t(i), isField);
+        const bool after = std::any_of(steps.begin() + int64_t(i) + 1, steps.end(), isField);
+        const char c = steps[i].ch;
+        if (c == '/' || c == ':' || c == 'T' || (c == '-' && before) || (c == ' ' && before && after)) return true;
+    }
+    return false;
+}
+
 bool parseCell(const DelimDateFormat* f, const char* p, uint64_t n, double* x) {
+    if (!f->known || n > DATE_CELL_MAX) return false;
+    if (f->layoutNoNumber && layoutCell(f, p, n, x)) return true;
     double number;
-    if (!f->known || n > DATE_CELL_MAX || delimNumber(p, n, &number)) return false;
-    if (layoutCell(f, p, n, x)) return true;
+    if (delimNumber(p, n, &number)) return false;
+    if (!f->layoutNoNumber && layoutCell(f, p, n, x)) return true;
     if (!matches(f->parts, 0, p, p + n)) return false;
     char cell[DATE_CELL_MAX + 1];
     std::memcpy(cell, p, n);
@@ -205,7 +224,7 @@ bool delimDateFormatOf(const std::string& pattern, DelimDateFormat* out) {
     out->parts.clear();
     out->known = false;
     out->layout.clear();
-    out->layoutMilliseconds = out->layoutZone = false;
+    out->layoutMilliseconds = out->layoutZone = out->layoutNoNumber = false;
     out->serial = ++formatSerials;
     std::vector<Part>& parts = out->parts;
     for (size_t i = 0; i < pattern.size(); ++i) {
@@ -241,6 +260,7 @@ bool delimDateFormatOf(const std::string& pattern, DelimDateFormat* out) {
     }
     out->known = true;
     layoutOf(pattern, out);
+    out->layoutNoNumber = layoutIsNoNumber(out->layout);
     return true;
 }
 

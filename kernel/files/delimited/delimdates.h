@@ -30,6 +30,9 @@ struct DelimDateFormat {
     // field. A cell of this layout with its fields in range is read by it directly.
     std::vector<DelimDateStep> layout;
     bool layoutMilliseconds = false, layoutZone = false;
+    // A cell of the layout is no number (a / : or T, or a - or blank between fields): the layout
+    // is tried before the number test.
+    bool layoutNoNumber = false;
     bool known = false; // the shape knows every field and character of the pattern
     uint64_t serial = 0; // new for each format made: tells the cells of one column's format from another's
 };

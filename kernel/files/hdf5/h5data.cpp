@@ -495,8 +495,10 @@ H5Answer h5StoredColumnTypes(H5Reader& rd, int64_t cols, uint8_t** types) {
     if (stored.what != H5AttrValue::NUMBERS || cols < 1 || stored.numbers.size() < size_t(cols)) return a;
     *types = static_cast<uint8_t*>(std::malloc(size_t(cols)));
     if (!*types) return H5Answer::NO_MEMORY;
-    for (int64_t j = 0; j < cols; ++j)
-        (*types)[j] = std::isfinite(stored.numbers[size_t(j)]) ? uint8_t(int32_t(stored.numbers[size_t(j)])) : 1;
+    for (int64_t j = 0; j < cols; ++j) { // a value no integer holds is no type: a number column
+        const double t = stored.numbers[size_t(j)];
+        (*types)[j] = t > double(INT32_MIN) - 1 && t < double(INT32_MAX) + 1 ? uint8_t(int32_t(t)) : 1;
+    }
     return a;
 }
 

@@ -21,8 +21,10 @@ namespace {
 constexpr const char* READER_NAME = ORVEX_H5READ_NAME;
 
 std::atomic<H5HomeSource> homeSource{nullptr};
+std::atomic<H5ReaderStart> readerStart{nullptr};
 
 constexpr uint64_t CLEAR_PIECE = uint64_t(1) << 22; // values of a block cleared between two stop polls
+constexpr uint64_t ATTR_PIECE = uint64_t(1) << 16;  // values of an attribute taken at a time
 
 bool stopAsked() { return baseStopPoll(); }
 
@@ -50,6 +52,7 @@ std::string filterText(uint32_t id, const std::string& name) {
 } // namespace
 
 void h5SetHomeSource(H5HomeSource source) { homeSource.store(source); }
+void h5SetReaderStart(H5ReaderStart start) { readerStart.store(start); }
 
 H5Reader::H5Reader() = default;
 H5Reader::~H5Reader() {
@@ -92,15 +95,21 @@ H5Answer H5Reader::broken() {
 }
 
 H5Answer H5Reader::open(const char* file, bool unlocked) {
+    const char* option = unlocked ? H5_UNLOCKED_OPTION : nullptr;
+    const H5ReaderStart other = readerStart.load();
     char home[ENG_PATH_LEN] = "";
-    if (H5HomeSource src = homeSource.load()) src(home);
-    if (!home[0]) {
+    if (H5HomeSource src = homeSource.load(); src && !other) src(home);
+    if (!home[0] && !other) {
         why_ = std::string("the HDF5 reader ") + READER_NAME + " has no home folder to be found in";
         return H5Answer::NO_READER;
     }
     const std::string program = std::string(home) + READER_NAME;
     proc_ = std::make_unique<ReaderProcess>();
-    if (const int err = proc_->start(program, file, true, unlocked ? H5_UNLOCKED_OPTION : nullptr)) {
+    pid_t child = -1;
+    int channel = -1;
+    const int err = other ? other(option, file, &child, &channel) : proc_->start(program, file, true, option);
+    if (other && !err) proc_->adopt(child, channel);
+    if (err) {
         why_ = "cannot start the HDF5 reader " + program + ": " + std::strerror(err);
         proc_.reset();
         dead_ = true;
@@ -255,16 +264,26 @@ H5Answer H5Reader::attribute(const char* name, H5AttrValue* out) {
     if ((tag != H5_TAG_TEXTS && tag != H5_TAG_NUMBERS) || !shape(&out->rank, &out->dims, &count) ||
         count > H5_ATTR_ELEMENTS_MAX)
         return broken();
+    // The values are held as they arrive: a count the stream does not back costs no memory.
     try {
         if (tag == H5_TAG_NUMBERS) {
             out->what = H5AttrValue::NUMBERS;
-            out->numbers.resize(size_t(count));
-            return in_->bytes(out->numbers.data(), size_t(count) * sizeof(double)) ? H5Answer::OK : broken();
+            out->numbers.clear();
+            for (uint64_t got = 0; got < count;) {
+                const uint64_t n = std::min(ATTR_PIECE, count - got);
+                out->numbers.resize(size_t(got + n));
+                if (!in_->bytes(out->numbers.data() + got, size_t(n) * sizeof(double))) return broken();
+                got += n;
+            }
+            return H5Answer::OK;
         }
         out->what = H5AttrValue::TEXTS;
-        out->texts.resize(size_t(count));
-        for (auto& t : out->texts)
+        out->texts.clear();
+        for (uint64_t i = 0; i < count; ++i) {
+            std::string t;
             if (!in_->text(&t, H5_TEXT_BYTES_MAX)) return broken();
+            out->texts.push_back(std::move(t));
+        }
     } catch (const std::bad_alloc&) {
         broken(); // the rest of its answer cannot be taken
         return H5Answer::NO_MEMORY;

@@ -6,6 +6,8 @@
 // Not the built-ins (h5data.cpp), nor the in-process library that writes (h5lib.h).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +21,13 @@ class StreamIn;
 // Where the engine's home folder comes from (with its trailing '/'): filled by the engine.
 using H5HomeSource = char* (*)(char* buffer);
 void h5SetHomeSource(H5HomeSource source);
+// Starts a file's reader another way than the program from the home folder (the fuzz targets set
+// one, which runs the reader's code in children of their own under their coverage and
+// sanitizers): with the program's arguments after its name (option, when given, then the file),
+// 0 with a child of this process and this process's end of its socket, or the error number.
+// Null (the default) starts the program.
+using H5ReaderStart = int (*)(const char* option, const char* file, pid_t* child, int* channel);
+void h5SetReaderStart(H5ReaderStart start);
 
 // How a request ended.
 enum class H5Answer {

@@ -3,9 +3,11 @@
 #include "matrix/sort/sortlayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -312,44 +314,112 @@ int32_t distinctKeys(const double* values, int64_t n, int64_t step, std::vector<
     return 0;
 }
 
-// The heapsort of the keys' ranks (R wide enough for them), their positions moved with them.
-template <SortKeyKind K, typename R>
-int32_t heapSortRanks(const double* values, int64_t n, int64_t step, const std::vector<double>& distinct,
-                      uint32_t* positions) {
-    std::vector<R> ranks;
-    try {
-        ranks.resize(size_t(n) + 1);
-    } catch (const std::bad_alloc&) {
-        return ERR_NOMEM;
-    }
-    auto less = [](double a, double b) { return sortKeyCompareAs<K>(a, b) < 0; };
-    for (int64_t i = 0; i < n; i++) {
-        if (i % STOP_POLL_STEPS == 0 && engStopPoll()) return ERR_USER_INTERRUPT;
-        ranks[size_t(i) + 1] = R(std::lower_bound(distinct.begin(), distinct.end(), values[i * step], less) - distinct.begin());
-        positions[i + 1] = uint32_t(i);
-    }
-    HeapTypedIndexed<R, uint32_t> e{ranks.data(), positions}; // comparisons read only the narrow ranks
-    return heapStopped(heapSortLoop(e, n, [](R a, R b) { return a < b ? -1 : (b < a ? 1 : 0); }));
+// n + 1 keys of R on a line's boundary, so the sift's fetch ahead takes one line; null without memory.
+template <typename R>
+std::unique_ptr<R, decltype(&std::free)> rankBlock(int64_t n) {
+    const size_t bytes = (size_t(n + 1) * sizeof(R) + 63) / 64 * 64;
+    return {static_cast<R*>(std::aligned_alloc(64, bytes)), &std::free};
 }
 
 constexpr int64_t NARROW_RANKS_MAX = int64_t(1) << 16; // distinct keys whose ranks fit 16 bits
 
-// The heapsort's order of the keys as records, found through their ranks (the distinct keys are
-// found first, so their copy is gone before the ranks and positions take memory).
+// The ranks of the keys by kind into ranks[1..n], found through their bit patterns: a hash table
+// numbers each pattern as it first comes, the patterns are sorted by kind, and patterns that
+// compare equal take one rank, as the distinct keys' lower bound gives. *done false (ranks
+// unset) where the keys hold more patterns than 16-bit ranks can number.
 template <SortKeyKind K>
-int32_t heapOrderPositions(const double* values, int64_t n, int64_t step, SortKeyRecord* records) {
+int32_t hashRanks(const double* values, int64_t n, int64_t step, uint16_t* ranks, bool* done) {
+    *done = false;
+    int shift = 64;
+    while (shift > 46 && (int64_t(1) << (64 - shift)) < 2 * n) --shift; // at most 2^18 slots
+    const size_t slots = size_t(1) << (64 - shift), mask = slots - 1;
+    std::vector<uint64_t> slotBits;
+    std::vector<int32_t> slotId;
+    std::vector<double> patterns;
+    try {
+        slotBits.resize(slots);
+        slotId.assign(slots, -1);
+        patterns.reserve(size_t(std::min(n, NARROW_RANKS_MAX)));
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+    for (int64_t i = 0; i < n; i++) {
+        if (i % STOP_POLL_STEPS == 0 && engStopPoll()) return ERR_USER_INTERRUPT;
+        const double v = values[i * step];
+        const uint64_t bits = std::bit_cast<uint64_t>(v);
+        size_t h = size_t((bits * 0x9E3779B97F4A7C15ull) >> shift);
+        while (slotId[h] >= 0 && slotBits[h] != bits) h = (h + 1) & mask;
+        if (slotId[h] < 0) {
+            if (int64_t(patterns.size()) == NARROW_RANKS_MAX) return 0;
+            slotBits[h] = bits;
+            slotId[h] = int32_t(patterns.size());
+            patterns.push_back(v);
+        }
+        ranks[i + 1] = uint16_t(slotId[h]);
+    }
+    std::vector<uint16_t> order(patterns.size()), rankOf(patterns.size());
+    for (size_t j = 0; j < order.size(); j++) order[j] = uint16_t(j);
+    std::sort(order.begin(), order.end(),
+              [&](uint16_t a, uint16_t b) { return sortKeyCompareAs<K>(patterns[a], patterns[b]) < 0; });
+    uint16_t rank = 0;
+    for (size_t j = 0; j < order.size(); j++) {
+        if (j && sortKeyCompareAs<K>(patterns[order[j - 1]], patterns[order[j]]) != 0) ++rank;
+        rankOf[order[j]] = rank;
+    }
+    for (int64_t i = 1; i <= n; i++) ranks[i] = rankOf[ranks[i]];
+    *done = true;
+    return 0;
+}
+
+// The keys' ranks by the distinct keys' lower bounds (R wide enough for them).
+template <SortKeyKind K, typename R>
+int32_t boundRanks(const double* values, int64_t n, int64_t step, const std::vector<double>& distinct, R* ranks) {
+    auto less = [](double a, double b) { return sortKeyCompareAs<K>(a, b) < 0; };
+    for (int64_t i = 0; i < n; i++) {
+        if (i % STOP_POLL_STEPS == 0 && engStopPoll()) return ERR_USER_INTERRUPT;
+        ranks[i + 1] = R(std::lower_bound(distinct.begin(), distinct.end(), values[i * step], less) - distinct.begin());
+    }
+    return 0;
+}
+
+// The heapsort of ranks[1..n] with the positions 0..n-1 moved with them (comparisons read only
+// the narrow ranks).
+template <typename R>
+int32_t heapSortRanks(R* ranks, int64_t n, uint32_t* positions) {
+    for (int64_t i = 0; i < n; i++) positions[i + 1] = uint32_t(i);
+    return heapStopped(heapSortKeysBottomUp(ranks, positions, n));
+}
+
+// The heapsort of the keys' ranks into positions[1..n]: 16-bit ranks from their bit patterns where
+// they fit, else from the distinct keys (found first, so their copy is gone before the ranks take
+// memory).
+template <SortKeyKind K>
+int32_t heapOrderOfRanks(const double* values, int64_t n, int64_t step, uint32_t* positions) {
+    {
+        auto ranks = rankBlock<uint16_t>(n);
+        if (!ranks) return ERR_NOMEM;
+        bool done = false;
+        if (int32_t err = hashRanks<K>(values, n, step, ranks.get(), &done)) return err;
+        if (done) return heapSortRanks(ranks.get(), n, positions);
+    }
     std::vector<double> distinct;
     if (int32_t err = distinctKeys<K>(values, n, step, distinct)) return err;
+    auto ranks = rankBlock<uint32_t>(n);
+    if (!ranks) return ERR_NOMEM;
+    if (int32_t err = boundRanks<K>(values, n, step, distinct, ranks.get())) return err;
+    return heapSortRanks(ranks.get(), n, positions);
+}
+
+// The heapsort's order of the keys as records, found through their ranks.
+template <SortKeyKind K>
+int32_t heapOrderPositions(const double* values, int64_t n, int64_t step, SortKeyRecord* records) {
     std::vector<uint32_t> positions;
     try {
         positions.resize(size_t(n) + 1);
     } catch (const std::bad_alloc&) {
         return ERR_NOMEM;
     }
-    const int32_t err = int64_t(distinct.size()) <= NARROW_RANKS_MAX
-                            ? heapSortRanks<K, uint16_t>(values, n, step, distinct, positions.data())
-                            : heapSortRanks<K, uint32_t>(values, n, step, distinct, positions.data());
-    if (err) return err;
+    if (int32_t err = heapOrderOfRanks<K>(values, n, step, positions.data())) return err;
     for (int64_t i = 0; i < n; i++) {
         const int64_t at = positions[size_t(i) + 1];
         records[i] = SortKeyRecord{values[at * step], 0, at};

@@ -166,3 +166,45 @@ TEST(HeapSort, NoMemoryForTheHeldElementReportsError30) {
     EXPECT_STREQ(reports[0].message, "Insufficient memory");
     EXPECT_EQ(es->errorCounter, 1);
 }
+
+TEST(HeapSort, BottomUpSiftsMakeTheSameMovesAsTheSiftLoop) {
+    // Integer keys with many ties, few ties and none, every size up to 300 (odd and even counts,
+    // a last node with one child) and larger heaps: the bottom-up sort leaves every tied key's
+    // position where the sift loop's comparisons put it.
+    std::mt19937 gen(11);
+    auto check = [](const std::vector<uint32_t>& keys, const char* what) {
+        const int64_t n = int64_t(keys.size());
+        std::vector<uint32_t> wantKeys(size_t(n) + 1), gotKeys(size_t(n) + 1);
+        std::vector<int64_t> wantPos(size_t(n) + 1);
+        std::vector<uint32_t> gotPos(size_t(n) + 1);
+        std::vector<uint16_t> narrow(size_t(n) + 1);
+        for (int64_t i = 0; i < n; i++) {
+            wantKeys[size_t(i) + 1] = gotKeys[size_t(i) + 1] = keys[size_t(i)];
+            narrow[size_t(i) + 1] = uint16_t(keys[size_t(i)]);
+            wantPos[size_t(i) + 1] = gotPos[size_t(i) + 1] = uint32_t(i);
+        }
+        std::vector<uint32_t> narrowPos = gotPos;
+        heapSortTypedWithIndex(wantKeys.data(), wantPos.data(), n,
+                               [](uint32_t a, uint32_t b) { return a < b ? -1 : (b < a ? 1 : 0); });
+        ASSERT_EQ(heapSortKeysBottomUp(gotKeys.data(), gotPos.data(), n), HEAPSORT_DONE);
+        ASSERT_EQ(heapSortKeysBottomUp(narrow.data(), narrowPos.data(), n), HEAPSORT_DONE);
+        for (int64_t i = 1; i <= n; i++) {
+            ASSERT_EQ(gotKeys[size_t(i)], wantKeys[size_t(i)]) << what << " n=" << n << " i=" << i;
+            ASSERT_EQ(int64_t(gotPos[size_t(i)]), wantPos[size_t(i)]) << what << " n=" << n << " i=" << i;
+            ASSERT_EQ(int64_t(narrowPos[size_t(i)]), wantPos[size_t(i)]) << what << " n=" << n << " i=" << i;
+        }
+    };
+    for (int64_t n = 0; n <= 300; n++)
+        for (uint32_t distinct : {1u, 3u, 40u, 60000u}) {
+            std::vector<uint32_t> keys(static_cast<size_t>(n));
+            for (auto& k : keys) k = uint32_t(gen() % distinct);
+            check(keys, "random");
+        }
+    for (int64_t n : {4095, 4096, 65537, 200001}) {
+        std::vector<uint32_t> keys(static_cast<size_t>(n));
+        for (int64_t i = 0; i < n; i++) keys[size_t(i)] = uint32_t(gen() % 1000);
+        check(keys, "thousand keys");
+        for (int64_t i = 0; i < n; i++) keys[size_t(i)] = uint32_t(n - i) / 7; // descending runs
+        check(keys, "runs");
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -76,7 +77,7 @@ struct Table {
     int64_t rows = 0;
 };
 
-DelimText textOf(const std::string& s, char d = ',') { return {s.data(), s.size(), d, '"'}; }
+DelimText textOf(const std::string& s, char d = ',', char q = '"') { return {s.data(), s.size(), d, q}; }
 
 // Scans s and fills its columns (1 number, 0 text) from line first on.
 Table readAll(const std::string& s, const std::vector<int>& numberColumns, int64_t first = 1, int64_t last = 0,
@@ -214,6 +215,33 @@ TEST(DelimRead, RaggedLineCountsEveryDelimiter) {
     }
 }
 
+// A ragged line with quote characters anywhere (opening runs, doubled inside them, inside
+// unquoted fields, after a run): its fields counted as a byte-by-byte walk of the runs counts them,
+// lines short and long; a line that leaves a run open is left out.
+TEST(DelimRead, RaggedQuotedLineCountsDelimitersOutsideRuns) {
+    std::mt19937 gen(12);
+    const std::string bytes = {',', ',', '"', '"', 'x', char(',' ^ 1), '\xff', ' '};
+    for (int len = 1; len < 70; ++len)
+        for (int k = 0; k < 20; ++k) {
+            std::string line;
+            for (int i = 0; i < len; ++i) line += bytes[gen() % bytes.size()];
+            int64_t fields = 1;
+            bool quoted = false;
+            for (size_t c = 0; c < line.size(); ++c) {
+                if (quoted && line[c] == '"' && c + 1 < line.size() && line[c + 1] == '"') ++c;
+                else if (line[c] == '"') quoted = !quoted;
+                else if (!quoted && line[c] == ',') ++fields;
+            }
+            if (quoted) continue;
+            const std::string s = "a,b\n" + line + "\n";
+            DelimScan sc;
+            ASSERT_TRUE(delimScan(textOf(s), 1, 100, &sc));
+            EXPECT_EQ(sc.openLine, 0) << line;
+            EXPECT_EQ(sc.badLine, fields == 2 ? 0 : 2) << line;
+            EXPECT_EQ(sc.badFields, fields == 2 ? 0 : fields) << line;
+        }
+}
+
 // Quoted runs hold line ends (LF, CRLF, bare CR): a record is numbered by its first line, the
 // lines inside it start no row, and its cell keeps the line end.
 TEST(DelimRead, QuotedLineEndsJoinLines) {
@@ -288,9 +316,9 @@ struct Read {
     DelimFaults faults;
 };
 
-Read readWith(const std::string& s, char d, const std::vector<std::string>& missing) {
+Read readWith(const std::string& s, char d, const std::vector<std::string>& missing, char q) {
     Read r;
-    const DelimText x = textOf(s, d);
+    const DelimText x = textOf(s, d, q);
     EXPECT_TRUE(delimScan(x, -1, 2, &r.scan));
     DelimColumns c;
     c.want = std::max<int64_t>(r.scan.want, 3);
@@ -308,10 +336,28 @@ Read readWith(const std::string& s, char d, const std::vector<std::string>& miss
     return r;
 }
 
-// Line-feed texts without quotes take the reader's word-wise and in-place paths; the same text
+// Everything two reads give is the same.
+void expectSameRead(const Read& got, const Read& want, const std::string& at) {
+    EXPECT_EQ(got.scan.want, want.scan.want) << at;
+    EXPECT_EQ(got.scan.head, want.scan.head) << at;
+    EXPECT_EQ(got.scan.headLines, want.scan.headLines) << at;
+    EXPECT_EQ(got.scan.lastLine, want.scan.lastLine) << at;
+    EXPECT_EQ(got.scan.badLine, want.scan.badLine) << at;
+    EXPECT_EQ(got.scan.badFields, want.scan.badFields) << at;
+    EXPECT_EQ(got.scan.openLine, want.scan.openLine) << at;
+    EXPECT_EQ(got.rows, want.rows) << at;
+    EXPECT_EQ(got.numbers, want.numbers) << at;
+    EXPECT_EQ(got.texts, want.texts) << at;
+    EXPECT_EQ(got.faults.count, want.faults.count) << at;
+    EXPECT_EQ(got.faults.firstLine, want.faults.firstLine) << at;
+}
+
+// Line-feed texts take the reader's word-wise, in-place and quoted-field paths; the same text
 // with carriage returns before its line feeds takes the cell-by-cell one, and must read the same:
 // delimiters that a number can go on with, missing texts that are numbers, blanks around numbers,
-// rows short, long and blank, a last line without its line end, and texts of several chunks.
+// rows short, long and blank, a last line without its line end, and texts of several chunks;
+// numbers beside quoted fields, quoted numbers, a quote inside or after a number, and a quote
+// character that a number can go on with.
 TEST(DelimRead, LineFeedTextsReadAsCarriageReturnOnes) {
     std::string big = "a,b,c\n";
     std::mt19937 gen(136);
@@ -322,10 +368,19 @@ TEST(DelimRead, LineFeedTextsReadAsCarriageReturnOnes) {
                std::to_string(int(gen() % 2000) - 1000) + "e" + std::to_string(k - 11) + "\n";
     }
     big += "1,2\n3,4,5,6";
+    std::string quoted = "a,b,c\n";
+    for (int i = 0; i < 300000; ++i) {
+        const int k = int(gen() % 29);
+        quoted += k == 0 ? "\n" : k == 1 ? "7,\"x\"\n" : k == 2 ? "1,\"2\",3,4\n" : k == 3 ? "1\"e\",x,--1\n" : "";
+        quoted += std::to_string(gen() % 100000) + (k % 2 ? ".5," : ",") +
+                  (k % 3 ? "\"" + std::string(size_t(k % 5), 't') + (k % 7 ? "" : ",\"\"q\"\"") + "\"" : "t") + "," +
+                  (k % 11 ? "" : " ") + std::to_string(int(gen() % 2000) - 1000) + "e" + std::to_string(k - 14) + "\n";
+    }
     struct Case {
         std::string text;
         char d;
         std::vector<std::string> missing;
+        char q = '"';
     };
     const Case cases[] = {
         {"a,b,c\n1,x,-2.5\n+.5,y,5.\n00012,,3e5\n1e,z,12a\n 7 ,w,\t3\n1 2,v,\n,,\n", ',', {"NA"}},
@@ -336,23 +391,57 @@ TEST(DelimRead, LineFeedTextsReadAsCarriageReturnOnes) {
         {"a;b;c;d\n1;x;2;9\n\n3\n\n\n4;y;5;6;7\n8;z;9", ';', {}},
         {"a\tb\tc\n1\t \t2\n\t\t\n3 \t x\t 4", '\t', {}},
         {big, ',', {"NA"}},
+        {"a,b,c\n\"1\",x,2\n3,\"x,y\",4\n5,\"say \"\"hi\"\"\",-6.5e3\n7\"8\",z,9\n10,w,\"11\"\n 12 ,\"v\", 13\n"
+         "NA,\"u\",\n1e,\"t\",--1\n2,s\"q\",3\n4,\"r\"s,5\n6,\"\",7\n,,\n8", ',', {"NA"}},
+        {"a,b,c\n-999,\"x\",1\n5,\"y\",-999\n", ',', {"-999"}},
+        {"a,b,c\n1.5.,x,2\n.7.,y,.5.\n3,.x,y.,4\n", ',', {}, '.'},
+        {"a,b,c\n1e5e,x,2\ne7e,y,3ee\n4,x,1e\"e\n", ',', {}, 'e'},
+        {"a,b,c\n-1e-5,x,2\n3,-x,y-,-4-\n-.5-,z,1e-3-\n", ',', {}, '-'},
+        {quoted, ',', {"NA"}},
     };
     for (const Case& c : cases) {
         std::string crlf;
         for (char ch : c.text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-        const Read lf = readWith(c.text, c.d, c.missing), want = readWith(crlf, c.d, c.missing);
-        const std::string at = c.text.substr(0, 40);
-        EXPECT_EQ(lf.scan.want, want.scan.want) << at;
-        EXPECT_EQ(lf.scan.head, want.scan.head) << at;
-        EXPECT_EQ(lf.scan.headLines, want.scan.headLines) << at;
-        EXPECT_EQ(lf.scan.lastLine, want.scan.lastLine) << at;
-        EXPECT_EQ(lf.scan.badLine, want.scan.badLine) << at;
-        EXPECT_EQ(lf.scan.badFields, want.scan.badFields) << at;
-        EXPECT_EQ(lf.rows, want.rows) << at;
-        EXPECT_EQ(lf.numbers, want.numbers) << at;
-        EXPECT_EQ(lf.texts, want.texts) << at;
-        EXPECT_EQ(lf.faults.count, want.faults.count) << at;
-        EXPECT_EQ(lf.faults.firstLine, want.faults.firstLine) << at;
+        expectSameRead(readWith(c.text, c.d, c.missing, c.q), readWith(crlf, c.d, c.missing, c.q), c.text.substr(0, 40));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Texts whose quoted runs hold line feeds take the word-wise record checks and line counts; the
+// same text with bare carriage returns for its line feeds takes the record-by-record cursor, and
+// must give the same records, rows, numbers and texts (carriage returns read back as line feeds):
+// runs across lines and chunks, blank lines inside and between records, doubled quotes, a ragged
+// record after joined lines, and a run left open at the end.
+TEST(DelimRead, QuotedLineFeedsReadAsCarriageReturnOnes) {
+    std::string big = "a,b,c\n";
+    std::mt19937 gen(147);
+    for (int i = 0; i < 200000; ++i) {
+        const int k = int(gen() % 17);
+        big += std::to_string(gen() % 1000) + ",\"" + (k % 3 ? "x" : "x\n") + (k % 5 ? "" : "\n\ny,\"\"z\"\"") +
+               "\"," + std::to_string(k) + (k == 7 ? "\n\n" : "\n");
+    }
+    const std::string cases[] = {
+        "a,b,c\n1,\"x\ny\",2\n\n3,\"\n\",4\n5,\"a\"\"\n\"\"b\",6\n",
+        "a,b,c\n1,\"x\",2\n3,\"p,\nq\",4,5\n6,y,7\n",
+        "a,b,c\n1,x,2\n\"\n\n\",\"\",3\n4,\"open\nto the end,5\n",
+        "a,b,c\n1,\"x\ny\",2\n3,\"z\"",
+        big,
+        big + "9,\"left open\n",
+    };
+    const auto back = [](std::string s) {
+        std::replace(s.begin(), s.end(), '\r', '\n');
+        return s;
+    };
+    for (const std::string& text : cases) {
+        std::string cr = text;
+        std::replace(cr.begin(), cr.end(), '\n', '\r');
+        Read want = readWith(cr, ',', {"NA"}, '"');
+        for (std::string& h : want.scan.head) h = back(h);
+        for (std::string& x : want.texts) x = back(x);
+        expectSameRead(readWith(text, ',', {"NA"}, '"'), want, text.substr(0, 40));
     }
 }
 

@@ -1,14 +1,16 @@
 // The interpreter's side of the HDF5 reader process against stand-in readers (shell scripts that
-// write fixed answers): a reader that dies, breaks the stream or claims more than was asked is the
-// file's damage; a stop request ends the wait for a reader that says nothing.
+// write fixed answers): a reader that dies, breaks the stream or claims more than was asked or
+// sent is the file's damage; a stop request ends the wait for a reader that says nothing.
 // Not the reader program itself (the language tests read real and forged files through it).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -118,6 +120,58 @@ TEST_F(H5ReaderStandIn, PiecesLandAtTheirOffsetsAndNoMoreValuesThanAskedAreTaken
         EXPECT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::DAMAGED) << c.what;
         EXPECT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::DAMAGED) << c.what; // a lost reader stays lost
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define H5READER_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define H5READER_TEST_ASAN 1
+#endif
+#endif
+
+// The virtual memory of this process, in bytes.
+rlim_t virtualBytes() {
+    unsigned long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(H5ReaderStandIn, AnAttributesCountTakesNoMemoryBeforeItsValuesArrive) {
+#ifdef H5READER_TEST_ASAN
+    GTEST_SKIP() << "the address sanitizer's shadow takes no address-space limit";
+#else
+    // The most elements an attribute may have (2^26) claimed, one sent: 512 MB of numbers or 2 GB
+    // of texts taken at the claim would leave no memory under a limit of 256 MB more.
+    const std::string most = R"(\001\000\000\000\000\000\000\004\000\000\000\000)";
+    // After the set's request (7 bytes) the answer; after the attribute's (6) the end.
+    const std::string cases[] = {
+        OPENED_SET + "; head -c 7 >/dev/null; printf 'M" + most + R"(\000\000\000\000\000\000\360\077'; head -c 6 >/dev/null)",
+        OPENED_SET + "; head -c 7 >/dev/null; printf 'T" + most + R"(\001\000\000\000a'; head -c 6 >/dev/null)",
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const std::string& body : cases) {
+        standIn(body);
+        EXPECT_EXIT(
+            {
+                rlimit lim{};
+                lim.rlim_cur = lim.rlim_max = virtualBytes() + (rlim_t(256) << 20);
+                setrlimit(RLIMIT_AS, &lim);
+                H5Reader rd;
+                H5SetInfo info;
+                H5AttrValue value;
+                H5Answer a = rd.open("/nonexistent.h5");
+                if (a == H5Answer::OK) a = rd.openSet("/x", &info);
+                if (a == H5Answer::OK) a = rd.attribute("a", &value);
+                std::_Exit(a == H5Answer::DAMAGED ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << body;
+    }
+#endif
 }
 
 // A read refused for a filter of the set that the reader lacks: 'E', the step, the filter's id

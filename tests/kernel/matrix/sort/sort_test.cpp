@@ -268,6 +268,11 @@ TEST(SortLayer, HeapOrderRecordsAreTheHeapsortsForEveryKind) {
     const double nan = std::bit_cast<double>(0x7ff4000000000000ull);
     const std::vector<double> tiedNumbers = {2, 1, 2, 0.0, -0.0, 7, 1, 3};
     const std::vector<double> nanNumbers = {3, nan, 1, kMissing, 2, kDefaultNan};
+    // more bit patterns than 16-bit ranks number (each twice, zeros of both signs among them)
+    std::vector<double> manyPatterns;
+    for (int i = 0; i < 140000; i++) manyPatterns.push_back(double(i % 70000) - 35000.5);
+    for (int i = 0; i < 100; i++) manyPatterns.push_back(i % 2 ? 0.0 : -0.0);
+    std::shuffle(manyPatterns.begin(), manyPatterns.end(), gen);
     const std::vector<double> tailTexts = {ta, text8("b"), tb, text8("a"), text8("c")};
     const std::vector<double> missingTexts = {text8("b"), kMissing, text8("a"), kMissing, text8("c")};
     struct Case {
@@ -278,6 +283,7 @@ TEST(SortLayer, HeapOrderRecordsAreTheHeapsortsForEveryKind) {
         {SortKeyKind::Numeric, referenceNumeric, &distinctNumbers},
         {SortKeyKind::Numeric, referenceNumeric, &tiedNumbers},
         {SortKeyKind::Numeric, referenceNumeric, &nanNumbers},
+        {SortKeyKind::Numeric, referenceNumeric, &manyPatterns},
         {SortKeyKind::Char8, referenceText8, &distinctTexts},
         {SortKeyKind::Char8, referenceText8, &tailTexts},
         {SortKeyKind::Char8Bytes, referenceBytes, &tailTexts},
