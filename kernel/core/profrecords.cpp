@@ -517,12 +517,12 @@ void profEntryRecordOther(Workspace* ws, ExecState* st) {
     if (traced()) return procRecord(ws, st, '+');
     ThreadSummary* s = summaryFor(st->profileFile);
     if (s && (s->open.size() < s->open.capacity() || profOpenRoom(*s)))
-        PROF_SUMMING(profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, callCost(), profRecordClockNs(*s))));
+        PROF_SUMMING(profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s))));
 }
 
 void profExitRecordOther(Workspace* ws, ExecState* st) {
     if (traced()) return procRecord(ws, st, '-');
-    if (ThreadSummary* s = summaryFor(st->profileFile)) profExitSum(*s, profSummaryTimeNs(*s, callCost(), profRecordClockNs(*s)));
+    if (ThreadSummary* s = summaryFor(st->profileFile)) profExitSum(*s, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s)));
 }
 
 void profFlushThread() {

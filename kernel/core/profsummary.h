@@ -37,13 +37,13 @@ struct OpenSum {
     uint32_t callerLine;
 };
 
-// The head marker of a procedure just entered and the marker that resumes the calling line after
-// a return add no visit; a marker of file 0 (no source file yet) counts nothing.
 // Costs are counted in 1/1024 ns (PROF_COST_SHIFT), so that a record costing a few ns adds up
 // without rounding.
 constexpr int PROF_COST_SHIFT = 10;
 constexpr int32_t PROF_PROBE_SLOTS = 4; // the thread's latest cost probes, the second least of them its cost
 
+// The head marker of a procedure just entered and the marker that resumes the calling line after
+// a return add no visit; a marker of file 0 (no source file yet) counts nothing.
 struct ThreadSummary {
     FILE* file = nullptr;
     int64_t costFx = 0;         // the cost of the thread's records so far, out of its times
