@@ -18,6 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include "core/sourcefiles.h"
 #include "core/symtable.h"
 #include "state/execstate.h"
@@ -29,7 +33,8 @@ std::atomic<int64_t> profTickNs{0};
 std::atomic<bool> profTickerLive{false};
 std::atomic<int64_t> profExcludedNs{0};    // block writes and other excluded time
 std::atomic<int64_t> profRecordCostNs{-1}; // measured once per process
-std::atomic<int64_t> profCallCostNs{0};
+std::atomic<int64_t> profRecordCostFx{0};   // the same, as a summed line record costs in 1/1024 ns
+std::atomic<int64_t> profCallCostFx{0};
 std::atomic<int32_t> profTraceForm{-1};    // 1: trace records, 0: summaries; read once per process
 constinit thread_local ThreadSummary* profThreadSummary = nullptr;
 
@@ -40,6 +45,8 @@ constexpr size_t PROF_RECORD_MAX = SYM_NAME_BUF + 64;    // the longest line or 
 constexpr int32_t PROF_CALIBRATION_RECORDS = 1000;       // records formatted in one batch to measure their cost
 constexpr int32_t PROF_CALIBRATION_BATCHES = 32;
 constexpr int32_t PROF_CALIBRATION_LINES = 6;           // lines of the loop the calibration runs
+constexpr int32_t PROF_PROBE_WARM_RECORDS = 32;         // a cost probe's records before it times
+constexpr int32_t PROF_PROBE_RECORDS = 128;             // and those it times
 constexpr int32_t PROF_FOLD_LINES = 32;                  // distinct lines folded within one tick
 constexpr size_t PROF_SUMMARY_SLOTS = 64;                // first size of a thread's procedure table (a power of 2)
 constexpr int64_t PROF_TICK_NS = 500000;                 // the ticker's period: finer than the coarse clock's tick
@@ -278,7 +285,7 @@ void replaceSummary(ThreadSummary* next) {
 
 bool traced() { return profTraceForm.load(std::memory_order_relaxed) == 1; }
 
-int64_t callCost() { return profCallCostNs.load(std::memory_order_relaxed); }
+int64_t callCost() { return profCallCostFx.load(std::memory_order_relaxed); }
 
 size_t slotOf(int64_t symbol, size_t mask) { return size_t(uint64_t(symbol) * 0x9E3779B97F4A7C15ull >> 17) & mask; }
 
@@ -376,15 +383,27 @@ void writeSummary(ThreadSummary& s, bool main, int64_t ns) {
         writeFailures.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
-    profThreadSummary->file = f;
+    ThreadSummary& s = *profThreadSummary;
+    s.file = f;
+    s.lineCostFx = profRecordCostFx.load(std::memory_order_relaxed);
+    s.callCostFx = callCost();
+    for (int64_t& p : s.probeFx) p = s.lineCostFx;
+    s.probes = s.lineCostFx > 0;
     return profThreadSummary;
 }
 
 inline ThreadSummary* summaryFor(FILE* f) { return profThreadSummary ? profThreadSummary : newSummary(f); }
 
+// The time so many summed line records over a loop of a few lines take on sums.
+int64_t timeLineSums(ThreadSummary& sums, int32_t records) {
+    const int64_t t0 = clockNs(CLOCK_MONOTONIC);
+    for (int32_t i = 0; i < records; ++i) profLineSumAt(sums, 1, uint32_t(i % PROF_CALIBRATION_LINES) + 1);
+    return clockNs(CLOCK_MONOTONIC) - t0;
+}
+
 // The cost of one line record as the executor makes it: the clock, the count and the record or
 // the sum, over a loop of a few lines as most runs spend their time. The least of several short
-// batches, so that a batch the scheduler interrupted does not count.
+// batches, so that a batch the scheduler interrupted does not count. In 1/1024 ns.
 int64_t measureRecordCost() {
     std::unique_ptr<ThreadRecords> scratch(new (std::nothrow) ThreadRecords);
     std::unique_ptr<ThreadSummary> sums(new (std::nothrow) ThreadSummary);
@@ -396,16 +415,17 @@ int64_t measureRecordCost() {
         scratch->folded = 0;
         scratch->lastFolded = -1;
         scratch->foldNs = -1;
-        const int64_t t0 = clockNs(CLOCK_MONOTONIC);
-        for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS; ++i) {
-            const uint32_t line = uint32_t(i % PROF_CALIBRATION_LINES);
-            if (traced()) lineRecordAt(*scratch, 1, line, recordTimeNs());
-            else profLineSumAt(*sums, 1, line + 1);
+        if (!traced()) {
+            best = std::min(best, timeLineSums(*sums, PROF_CALIBRATION_RECORDS));
+            continue;
         }
+        const int64_t t0 = clockNs(CLOCK_MONOTONIC);
+        for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS; ++i)
+            lineRecordAt(*scratch, 1, uint32_t(i % PROF_CALIBRATION_LINES), recordTimeNs());
         writeFolded(*scratch);
         best = std::min(best, clockNs(CLOCK_MONOTONIC) - t0);
     }
-    return best / PROF_CALIBRATION_RECORDS;
+    return (best << PROF_COST_SHIFT) / PROF_CALIBRATION_RECORDS;
 }
 
 // The cost of a summed entry or exit: calls and returns of one procedure known to the sums, the
@@ -427,7 +447,7 @@ int64_t measureCallCost() {
             }
             best = std::min(best, clockNs(CLOCK_MONOTONIC) - t0);
         }
-        return best / PROF_CALIBRATION_RECORDS;
+        return (best << PROF_COST_SHIFT) / PROF_CALIBRATION_RECORDS;
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -442,8 +462,10 @@ void profileClockStart() {
     }
     if (!traced()) startTicker(); // before the calibration: records read its time
     if (profRecordCostNs.load(std::memory_order_relaxed) < 0) {
-        if (!traced()) profCallCostNs.store(measureCallCost(), std::memory_order_relaxed);
-        profRecordCostNs.store(measureRecordCost());
+        if (!traced()) profCallCostFx.store(measureCallCost(), std::memory_order_relaxed);
+        const int64_t fx = measureRecordCost();
+        profRecordCostFx.store(traced() ? 0 : fx, std::memory_order_relaxed);
+        profRecordCostNs.store(fx >> PROF_COST_SHIFT);
     }
     profTimeBaseNs.store(traced() ? coarseNs() : profClockNs(), std::memory_order_relaxed);
     profExcludedNs.store(0, std::memory_order_relaxed);
@@ -495,12 +517,12 @@ void profEntryRecordOther(Workspace* ws, ExecState* st) {
     if (traced()) return procRecord(ws, st, '+');
     ThreadSummary* s = summaryFor(st->profileFile);
     if (s && (s->open.size() < s->open.capacity() || profOpenRoom(*s)))
-        PROF_SUMMING(profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, callCost(), profRecordClockNs(*s))));
+        PROF_SUMMING(profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s))));
 }
 
 void profExitRecordOther(Workspace* ws, ExecState* st) {
     if (traced()) return procRecord(ws, st, '-');
-    if (ThreadSummary* s = summaryFor(st->profileFile)) profExitSum(*s, profSummaryTimeNs(*s, callCost(), profRecordClockNs(*s)));
+    if (ThreadSummary* s = summaryFor(st->profileFile)) profExitSum(*s, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s)));
 }
 
 void profFlushThread() {
@@ -509,11 +531,37 @@ void profFlushThread() {
     flushRecords(*threadRecords);
 }
 
+namespace {
+
+// The calling thread's processor time and its waits for a processor so far, as the system keeps
+// them; the waits are -1 where it does not tell.
+void threadTimes(int64_t& cpuNs, int64_t& queuedNs) {
+    queuedNs = -1;
+    const int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char text[96];
+        const ssize_t n = read(fd, text, sizeof text - 1);
+        close(fd);
+        long long cpu = 0, queued = 0;
+        if (n > 0 && (text[n] = 0, std::sscanf(text, "%lld %lld", &cpu, &queued) == 2)) {
+            cpuNs = cpu;
+            queuedNs = queued;
+            return;
+        }
+    }
+    cpuNs = clockNs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+} // namespace
+
 ThreadSummary* profTaskStart(ThreadTaskRecord* task) {
     if (traced()) return nullptr; // the trace's clock takes every thread's records out already
-    task->profStartNs = profClockNs();
-    task->profCpuNs = clockNs(CLOCK_THREAD_CPUTIME_ID);
-    task->profCostNs = 0;
+    ProfTaskFigures& f = task->prof;
+    f.startNs = profClockNs();
+    threadTimes(f.cpuNs, f.queuedNs);
+    f.costNs = profClockNs() - f.startNs; // reading the thread's times
+    f.joinedNs = 0;
+    f.thread = uint64_t(pthread_self());
     ThreadSummary* caller = profThreadSummary;
     profThreadSummary = nullptr;
     return caller;
@@ -521,31 +569,96 @@ ThreadSummary* profTaskStart(ThreadTaskRecord* task) {
 
 void profTaskEnd(ThreadTaskRecord* task, ThreadSummary* caller) {
     if (traced()) return profFlushThread();
-    if (profThreadSummary) {
-        PROF_SUMMING(writeSummary(*profThreadSummary, false, profSummaryTimeNs(*profThreadSummary, 0, profClockNs())));
-        task->profCostNs = profThreadSummary->costNs;
+    ProfTaskFigures& f = task->prof;
+    if (ThreadSummary* s = profThreadSummary) {
+        PROF_SUMMING(writeSummary(*s, false, profSummaryTimeNs(*s, 0, profClockNs())));
+        f.costNs += s->costFx >> PROF_COST_SHIFT;
+        f.joinedNs = s->joinedNs;
     }
-    task->profCpuNs = clockNs(CLOCK_THREAD_CPUTIME_ID) - task->profCpuNs;
+    const int64_t t0 = profClockNs();
+    int64_t cpuNs = 0, queuedNs = -1;
+    threadTimes(cpuNs, queuedNs);
+    f.cpuNs = cpuNs - f.cpuNs;
+    f.queuedNs = f.queuedNs >= 0 && queuedNs >= 0 ? queuedNs - f.queuedNs : -1;
+    f.endNs = profClockNs();
+    f.costNs += f.endNs - t0;
     replaceSummary(caller);
+}
+
+int64_t profJoinCostNs(const ProfTaskFigures* tasks, size_t count, int64_t nowNs) {
+    // The tasks that ran, by thread and start: those of one thread ran one after another.
+    std::vector<const ProfTaskFigures*> ran;
+    try {
+        for (size_t k = 0; k < count; ++k)
+            if (tasks[k].startNs != 0) ran.push_back(&tasks[k]);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (ran.empty()) return 0;
+    std::sort(ran.begin(), ran.end(), [](const ProfTaskFigures* a, const ProfTaskFigures* b) {
+        return a->thread != b->thread ? a->thread < b->thread : a->startNs < b->startNs;
+    });
+    int64_t firstNs = INT64_MAX, lastEndNs = INT64_MIN, endWithout = INT64_MIN;
+    for (size_t k = 0; k < ran.size();) {
+        int64_t threadEnd = INT64_MIN, threadCost = 0;
+        const uint64_t thread = ran[k]->thread;
+        for (; k < ran.size() && ran[k]->thread == thread; ++k) {
+            const ProfTaskFigures& t = *ran[k];
+            firstNs = std::min(firstNs, t.startNs);
+            threadEnd = std::max(threadEnd, t.endNs);
+            const int64_t wallNs = std::max<int64_t>(0, t.endNs - t.startNs);
+            const int64_t own = std::max<int64_t>(0, t.costNs - t.joinedNs);
+            // The records' processor time, stretched as the task's was by its waits for a processor.
+            double stretched = double(own);
+            if (t.queuedNs > 0 && t.cpuNs > 0) stretched *= double(t.cpuNs + t.queuedNs) / double(t.cpuNs);
+            threadCost += std::min(wallNs, int64_t(stretched) + std::max<int64_t>(0, t.joinedNs));
+        }
+        lastEndNs = std::max(lastEndNs, threadEnd);
+        endWithout = std::max(endWithout, threadEnd - threadCost);
+    }
+    const int64_t lost = std::max<int64_t>(0, lastEndNs - std::max(endWithout, firstNs));
+    return std::min(lost, std::max<int64_t>(0, nowNs - firstNs));
 }
 
 void profTasksJoined(ThreadTaskRecord* const* tasks, size_t count) {
     ThreadSummary* s = profThreadSummary;
     if (traced() || !s) return;
-    int64_t firstNs = INT64_MAX, costNs = 0, cpuNs = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const ThreadTaskRecord* t = tasks[k];
-        if (!t || t->profStartNs == 0) continue; // a task that never ran
-        firstNs = std::min(firstNs, t->profStartNs);
-        costNs += t->profCostNs;
-        cpuNs += t->profCpuNs;
+    std::vector<ProfTaskFigures> figures;
+    try {
+        figures.reserve(count);
+        for (size_t k = 0; k < count; ++k)
+            if (tasks[k]) figures.push_back(tasks[k]->prof);
+    } catch (const std::bad_alloc&) {
+        return;
     }
-    if (costNs <= 0) return;
-    const int64_t spanNs = profClockNs() - firstNs;
-    if (spanNs <= 0) return;
-    int64_t out = costNs;
-    if (cpuNs > spanNs) out = int64_t(double(spanNs) * double(costNs) / double(cpuNs));
-    s->costNs += std::min({out, costNs, spanNs});
+    const int64_t lost = profJoinCostNs(figures.data(), figures.size(), profClockNs());
+    s->costFx += lost << PROF_COST_SHIFT;
+    s->joinedNs += lost;
+}
+
+void profProbeCost(ThreadSummary& s) {
+    thread_local std::unique_ptr<ThreadSummary> scratch;
+    if (!scratch) {
+        scratch.reset(new (std::nothrow) ThreadSummary);
+        if (!scratch) return;
+    }
+    const int64_t t0 = clockNs(CLOCK_MONOTONIC);
+    int64_t took = 0;
+    PROF_SUMMING(timeLineSums(*scratch, PROF_PROBE_WARM_RECORDS); took = timeLineSums(*scratch, PROF_PROBE_RECORDS));
+    s.costFx += (clockNs(CLOCK_MONOTONIC) - t0) << PROF_COST_SHIFT;
+    if (took > 0) profTakeProbe(s, (took << PROF_COST_SHIFT) / PROF_PROBE_RECORDS);
+}
+
+void profTakeProbe(ThreadSummary& s, int64_t lineFx) {
+    s.probeFx[size_t(s.probeNext)] = lineFx;
+    s.probeNext = (s.probeNext + 1) % PROF_PROBE_SLOTS;
+    int64_t sorted[PROF_PROBE_SLOTS];
+    std::copy(std::begin(s.probeFx), std::end(s.probeFx), sorted);
+    std::nth_element(sorted, sorted + 1, sorted + PROF_PROBE_SLOTS);
+    const int64_t line = sorted[1];
+    const int64_t first = profRecordCostFx.load(std::memory_order_relaxed);
+    if (first > 0) s.callCostFx = int64_t(double(callCost()) * double(line) / double(first));
+    s.lineCostFx = line;
 }
 
 void profMainRecord(FILE* f, bool entering) {

@@ -13,11 +13,13 @@ struct SourceFileTable;
 struct Workspace;
 struct ThreadSummary;
 struct ThreadTaskRecord;
+struct ProfTaskFigures;
 
 // The clock counts nanoseconds of the coarse monotonic clock (one cheap reading per record);
 // times are read in microseconds since the time base. The time base moves forward by the
-// profiler's own cost: a measured cost per record, and the measured time of every block write.
-// Times a thread reads never go backwards.
+// profiler's own cost: a measured cost per record (in a summed run each thread's own, measured
+// again at every tick), and the measured time of every block write. Times a thread reads never
+// go backwards.
 constexpr int64_t PROFILE_CLOCK_FREQUENCY = 1000000000;
 
 // Sets the time base to now and forgets the costs taken out so far; measures the cost of a
@@ -41,10 +43,14 @@ void profMainRecord(FILE* f, bool entering);
 ThreadSummary* profTaskStart(ThreadTaskRecord* task);
 void profTaskEnd(ThreadTaskRecord* task, ThreadSummary* caller);
 // After the thread that started tasks has joined them (count of them at tasks): the time their
-// records cost it while it waited, taken out of its own times. Tasks sharing the processors
-// cost the waiting thread the share of the span from the first task's start to now that their
-// records took of the processor time they used, never more than the records' whole cost.
+// records cost it while it waited (profJoinCostNs), taken out of its own times.
 void profTasksJoined(ThreadTaskRecord* const* tasks, size_t count);
+// The wall time the records of tasks cost a thread that waited for all of them until nowNs.
+// Each task's records cost it their own time, stretched as the task's processor time was by its
+// waits for a processor, plus what the tasks it joined cost it; tasks that ran one after another
+// on a thread add up, and the last of those threads to be done without its records' cost sets
+// the end of the wait. Never more than the span from the first start.
+int64_t profJoinCostNs(const ProfTaskFigures* tasks, size_t count, int64_t nowNs);
 
 // Trace records are kept per thread and reach the stream in large blocks: this writes what the
 // calling thread holds. Called before records that are written to the stream directly.

@@ -37,11 +37,24 @@ struct OpenSum {
     uint32_t callerLine;
 };
 
+// Costs are counted in 1/1024 ns (PROF_COST_SHIFT), so that a record costing a few ns adds up
+// without rounding.
+constexpr int PROF_COST_SHIFT = 10;
+constexpr int32_t PROF_PROBE_SLOTS = 4; // the thread's latest cost probes, the second least of them its cost
+
 // The head marker of a procedure just entered and the marker that resumes the calling line after
 // a return add no visit; a marker of file 0 (no source file yet) counts nothing.
 struct ThreadSummary {
     FILE* file = nullptr;
-    int64_t costNs = 0;         // the measured cost of the thread's records so far, out of its times
+    int64_t costFx = 0;         // the cost of the thread's records so far, out of its times
+    int64_t joinedNs = 0;       // of it, what the thread tasks it joined cost it while it waited
+    // The thread's cost of a line record and of an entry or exit: the processor runs faster or
+    // slower by the millisecond (processors shared with other threads and machines), so each
+    // thread measures it again at every tick of the ticker. None for a summary that measures.
+    int64_t lineCostFx = 0, callCostFx = 0;
+    bool probes = false;
+    int32_t probeNext = 0;
+    int64_t probeFx[PROF_PROBE_SLOTS] = {};
     int64_t lastNs = 0;         // the latest time the thread read
     LineSum* current = nullptr; // the line whose time runs, since currentNs
     int64_t currentNs = 0;
@@ -70,7 +83,7 @@ extern constinit thread_local ThreadSummary* profThreadSummary;
 // (one load instead of a clock call per record; a clock call costs about as much as a summed call
 // itself); profTickerLive is false where none could start. The run's and tasks' ends read the clock.
 extern std::atomic<int64_t> profTimeBaseNs, profExcludedNs, profRecordCostNs, profTickNs;
-extern std::atomic<int64_t> profCallCostNs; // of a summed entry or exit
+extern std::atomic<int64_t> profRecordCostFx, profCallCostFx; // of a summed line record, entry or exit
 extern std::atomic<int32_t> profTraceForm;
 extern std::atomic<bool> profTickerLive;
 
@@ -89,19 +102,28 @@ void profExitRecordOther(Workspace* ws, ExecState* st);
 
 // The monotonic clock without a ticker.
 int64_t profClockNs();
+// Measures the cost of a line record on the calling thread now into s's costs; the time it takes
+// is out of s's times.
+void profProbeCost(ThreadSummary& s);
+// A probe's cost of a line record (lineFx): the second least of the thread's latest probes is
+// its cost of a line record (neither a probe the scheduler interrupted nor a lone moment of full
+// speed sets it), and its cost of an entry or exit is the calibration's in proportion.
+void profTakeProbe(ThreadSummary& s, int64_t lineFx);
 
 // Records a thread takes on one tick before it reads the clock itself: a busy machine may leave
 // the ticker unscheduled for milliseconds, and the thread's time must not stand meanwhile.
 constexpr int32_t PROF_STALE_RECORDS = 256;
 
 // The monotonic clock as a record reads it: the ticker's time while it moves; the clock itself
-// where no ticker runs, or after PROF_STALE_RECORDS records of the thread on one tick.
+// where no ticker runs, or after PROF_STALE_RECORDS records of the thread on one tick. A new
+// tick measures the thread's record cost again.
 [[gnu::always_inline]] inline int64_t profRecordClockNs(ThreadSummary& s) {
     if (!profTickerLive.load(std::memory_order_relaxed)) return profClockNs();
     const int64_t tick = profTickNs.load(std::memory_order_relaxed);
     if (tick != s.tickSeen) [[unlikely]] {
         s.tickSeen = tick;
         s.onTick = 0;
+        if (s.probes) profProbeCost(s);
         return tick;
     }
     if (++s.onTick < PROF_STALE_RECORDS) [[likely]]
@@ -110,13 +132,13 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
     return profClockNs();
 }
 
-// The time of the thread's next record, which costs costNs, in ns: the clock's time now less
+// The time of the thread's next record, which costs costFx, in ns: the clock's time now less
 // the run's start, the time taken out and the thread's own records' cost, never before the
 // thread's latest time.
-[[gnu::always_inline]] inline int64_t profSummaryTimeNs(ThreadSummary& s, int64_t costNs, int64_t now) {
+[[gnu::always_inline]] inline int64_t profSummaryTimeNs(ThreadSummary& s, int64_t costFx, int64_t now) {
     const int64_t t = now - profTimeBaseNs.load(std::memory_order_relaxed) -
                       profExcludedNs.load(std::memory_order_relaxed) -
-                      (s.costNs += costNs);
+                      ((s.costFx += costFx) >> PROF_COST_SHIFT);
     if (t > s.lastNs) s.lastNs = t;
     return s.lastNs;
 }
@@ -133,7 +155,7 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
     l.seen = true;
     l.visits += visits;
     if (!move) return; // a line that does not become current needs no time
-    const int64_t ns = profSummaryTimeNs(s, profRecordCostNs.load(std::memory_order_relaxed), profRecordClockNs(s));
+    const int64_t ns = profSummaryTimeNs(s, s.lineCostFx, profRecordClockNs(s));
     if (s.current) s.current->ns += ns - s.currentNs;
     s.current = &l;
     s.currentNs = ns;
@@ -198,14 +220,14 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
 [[gnu::always_inline]] inline void profEntryRecord(Workspace* ws, ExecState* st) {
     ThreadSummary* s = profThreadSummary;
     if (s && s->open.size() < s->open.capacity()) [[likely]]
-        profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, profCallCostNs.load(std::memory_order_relaxed), profRecordClockNs(*s)));
+        profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s)));
     else
         profEntryRecordOther(ws, st);
 }
 
 [[gnu::always_inline]] inline void profExitRecord(Workspace* ws, ExecState* st) {
     if (ThreadSummary* s = profThreadSummary) [[likely]]
-        profExitSum(*s, profSummaryTimeNs(*s, profCallCostNs.load(std::memory_order_relaxed), profRecordClockNs(*s)));
+        profExitSum(*s, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s)));
     else
         profExitRecordOther(ws, st);
 }

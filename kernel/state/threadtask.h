@@ -13,6 +13,18 @@ struct CompiledProgram;
 struct ValueCell;
 struct FreedBlockSet;
 
+// What a profiled task's records cost it, for the thread that joins it (profrecords.h). Times in
+// ns; start and end on the monotonic clock.
+struct ProfTaskFigures {
+    int64_t startNs;  // 0: the task never ran
+    int64_t endNs;
+    int64_t cpuNs;    // processor time it used
+    int64_t queuedNs; // time it waited for a processor; -1 where the system does not tell
+    int64_t costNs;   // its records' cost taken out of its times
+    int64_t joinedNs; // of that, what the tasks it joined in turn cost it while it waited
+    uint64_t thread;  // the thread that ran it
+};
+
 struct ThreadTaskRecord {
     // The hooks of the thread that started the task.
     OutputHook programOutput;
@@ -38,9 +50,5 @@ struct ThreadTaskRecord {
     int32_t status;              // written by vmThreadTaskMain
     int32_t altExecutor;         // the starting run's program selects the alternative build
     int32_t baseDepth;           // call depth at the start: deeper loop stacks are the task's own
-    // A profiled task's figures for the join (profrecords.h): when it started on the monotonic
-    // clock, the cost of its records taken out of its times, and the processor time it used.
-    int64_t profStartNs;
-    int64_t profCostNs;
-    int64_t profCpuNs;
+    ProfTaskFigures prof;        // a profiled task's figures for the join
 };
