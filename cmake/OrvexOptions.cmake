@@ -33,15 +33,23 @@ if(ORVEX_SANITIZE)
 else()
   option(ORVEX_UNITY_BUILD "Compile each target's sources in batches" OFF)
 endif()
-if(ORVEX_UNITY_BUILD)
+# The tests' own code (tests/) is compiled in batches in every build (ORVEX_TEST_UNITY_BUILD); the
+# product's code keeps the normal build's file-by-file compile.
+option(ORVEX_TEST_UNITY_BUILD "Compile each test target's sources in batches" ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+set(ORVEX_UNITY_LAUNCHER ${CMAKE_SOURCE_DIR}/scripts/unity-fallback.sh)
+# Called in a directory (the tree's top, or tests/) to batch the targets made below it.
+macro(orvex_batch_sources)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/scripts/unity-fallback.sh ${CMAKE_C_COMPILER_LAUNCHER})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/scripts/unity-fallback.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+  set(CMAKE_C_COMPILER_LAUNCHER ${ORVEX_UNITY_LAUNCHER} ${CMAKE_C_COMPILER_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ORVEX_UNITY_LAUNCHER} ${CMAKE_CXX_COMPILER_LAUNCHER})
   # g++ takes a batch's files for headers, and warns of every test fixture in an anonymous namespace.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
+endmacro()
+if(ORVEX_UNITY_BUILD)
+  orvex_batch_sources()
 endif()
 
 # Missing values and error codes are NaNs: IEEE comparisons must hold.
@@ -73,13 +81,16 @@ if(ORVEX_SANITIZE)
   endif()
 endif()
 
-# The sanitizer build compiles the tests' own code (tests/) unoptimised: still instrumented in
-# full, at half the compile time of -O1 (most of that build is test programs); the code they test
-# stays at -O1. The fuzz build keeps its targets at -O1 for speed.
-# -DORVEX_TEST_CODE_OPT= compiles them as the rest.
-set(orvex_test_code_opt "")
+# The tests' own code (tests/) is most of what a build compiles, and its large test functions cost
+# g++ most at -O2: the normal build compiles it at -O1 (a third of the time for the largest), the
+# sanitizer build unoptimised (still instrumented in full, half the time of -O1). The code they
+# test keeps the build's level (-O2, -O1 with the sanitizers). The fuzz build keeps its targets at
+# -O1 for speed. -DORVEX_TEST_CODE_OPT= compiles them as the rest.
+set(orvex_test_code_opt -O1)
 if(ORVEX_SANITIZE AND NOT ORVEX_FUZZ)
   set(orvex_test_code_opt -O0)
+elseif(ORVEX_FUZZ)
+  set(orvex_test_code_opt "")
 endif()
 set(ORVEX_TEST_CODE_OPT "${orvex_test_code_opt}" CACHE STRING "Optimisation of the tests' own code, where it differs from the build's")
 

@@ -2,7 +2,7 @@
 # (a helper, constant or type in an anonymous namespace, or a macro) that another file of its target
 # defines too, so the two cannot share a batch. Add a file here when unity-fallback.sh names its
 # batch; renaming the clashing name is as good.
-if(NOT ORVEX_UNITY_BUILD)
+if(NOT ORVEX_UNITY_BUILD AND NOT ORVEX_TEST_UNITY_BUILD)
   return()
 endif()
 set(ORVEX_UNITY_ALONE

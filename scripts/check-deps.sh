@@ -271,7 +271,10 @@ call_breaks() {
                     printf "%s: %s declares %s, defined in %s (not at or below %s)\n", $3, $2, $4, at[$4], $2 }' \
         "$work/names" -
 }
-if [ -n "$BUILD" ]; then
+if [ -n "$BUILD" ] && [ -d "$BUILD/kernel/CMakeFiles/orvex_kernel.dir/Unity" ]; then
+    # A batch's object holds the functions of several sources, of more than one directory at times.
+    echo "check-deps: the kernel's objects under $BUILD are compiled in batches: its calls and declarations are checked in a file-by-file build"
+elif [ -n "$BUILD" ]; then
     CALLS_WORK=$(mktemp -d)
     trap 'rm -rf "$CALLS_WORK"' EXIT
     report_breaks < <(call_breaks "$CALLS_WORK")

@@ -274,7 +274,10 @@ run_call_cases() {
         fi
     done
 }
-if [ -n "$BUILD" ]; then
+if [ -n "$BUILD" ] && [ -d "$BUILD/kernel/CMakeFiles/orvex_kernel.dir/Unity" ]; then
+    echo "check-deps self-check: the kernel's objects are compiled in batches here; the call cases run in a file-by-file build"
+    call_cases=()
+elif [ -n "$BUILD" ]; then
     call_worker() { run_call_cases "$WORK/tree$1" "$WORK/build$1" "$WORKERS" "$1"; }
     run_on_trees call_worker
 fi
