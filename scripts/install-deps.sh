@@ -12,6 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev libreadstat-dev libdsfmt-dev libicu-dev
   hdf5-tools strace electric-fence
   locales
+  fonts-dejavu-core
   qtbase5-dev libqt5svg5-dev libqt5charts5-dev libqt5datavisualization5-dev qt5-image-formats-plugins
   libqscintilla2-qt5-dev
   qtmultimedia5-dev

@@ -57,6 +57,8 @@ int countOf(const std::string& text, const std::string& what) {
 struct PlotRun : ::testing::Test {
     std::string dir;
     void SetUp() override {
+        // the fonts of the build's test folder, for torvex and for measuring its texts here
+        setenv("FONTCONFIG_FILE", PLOT_FONTS_CONF, 1);
         const char* base = std::getenv("TMPDIR");
         const std::string t = std::string(base && *base ? base : "/tmp") + "/orvex_plotsave_XXXXXX";
         std::vector<char> buf(t.begin(), t.end());
@@ -247,23 +249,66 @@ TEST_F(PlotRun, MissingValuesAreGapsNotFailures) {
     EXPECT_FALSE(QImage(QString::fromStdString(dir + "/g.png")).isNull());
 }
 
+// The texts of an SVG's text elements, in the file's order.
+std::vector<std::string> svgLabels(const std::string& svg) {
+    std::vector<std::string> out;
+    for (size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+        const size_t from = svg.find('>', at), to = svg.find("</text>", at);
+        if (from == std::string::npos || to == std::string::npos || to < from) break;
+        out.push_back(svg.substr(from + 1, to - from - 1));
+    }
+    return out;
+}
+
+bool isInteger(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// How many labels an axis has room for depends on its font's sizes, which differ from machine to
+// machine: the checks are of the labels' kind and form, not of the steps the room gave.
 TEST_F(PlotRun, AxesCarryTheTicksOfTheirKind) {
+    using Labels = std::vector<std::string>;
     struct Kind {
         const char* name;
         std::string program;
         std::vector<std::string> texts; // tick labels the file holds
         std::vector<std::string> absent = {}; // and labels it must not
+        std::function<void(const Labels&)> labelled = nullptr; // what every label is
     } const kinds[] = {
         {"loglog", "x = seqa(1,1,1000); plotloglog(x, x^2);", {">1000000<", ">1000<", ">10<"}},
         {"area", "x = seqa(1,1,10); plotarea(x, x~2*x);", {">30<", ">0<"}},
         {"polar", "t = seqa(0, 2*pi/100, 101); plotpolar(t, ones(101,1));", {"\xCF\x80/2<", ">0<"}},
-        {"annual", "plotts(1990, 1, seqa(1,1,30));", {">1990<", ">2000<", ">2020<"}},
+        // years at one round step within the series' thirty, the values up the side whole numbers
+        {"annual", "plotts(1990, 1, seqa(1,1,30));", {}, {}, [](const Labels& labels) {
+             std::vector<int> years;
+             for (const std::string& l : labels) {
+                 EXPECT_TRUE(isInteger(l)) << l;
+                 if (isInteger(l) && l.size() == 4) years.push_back(std::stoi(l));
+             }
+             ASSERT_GE(years.size(), 3u);
+             std::sort(years.begin(), years.end());
+             EXPECT_GE(years.front(), 1990);
+             EXPECT_LE(years.back(), 2020);
+             const int step = years[1] - years[0];
+             EXPECT_TRUE(step == 1 || step == 2 || step == 5 || step == 10) << step;
+             for (size_t i = 2; i < years.size(); ++i) EXPECT_EQ(years[i] - years[i - 1], step) << years[i];
+         }},
         {"signs", "x = seqa(-0.3,0.1,7); __plotxy(x, x);", {">-0.2<", ">0.0<", ">0.2<"}},
         // values that differ only in their last digits: labels from an offset the axis names
         {"offset", "x = seqa(1,1,10); __plotxy(x, 1.23455e8 + x);", {">+1.23455e8<", ">0<", ">10<"}, {">1.23455"}},
         {"near_one", "x = seqa(1,1,10); __plotxy(x, 1 + x*1e-11);", {">+1<", ">5e-11<", ">1e-10<"}, {"e0<", ">1.0000"}},
-        // small steps in scientific form, zero as "0"
-        {"small", "x = seqa(1,1,10); __plotxy(x, (x-5)*1e-5);", {">0<", ">5e-5<"}, {">0.0000"}},
+        // small steps in scientific form, zero as "0": up the side "0" and whole multiples of 1e-5
+        {"small", "x = seqa(1,1,10); __plotxy(x, (x-5)*1e-5);", {">0<"}, {">0.0000"}, [](const Labels& labels) {
+             int scientific = 0;
+             for (const std::string& l : labels) {
+                 const std::string digits = l.substr(l.rfind('-', 0) == 0 ? 1 : 0);
+                 const bool e5 = digits.size() > 3 && digits.compare(digits.size() - 3, 3, "e-5") == 0 &&
+                                 isInteger(digits.substr(0, digits.size() - 3)) && digits[0] != '0';
+                 scientific += e5 ? 1 : 0;
+                 EXPECT_TRUE(e5 || isInteger(l)) << l;
+             }
+             EXPECT_GE(scientific, 1);
+         }},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -273,6 +318,7 @@ TEST_F(PlotRun, AxesCarryTheTicksOfTheirKind) {
         for (const std::string& t : k.texts) EXPECT_NE(svg.find(t), std::string::npos) << t;
         for (const std::string& t : k.absent) EXPECT_EQ(svg.find(t), std::string::npos) << t;
         EXPECT_EQ(svg.find(">-0.0<"), std::string::npos);
+        if (k.labelled) k.labelled(svgLabels(svg));
     }
 }
 
@@ -843,16 +889,31 @@ TEST_F(PlotRun, ATextBoxStartsAtItsPointAndLeavesTheCurveUnderItShowing) {
     const Outcome r = run("x = seqa(1, 1, 12); __plotxy(x, sqrt(x)); plotaddtextbox(\"slows down\", 7, 2.5);"
                           " plotsave(\"note.svg\", 12|8); plotsave(\"note.png\", 12|8);");
     ASSERT_EQ(r.status, 0) << r.err;
-    double six = -1, eight = -1, note = -1, two = -1, three = -1, noteY = -1;
+    // the axes' places of values from their labels, whichever steps the labels' font left room for:
+    // the labels across in the lowest row, their middles; those up the side, their baselines
+    std::vector<std::pair<double, SvgText>> numbers;
+    double note = -1, noteY = -1, lowest = -1;
     for (const SvgText& t : svgTexts(readAll(dir + "/note.svg"))) {
-        if (t.text == "6") six = t.x + t.width / 2;
-        if (t.text == "8") eight = t.x + t.width / 2;
-        if (t.text == "2") two = t.y;
-        if (t.text == "3") three = t.y;
+        char* end = nullptr;
+        const double v = std::strtod(t.text.c_str(), &end);
+        if (!t.text.empty() && !*end) numbers.emplace_back(v, t), lowest = std::max(lowest, t.y);
         if (t.text == "slows down") note = t.x, noteY = t.y;
     }
-    ASSERT_TRUE(six > 0 && eight > six && note > 0 && three > 0 && two > three);
-    const double seven = (six + eight) / 2, twoAndAHalf = (two + three) / 2;
+    std::vector<std::pair<double, double>> across, up; // value, place
+    for (const auto& [v, t] : numbers) {
+        if (std::fabs(t.y - lowest) < 1) across.emplace_back(v, t.x + t.width / 2);
+        else up.emplace_back(v, t.y);
+    }
+    const auto at = [](std::vector<std::pair<double, double>> axis, double v) {
+        std::sort(axis.begin(), axis.end());
+        if (axis.size() < 2 || !(axis.back().first > axis.front().first)) return -1.0;
+        const auto& [v0, p0] = axis.front();
+        const auto& [v1, p1] = axis.back();
+        return p0 + (v - v0) / (v1 - v0) * (p1 - p0);
+    };
+    const double six = at(across, 6), seven = at(across, 7), eight = at(across, 8);
+    const double two = at(up, 2), twoAndAHalf = at(up, 2.5), three = at(up, 3);
+    ASSERT_TRUE(six > 0 && eight > six && note > 0 && three > 0 && two > three) << across.size() << " " << up.size();
     EXPECT_GE(note, seven - 1) << "the text starts left of its point";
     EXPECT_LE(noteY, twoAndAHalf + 2) << "the text stands below its point";
     QImage png(QString::fromStdString(dir + "/note.png"));

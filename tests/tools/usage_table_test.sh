@@ -10,8 +10,11 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
 # No screen and no platform chosen: what a script or an ssh session has.
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM ORVEXHOME25
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM ORVEXHOME25 XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+# A home of the test's own: what the programs keep there (tkfview its settings at exit) stays here.
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config"
 export XDG_RUNTIME_DIR="$WORK/runtime" TMPDIR="$WORK/tmp"
+mkdir -p "$XDG_CONFIG_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR" "$TMPDIR"
 failures=0
 
