@@ -5,6 +5,7 @@
 
 #include "codeedit/abstractworker.h"
 #include "common/appsettings.h"
+#include "common/filedownloader.h"
 #include "common/guiutils.h"
 #include "common/logger.h"
 #include "data/matrixeditor.h"
@@ -54,6 +55,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     shuttingDown = true;
+    FileDownloader::abortAll(); // the news feed's request among them
     beginSettingsBatch(); // the pages' and the window's keys reach the disk in one write, at the end
     Logger& log = Logger::instance();
     log.info(QStringLiteral("In MainWindow::closeEvent. Proceeding with shutdown."));

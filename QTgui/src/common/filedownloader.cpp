@@ -1,14 +1,22 @@
-// The file downloader: a request with the caller's headers, our user agent and bounded, never
-// less safe redirects; the body kept whatever the outcome; temporary files through the saver.
-// Not the main window's news feed or the package manager's index reads.
+// The file downloader: the host's name looked up apart, then a request with the caller's headers,
+// our user agent and bounded, never less safe redirects; the body kept whatever the outcome;
+// temporary files through the saver. Not the main window's news feed or the package manager's
+// index reads.
 #include "common/filedownloader.h"
 
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QNetworkProxyFactory>
 #include <QNetworkProxyQuery>
 #include <QTimer>
 
 #include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include <netdb.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "common/guiutils.h"
 #include "engine/orvexrelease.h"
@@ -16,13 +24,50 @@
 
 namespace {
 std::atomic<SystemProxyPreference> systemProxyPreference{nullptr};
+
+bool systemHostLookup(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const bool ok = getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0;
+    if (found)
+        freeaddrinfo(found);
+    return ok;
+}
+
+std::atomic<HostLookup> hostLookup{&systemHostLookup};
+
+// What a lookup thread shares with its downloader: the answer and the event it signals. The thread
+// owns it with the downloader, so a thread still in the name server's wait when the downloader or
+// the program goes touches only this.
+struct LookupState {
+    int event = -1;
+    std::atomic<bool> found{false};
+    ~LookupState()
+    {
+        if (event >= 0)
+            ::close(event);
+    }
+};
+
+// The downloads not yet finished; main thread only.
+QList<FileDownloader*>& liveDownloads()
+{
+    static QList<FileDownloader*> live;
+    return live;
+}
 } // namespace
 
 void setSystemProxyPreference(SystemProxyPreference preference) { systemProxyPreference.store(preference); }
 
+HostLookup setHostLookup(HostLookup lookup) { return hostLookup.exchange(lookup ? lookup : &systemHostLookup); }
+
 FileDownloader::FileDownloader(const QUrl& url, const QHash<QByteArray, QByteArray>& rawHeaders)
     : m_url(url), m_rawHeaders(rawHeaders)
 {
+    liveDownloads().append(this);
     connect(&m_manager, &QNetworkAccessManager::finished, this, &FileDownloader::fileDownloaded);
     const SystemProxyPreference preference = systemProxyPreference.load();
     if (preference && preference()) {
@@ -33,7 +78,13 @@ FileDownloader::FileDownloader(const QUrl& url, const QHash<QByteArray, QByteArr
     }
 }
 
-FileDownloader::~FileDownloader() = default;
+FileDownloader::~FileDownloader() { liveDownloads().removeOne(this); }
+
+void FileDownloader::abortAll()
+{
+    for (FileDownloader* download : QList<FileDownloader*>(liveDownloads()))
+        download->abort();
+}
 
 QNetworkRequest FileDownloader::buildRequest() const
 {
@@ -46,13 +97,59 @@ QNetworkRequest FileDownloader::buildRequest() const
     return request;
 }
 
-void FileDownloader::get() { trackReply(m_manager.get(buildRequest())); }
+void FileDownloader::get()
+{
+    afterLookup([this] { trackReply(m_manager.get(buildRequest())); });
+}
 
 void FileDownloader::post(const QVariantHash& body)
 {
-    const QJsonDocument document(QJsonObject::fromVariantHash(body));
+    const QByteArray document = QJsonDocument(QJsonObject::fromVariantHash(body)).toJson(QJsonDocument::Compact);
     m_rawHeaders.insert("Content-Type", "application/json");
-    trackReply(m_manager.post(buildRequest(), document.toJson(QJsonDocument::Compact)));
+    afterLookup([this, document] { trackReply(m_manager.post(buildRequest(), document)); });
+}
+
+// The network library waits at the program's end for every name lookup it started, and a lookup
+// cannot be cancelled: the request goes out once the name (of the host, or of the proxy) is known
+// to resolve, looked up here on a detached thread. An address needs no lookup.
+void FileDownloader::afterLookup(const std::function<void()>& request)
+{
+    if (m_timeoutMs > 0)
+        QTimer::singleShot(m_timeoutMs, this, &FileDownloader::abort);
+    const QNetworkProxy proxy = m_manager.proxy();
+    const bool proxied = proxy.type() != QNetworkProxy::NoProxy && proxy.type() != QNetworkProxy::DefaultProxy;
+    const QString host = proxied ? proxy.hostName() : m_url.host();
+    auto state = std::make_shared<LookupState>();
+    if (host.isEmpty() || !QHostAddress(host).isNull()
+        || (state->event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) {
+        request();
+        return;
+    }
+    m_lookup = new QSocketNotifier(state->event, QSocketNotifier::Read, this);
+    connect(m_lookup, &QSocketNotifier::activated, this, [this, state, request, host] {
+        m_lookup->setEnabled(false);
+        m_lookup->deleteLater();
+        m_lookup = nullptr;
+        if (state->found.load())
+            request();
+        else
+            endWithoutReply(QNetworkReply::HostNotFoundError, tr("Host %1 not found").arg(host));
+    });
+    std::thread([state, name = host.toStdString(), lookup = hostLookup.load()] {
+        state->found.store(lookup(name));
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(state->event, &one, sizeof one);
+    }).detach();
+}
+
+void FileDownloader::endWithoutReply(QNetworkReply::NetworkError error, const QString& text)
+{
+    liveDownloads().removeOne(this);
+    m_error = error;
+    m_errorString = text;
+    emit downloaded();
+    emit finished();
+    deleteLater();
 }
 
 void FileDownloader::setLimits(qint64 maxBytes, int timeoutMs)
@@ -70,12 +167,17 @@ void FileDownloader::trackReply(QNetworkReply* reply)
             if (received > m_maxBytes || total > m_maxBytes)
                 abort();
         });
-    if (m_timeoutMs > 0)
-        QTimer::singleShot(m_timeoutMs, this, &FileDownloader::abort);
 }
 
 void FileDownloader::abort()
 {
+    if (m_lookup) { // the name is still being looked up: no request went out
+        m_lookup->setEnabled(false);
+        m_lookup->deleteLater();
+        m_lookup = nullptr;
+        endWithoutReply(QNetworkReply::OperationCanceledError, tr("Operation canceled"));
+        return;
+    }
     if (!m_reply)
         return;
     QNetworkReply* reply = m_reply;
@@ -92,6 +194,7 @@ int FileDownloader::httpStatusCode() const
 
 void FileDownloader::fileDownloaded(QNetworkReply* reply)
 {
+    liveDownloads().removeOne(this);
     m_reply = reply; // stays readable until the event loop runs again
     m_error = reply->error();
     m_errorString = reply->errorString();

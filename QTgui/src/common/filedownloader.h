@@ -1,5 +1,7 @@
 // One HTTP(S) request of the desktop (a GET, or a POST of a JSON object) that hands back the body
-// and deletes itself after its completion. Not the callers' endpoints or what they do with the body.
+// and deletes itself after its completion. The host's name is looked up first on a thread of its
+// own that nothing waits for, so a slow name server never holds up the program's end. Not the
+// callers' endpoints or what they do with the body.
 #pragma once
 
 #include <QByteArray>
@@ -8,10 +10,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QUrl>
 #include <QVariantHash>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace Utils {
 class TempFileSaver;
@@ -21,6 +26,10 @@ class TempFileSaver;
 // system proxy is asked for.
 using SystemProxyPreference = bool (*)();
 void setSystemProxyPreference(SystemProxyPreference preference);
+
+// Whether a host name resolves; called on the lookup's own thread. Tests install their own.
+using HostLookup = bool (*)(const std::string& host);
+HostLookup setHostLookup(HostLookup lookup); // the previous one; nullptr restores the system's
 
 class FileDownloader : public QObject
 {
@@ -38,6 +47,8 @@ public:
     void get();
     void post(const QVariantHash& body);
     void abort();
+    // Aborts every download still running (at the program's close).
+    static void abortAll();
 
     QByteArray data() const { return m_data; }
     QJsonDocument json(QJsonParseError* error) const;
@@ -58,7 +69,10 @@ private slots:
 
 private:
     QNetworkRequest buildRequest() const;
+    void send(bool post, const QByteArray& body);
+    void afterLookup(const std::function<void()>& request);
     void trackReply(QNetworkReply* reply);
+    void endWithoutReply(QNetworkReply::NetworkError error, const QString& text);
 
     QNetworkAccessManager m_manager;
     QUrl m_url;
@@ -69,6 +83,7 @@ private:
     std::unique_ptr<Utils::TempFileSaver> m_tempFileSaver;
     QString m_tempFileName;
     QNetworkReply* m_reply = nullptr;
+    QSocketNotifier* m_lookup = nullptr; // while the host's name is looked up
     qint64 m_maxBytes = 0;
     int m_timeoutMs = 0;
 };

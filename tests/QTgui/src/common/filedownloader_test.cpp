@@ -1,5 +1,5 @@
 // The file downloader against an HTTP server inside the test: the request it sends, redirects,
-// the proxy preference, temporary files, and abort.
+// the proxy preference, temporary files, abort, and the host's name looked up before the request.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,8 +10,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "common/filedownloader.h"
 #include "cannedserver.h"
@@ -147,6 +150,56 @@ TEST(FileDownloader, AbortStillSignalsOnceAndDeletes)
     EXPECT_EQ(o.finished, 1);
     EXPECT_EQ(o.error, QNetworkReply::OperationCanceledError);
     EXPECT_TRUE(o.deleted);
+}
+
+// A name server that answers only when the test lets it (or after a guard's time).
+std::atomic<bool> answerLookups{false};
+std::atomic<int> lookupsAsked{0};
+bool heldLookup(const std::string& host)
+{
+    ++lookupsAsked;
+    for (int i = 0; i < 1000 && !answerLookups.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return host == "localhost";
+}
+bool failingLookup(const std::string&) { return false; }
+
+// A download by name waits for the lookup; an abort then (abortAll at the program's close) ends it
+// at once, with no request sent, while the lookup is still unanswered. A name that does not resolve
+// is reported without a request; one that resolves is fetched.
+TEST(FileDownloader, TheRequestWaitsForTheNameAndAnAbortDuringTheLookupEndsItAtOnce)
+{
+    CannedServer server;
+    server.replies["*"] = ok("{}");
+    const QString byName = QStringLiteral("http://localhost:%1/news.json").arg(server.port());
+
+    answerLookups = false;
+    lookupsAsked = 0;
+    const HostLookup previous = setHostLookup(&heldLookup);
+    auto* held = new FileDownloader(QUrl(byName));
+    const Outcome aborted = runDownload(held, [](FileDownloader* d) {
+        d->get();
+        QTimer::singleShot(50, [] { FileDownloader::abortAll(); });
+    });
+    EXPECT_EQ(aborted.finished, 1);
+    EXPECT_EQ(aborted.error, QNetworkReply::OperationCanceledError);
+    EXPECT_TRUE(aborted.deleted);
+    EXPECT_EQ(lookupsAsked.load(), 1);
+    EXPECT_FALSE(answerLookups.load()) << "the abort waited for the name server";
+    answerLookups = true; // the lookup's thread ends; nothing of the downloader is left to touch
+
+    setHostLookup(&failingLookup);
+    const Outcome missing = runDownload(new FileDownloader(QUrl(byName)), [](FileDownloader* d) { d->get(); });
+    EXPECT_EQ(missing.finished, 1);
+    EXPECT_EQ(missing.error, QNetworkReply::HostNotFoundError);
+
+    setHostLookup(&heldLookup);
+    const Outcome fetched = runDownload(new FileDownloader(QUrl(byName)), [](FileDownloader* d) { d->get(); });
+    EXPECT_EQ(fetched.finished, 1);
+    EXPECT_EQ(fetched.error, QNetworkReply::NoError);
+    EXPECT_EQ(fetched.data, QByteArray("{}"));
+    EXPECT_EQ(server.requests.size(), 1) << "only the name that resolved was fetched";
+    setHostLookup(previous);
 }
 
 } // namespace
