@@ -55,17 +55,20 @@ void FilterDataView::fitEditors()
 {
     if (!model()) return;
     QHeaderView* columns = horizontalHeader();
-    int width = verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0;
+    int entryWidth = verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0;
     const int grid = showGrid() ? 1 : 0; // an editor leaves a cell's grid line free
     for (int column = 0; column < model()->columnCount(); ++column) {
         int need = column == FilterDataModel::ButtonCell ? BUTTON_COLUMN_WIDTH : columns->sectionSizeHint(column);
-        for (int row = 0; row < model()->rowCount(); ++row)
+        for (int row = 0; row < model()->rowCount(); ++row) {
             if (QWidget* editor = indexWidget(model()->index(row, column)))
                 need = std::max(need, editor->sizeHint().width() + grid);
+            if (row == 0) entryWidth += need;
+        }
         if (columns->sectionSize(column) < need) columns->resizeSection(column, need);
-        width += need;
     }
-    setMinimumWidth(width + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
+    if (minimumFixed) return;
+    minimumFixed = true;
+    setMinimumWidth(entryWidth + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
 }
 
 void FilterDataView::onSelectionChanged(const QItemSelection&, const QItemSelection&)

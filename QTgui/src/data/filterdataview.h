@@ -18,12 +18,16 @@ public:
 
     explicit FilterDataView(QWidget* parent = nullptr);
     void setModel(QAbstractItemModel* model) override;
-    // Widens the columns to their editors and the view to its columns: no editor is cut.
+    // Widens the columns to their editors; the first fit widens the view to the entry row's, and
+    // later rows and conditions scroll in the view rather than widen it and the pane.
     void fitEditors();
 
 protected slots:
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void setModelSelection(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command);
+
+private:
+    bool minimumFixed = false;
 };
 
 // The column names for the Variable editor.

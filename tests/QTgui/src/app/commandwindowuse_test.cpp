@@ -30,6 +30,7 @@
 #include "pages/ovtabwidget.h"
 #include "symbols/filtercondition.h"
 #include "symbols/orvextablemodel.h"
+#include "symbols/symbolfiltermodel.h"
 #include "symbols/orvextableview.h"
 #include "symbols/symbolfiltersortfilterproxymodel.h"
 #include "labelledcsv.h"
@@ -42,7 +43,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QIdentityProxyModel>
@@ -217,6 +220,24 @@ void closeDataTabs()
     Core::ModeManager::switchToMode(Core::Id("Command"));
 }
 
+// Shows the Manage pane's Filter tab of the tab; its filter rows once their first row's editors are open.
+FilterDataView* shownFilterTab(OrvexSymbolWindow* shown)
+{
+    shown->manageToggle()->setChecked(true);
+    auto* rows = shown->findChild<FilterDataView*>();
+    if (!rows) return nullptr;
+    for (QWidget* up = rows; up; up = up->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(up))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(rows))
+                    tabs->setCurrentIndex(i);
+    const bool open = QTest::qWaitFor(
+        [rows] { return rows->isVisible() && rows->indexWidget(rows->model()->index(0, FilterDataModel::ValueCell)); }, WAIT_MS);
+    const bool fitted = open && QTest::qWaitFor([rows] { return rows->minimumWidth() > 0; }, WAIT_MS); // the queued fit
+    QApplication::processEvents(); // the layouts that follow it
+    return fitted ? rows : nullptr;
+}
+
 // Whether a proxy that maps the rows of its source (any but an identity proxy) stands between view and table.
 bool showsThroughRowMapping(const QAbstractItemView* view, const QAbstractItemModel* table)
 {
@@ -286,16 +307,8 @@ TEST_F(CommandWindowUse, TheFilterRowsShowTheirValuesWhole)
     window->resize(FIRST_START_SIZE); // the pane is narrowest in a window of the first start's size
     OrvexSymbolWindow* shown = openedTab(data, QStringLiteral("fdf"));
     ASSERT_TRUE(shown);
-    shown->manageToggle()->setChecked(true);
-    auto* rows = shown->findChild<FilterDataView*>();
+    FilterDataView* rows = shownFilterTab(shown);
     ASSERT_TRUE(rows);
-    for (QWidget* up = rows; up; up = up->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(up))
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->widget(i)->isAncestorOf(rows))
-                    tabs->setCurrentIndex(i); // the Filter tab
-    ASSERT_TRUE(QTest::qWaitFor([rows] { return rows->isVisible() && rows->indexWidget(rows->model()->index(0, FilterDataModel::VariableCell)); }, WAIT_MS))
-        << rows->isVisible();
     const auto cut = [rows] {
         QStringList seen;
         for (int column = FilterDataModel::ButtonCell; column <= FilterDataModel::ValueCell; ++column)
@@ -309,6 +322,57 @@ TEST_F(CommandWindowUse, TheFilterRowsShowTheirValuesWhole)
     data->closeAllWindows();
     window->resize(size);
     Core::ModeManager::switchToMode(Core::Id("Command"));
+}
+
+// In a window of the first start's size, filter rows added to a realistic frame keep the Manage pane
+// at the width its first row gave it (the rows scroll inside it), and unticking the first two
+// variables with filtered columns hidden shows the remaining ones from the first.
+TEST_F(CommandWindowUse, FilterRowsAndUntickedVariablesLeaveTheTableItsColumns)
+{
+    const QSize size = window->size();
+    window->resize(FIRST_START_SIZE);
+    OrvexSymbolWindow* shown = madeAndOpened(
+        QStringLiteral("rn = 100000; rr = reshape(\"north\" $| \"south\" $| \"east\" $| \"west\", rn, 1);"
+                       "rdf = asdf(seqa(1, 1, rn) ~ rndn(rn, 1), \"id\" $| \"x1\") ~ asdf(rr, \"region\")"
+                       " ~ asdf(rndn(rn, 4), \"x2\" $| \"y\" $| \"observation_weight\" $| \"z\");"),
+        QStringLiteral("rdf"));
+    ASSERT_TRUE(shown);
+    FilterDataView* rows = shownFilterTab(shown);
+    ASSERT_TRUE(rows);
+    const int paneWidth = shown->manageWidget()->width(), tableWidth = shown->tableView()->width();
+    auto* conditions = qobject_cast<FilterDataModel*>(rows->model());
+    ASSERT_TRUE(conditions);
+    const struct {
+        int column, operation;
+        const char* value;
+    } added[] = {{2, FilterOpEquals, "north"}, {5, FilterOpGreater, "0"}, {0, FilterOpLess, "90000"}};
+    for (int n = 0; n < 12; ++n) { // row numbers of two digits
+        const auto& condition = added[n % 3];
+        conditions->setData(conditions->index(0, FilterDataModel::VariableCell), condition.column);
+        conditions->setData(conditions->index(0, FilterDataModel::OperationCell), condition.operation);
+        conditions->setData(conditions->index(0, FilterDataModel::ValueCell), QString::fromLatin1(condition.value));
+        conditions->addFilter();
+        rows->grab(); // painting opens the new row's editors, which queue their fit
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(conditions->rowCount(), 13);
+    EXPECT_EQ(shown->manageWidget()->width(), paneWidth);
+    EXPECT_EQ(shown->tableView()->width(), tableWidth);
+
+    SymbolFilterEngine* engine = shown->symbolFilterEngine();
+    engine->dataFilterWidget()->hideFilteredBox()->setChecked(true);
+    OrvexTableView* view = shown->tableView();
+    SymbolFilterModel* variables = engine->symbolFilterModel();
+    for (int column : {0, 1})
+        variables->setData(variables->index(column, 0), Qt::Unchecked, Qt::CheckStateRole);
+    view->grab();
+    QApplication::processEvents();
+    ASSERT_EQ(view->model()->columnCount(), 5);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(view->horizontalHeader()->offset(), 0);
+    EXPECT_EQ(innermostSourceIndex(view->indexAt(QPoint(1, 1))).column(), 2); // region
+    closeDataTabs();
+    window->resize(size);
 }
 
 // A column header too narrow for its name shows the whole name as its tooltip.
