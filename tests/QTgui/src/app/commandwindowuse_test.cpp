@@ -234,8 +234,10 @@ FilterDataView* shownFilterTab(OrvexSymbolWindow* shown)
     const bool open = QTest::qWaitFor(
         [rows] { return rows->isVisible() && rows->indexWidget(rows->model()->index(0, FilterDataModel::ValueCell)); }, WAIT_MS);
     const bool fitted = open && QTest::qWaitFor([rows] { return rows->minimumWidth() > 0; }, WAIT_MS); // the queued fit
-    QApplication::processEvents(); // the layouts that follow it
-    return fitted ? rows : nullptr;
+    // the layouts that follow it, posted from level to level up to the pane
+    const bool laidOut = fitted && QTest::qWaitFor([rows] { return rows->width() >= rows->minimumWidth(); }, WAIT_MS);
+    QApplication::processEvents();
+    return laidOut ? rows : nullptr;
 }
 
 // Whether a proxy that maps the rows of its source (any but an identity proxy) stands between view and table.
