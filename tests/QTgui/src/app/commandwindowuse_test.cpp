@@ -220,6 +220,24 @@ void closeDataTabs()
     Core::ModeManager::switchToMode(Core::Id("Command"));
 }
 
+// Runs the layout requests that are waiting, and those they post in turn from level to level up.
+void settleLayouts()
+{
+    for (int level = 0; level < 32; ++level) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The window at SIZE once the display has made it so (a resize of a shown window is the display's).
+bool resizedTo(QWidget* window, QSize size)
+{
+    window->resize(size);
+    const bool done = QTest::qWaitFor([&] { return window->size() == size; }, WAIT_MS);
+    settleLayouts();
+    return done;
+}
+
 // Shows the Manage pane's Filter tab of the tab; its filter rows once their first row's editors are open.
 FilterDataView* shownFilterTab(OrvexSymbolWindow* shown)
 {
@@ -234,10 +252,8 @@ FilterDataView* shownFilterTab(OrvexSymbolWindow* shown)
     const bool open = QTest::qWaitFor(
         [rows] { return rows->isVisible() && rows->indexWidget(rows->model()->index(0, FilterDataModel::ValueCell)); }, WAIT_MS);
     const bool fitted = open && QTest::qWaitFor([rows] { return rows->minimumWidth() > 0; }, WAIT_MS); // the queued fit
-    // the layouts that follow it, posted from level to level up to the pane
-    const bool laidOut = fitted && QTest::qWaitFor([rows] { return rows->width() >= rows->minimumWidth(); }, WAIT_MS);
-    QApplication::processEvents();
-    return laidOut ? rows : nullptr;
+    settleLayouts(); // the layouts that follow it
+    return fitted ? rows : nullptr;
 }
 
 // Whether a proxy that maps the rows of its source (any but an identity proxy) stands between view and table.
@@ -332,7 +348,7 @@ TEST_F(CommandWindowUse, TheFilterRowsShowTheirValuesWhole)
 TEST_F(CommandWindowUse, FilterRowsAndUntickedVariablesLeaveTheTableItsColumns)
 {
     const QSize size = window->size();
-    window->resize(FIRST_START_SIZE);
+    ASSERT_TRUE(resizedTo(window, FIRST_START_SIZE));
     OrvexSymbolWindow* shown = madeAndOpened(
         QStringLiteral("rn = 100000; rr = reshape(\"north\" $| \"south\" $| \"east\" $| \"west\", rn, 1);"
                        "rdf = asdf(seqa(1, 1, rn) ~ rndn(rn, 1), \"id\" $| \"x1\") ~ asdf(rr, \"region\")"
@@ -356,6 +372,7 @@ TEST_F(CommandWindowUse, FilterRowsAndUntickedVariablesLeaveTheTableItsColumns)
         conditions->addFilter();
         rows->grab(); // painting opens the new row's editors, which queue their fit
         QApplication::processEvents();
+        settleLayouts();
     }
     EXPECT_EQ(conditions->rowCount(), 13);
     EXPECT_EQ(shown->manageWidget()->width(), paneWidth);
