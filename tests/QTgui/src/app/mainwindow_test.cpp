@@ -44,6 +44,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <Qsci/qscilexer.h>
 
 #include <QAbstractButton>
@@ -676,10 +680,27 @@ TEST_F(MainWindowPackageManager, ActionOpensTheWindowListingTheFakesPackages)
     EXPECT_EQ(calls().filter(QStringLiteral("list -q --json")).size(), 1);
 }
 
+std::atomic<bool> newsNameAnswered{false};
+// A name server that does not answer until the test lets it, then finds nothing.
+bool unansweredLookup(const std::string&)
+{
+    while (!newsNameAnswered.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return false;
+}
+
 // A program waiting for a key is ended, a queued command never starts, the window closes and
-// writes its keys.
+// writes its keys; the news feed, its host's name still being looked up, is ended by the close
+// without waiting for the name server.
 TEST_F(MainWindowTest, ShutdownEndsAProgramWaitingForAKey)
 {
+    newsNameAnswered = false;
+    const HostLookup systemLookup = setHostLookup(&unansweredLookup);
+    {
+        SettingsHandle settings = createSettings();
+        settings->setValue(settingsKey("Main/NewsFeedJson"), QStringLiteral("http://news.unanswered.example/news.json"));
+    }
+    QSignalSpy newsEnded(window->startNewsFeedCheck(), &QObject::destroyed);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (CommandAction::instance()->mode() != OrvexWaitKey)
@@ -699,6 +720,10 @@ TEST_F(MainWindowTest, ShutdownEndsAProgramWaitingForAKey)
     EXPECT_FALSE(settings->value(settingsKey("Main/Geometry")).toByteArray().isEmpty());
     EXPECT_EQ(settings->value(settingsKey("Main/NavId")).toString(), shownMode);
     EXPECT_TRUE(settings->contains(settingsKey("commandwindow/PageState")));
+    EXPECT_TRUE(newsEnded.count() == 1 || newsEnded.wait(WAIT_MS)) << "the close left the news feed waiting";
+    EXPECT_FALSE(newsNameAnswered.load());
+    newsNameAnswered = true; // the lookup's thread ends
+    setHostLookup(systemLookup);
 }
 
 template <typename T>
