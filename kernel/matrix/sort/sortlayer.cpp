@@ -402,11 +402,13 @@ int32_t hashRanks(const double* values, int64_t n, int64_t step, uint32_t* ranks
 
 // The ranks of the keys by the distinct keys' lower bounds.
 template <SortKeyKind K>
-int32_t boundRanks(const double* values, int64_t n, int64_t step, const std::vector<double>& distinct, uint32_t* ranks) {
+int32_t boundRanks(const double* values, int64_t n, int64_t step, const std::vector<double>& distinct,
+                   uint32_t* ranks) {
     auto less = [](double a, double b) { return sortKeyCompareAs<K>(a, b) < 0; };
     for (int64_t i = 0; i < n; i++) {
         if (i % STOP_POLL_STEPS == 0 && engStopPoll()) return ERR_USER_INTERRUPT;
-        ranks[i + 1] = uint32_t(std::lower_bound(distinct.begin(), distinct.end(), values[i * step], less) - distinct.begin());
+        const auto at = std::lower_bound(distinct.begin(), distinct.end(), values[i * step], less);
+        ranks[i + 1] = uint32_t(at - distinct.begin());
     }
     return 0;
 }
@@ -491,8 +493,8 @@ int32_t heapOrderByRanks(const double* values, int64_t n, int64_t step, SortKeyK
     uint32_t count = 0;
     if (int32_t err = keyRanksByKind(values, n, step, kind, ranks, &count, ranked)) return err;
     if (!*ranked) return 0;
-    // (narrow counts of a rank's keys are 32-bit)
-    if (n <= int64_t(UINT32_MAX) && narrowWords(ranks, n, count, order)) return heapStopped(heapSortPackedBottomUp(ranks, n, order.placeBits));
+    if (n <= int64_t(UINT32_MAX) && narrowWords(ranks, n, count, order)) // a rank's count fits 32 bits
+        return heapStopped(heapSortPackedBottomUp(ranks, n, order.placeBits));
     std::unique_ptr<void, void (*)(void*)> rankBlock(order.block.release(), std::free);
     uint64_t* wide = wordBlock<uint64_t>(order, n);
     if (!wide) return ERR_NOMEM;
@@ -508,7 +510,8 @@ constexpr int64_t RANK_POSITIONS_MAX = int64_t(1) << 32; // positions held in th
 
 int32_t sortHeapOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind, SortHeapOrder& order) {
     auto records = [&order](int64_t count) {
-        order.records.reset(static_cast<SortKeyRecord*>(std::malloc(size_t(std::max<int64_t>(count, 1)) * sizeof(SortKeyRecord))));
+        const size_t bytes = size_t(std::max<int64_t>(count, 1)) * sizeof(SortKeyRecord);
+        order.records.reset(static_cast<SortKeyRecord*>(std::malloc(bytes)));
         return order.records.get();
     };
     if (sortKeysMayHaveOneOrder(values, n, step, kind)) {
@@ -569,10 +572,12 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
     const uint64_t plane = uint64_t(rows) * uint64_t(cols);
     const int planes = valIsComplex(x) ? 2 : 1;
     for (int p = 0; p < planes; p++) {
+        double* to = out + p * plane;
+        const double* from = src + p * plane;
         if (order.narrow)
-            gatherRows(out + p * plane, src + p * plane, rows, cols, [&order](int64_t j) { return order.narrowPosition(j); });
+            gatherRows(to, from, rows, cols, [&order](int64_t j) { return order.narrowPosition(j); });
         else
-            gatherRows(out + p * plane, src + p * plane, rows, cols, [&order](int64_t j) { return order.position(j); });
+            gatherRows(to, from, rows, cols, [&order](int64_t j) { return order.position(j); });
     }
     replaceBlock(x, out, x->size);
     return 0;

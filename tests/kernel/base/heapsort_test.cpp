@@ -183,7 +183,8 @@ TEST(HeapSort, BottomUpSiftsMakeTheSameMovesAsTheSiftLoop) {
             wantPos[size_t(i) + 1] = i;
             words[size_t(i) + 1] = W(wantKeys[size_t(i) + 1] << keyShift | W(i));
         }
-        heapSortTypedWithIndex(wantKeys.data(), wantPos.data(), n, [](W a, W b) { return a < b ? -1 : (b < a ? 1 : 0); });
+        auto threeWay = [](W a, W b) { return a < b ? -1 : (b < a ? 1 : 0); };
+        heapSortTypedWithIndex(wantKeys.data(), wantPos.data(), n, threeWay);
         ASSERT_EQ(heapSortPackedBottomUp(words.data(), n, keyShift), HEAPSORT_DONE);
         for (int64_t i = 1; i <= n; i++) {
             ASSERT_EQ(W(words[size_t(i)] >> keyShift), wantKeys[size_t(i)]) << what << " n=" << n << " i=" << i;
