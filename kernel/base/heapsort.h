@@ -51,34 +51,31 @@ int32_t heapSortLoop(E& e, int64_t n, Cmp cmp) {
     }
 }
 
-// heapSortLoop's sorts of the integer keys keys[1..n] under <, positions[1..n] moved with them,
-// with the same moves: a sift walks the larger children (the right one when it is greater) down to
-// a leaf, then climbs back above every key on that path that is not greater than the held one,
-// which is where heapSortLoop's walk stops, and shifts the path above it up one step. About half
-// the comparisons, none of them a branch on the way down, and the line of descendants a few
-// levels below is fetched ahead (one line each where keys is on a 64-byte boundary).
-template <typename K, typename P>
-int32_t heapSortKeysBottomUp(K* keys, P* positions, int64_t n) {
+// heapSortLoop's sort of the unsigned words words[1..n] under < of their keys (word >> keyShift),
+// with the same moves: the low bits, which tell the words apart, are left out of the comparisons.
+// A sift walks the larger children (the right one when its key is greater) down to a leaf, then
+// climbs back above every word on that path whose key is not greater than the held one, which is
+// where heapSortLoop's walk stops, and shifts the path above it up one step: about half the
+// comparisons, none of them a branch on the way down, and the shift moves the words the walk has
+// just read. The descendants five levels below are fetched ahead (lines of their own where words
+// is on a 64-byte boundary).
+template <typename W>
+int32_t heapSortPackedBottomUp(W* words, int64_t n, int keyShift) {
+    static_assert(W(-1) > W(0) && 32 * sizeof(W) % 64 == 0);
     if (n < 2) return HEAPSORT_DONE;
-    constexpr int64_t AHEAD = 64 / int64_t(sizeof(K)) > 1 ? 64 / int64_t(sizeof(K)) : 2;
+    constexpr int64_t AHEAD = 32, LINE = 64 / int64_t(sizeof(W));
     int64_t l = n / 2 + 1;
     int64_t r = n;
     for (int64_t sifts = 1;; ++sifts) {
         if (sifts % HEAP_POLL_SIFTS == 0 && baseStopPoll()) return HEAPSORT_STOPPED;
-        K held;
-        P heldPosition;
+        W held;
         if (l > 1) {
-            --l;
-            held = keys[l];
-            heldPosition = positions[l];
+            held = words[--l];
         } else {
-            held = keys[r];
-            heldPosition = positions[r];
-            keys[r] = keys[1];
-            positions[r] = positions[1];
+            held = words[r];
+            words[r] = words[1];
             if (--r == 1) {
-                keys[1] = held;
-                positions[1] = heldPosition;
+                words[1] = held;
                 return HEAPSORT_DONE;
             }
         }
@@ -86,21 +83,20 @@ int32_t heapSortKeysBottomUp(K* keys, P* positions, int64_t n) {
         int64_t t = i;
         while (2 * t < r) {
             const int64_t c = 2 * t;
-            if (AHEAD * t <= r) __builtin_prefetch(keys + AHEAD * t);
-            __builtin_prefetch(positions + c, 1); // the shift moves the path's positions
-            t = c + int64_t(keys[c] < keys[c + 1]);
+            if (AHEAD * t <= r)
+                for (int64_t q = 0; q < AHEAD; q += LINE) __builtin_prefetch(words + AHEAD * t + q);
+            t = c + int64_t((words[c] >> keyShift) < (words[c + 1] >> keyShift));
         }
         if (2 * t == r) t = r;
-        while (t != i && !(held < keys[t])) t >>= 1;
+        const W heldKey = held >> keyShift;
+        while (t != i && !(heldKey < (words[t] >> keyShift))) t >>= 1;
         int depth = 0;
         for (int64_t u = t; u != i; u >>= 1) ++depth;
         for (int s = depth - 1; s >= 0; --s) {
             const int64_t u = t >> s;
-            keys[u >> 1] = keys[u];
-            positions[u >> 1] = positions[u];
+            words[u >> 1] = words[u];
         }
-        keys[t] = held;
-        positions[t] = heldPosition;
+        words[t] = held;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "state/execstate.h"
 #include "state/interrupts.h"
+#include "values/blockalloc.h"
 #include "values/valuecell.h"
 #include "matrix/matframe.h"
 
@@ -35,6 +36,24 @@ void replaceBlock(ValueCell* x, void* block, uint64_t words) {
     x->data = block;
     x->size = words;
     x->flags &= ~(VF_OWNERSHIP | VF_DEPTH_MASK);
+}
+
+// out's rows j = 0..rows-1 are src's rows at(j), of cols elements; the rows some steps ahead are
+// fetched early, their places being known.
+template <typename At>
+void gatherRows(double* out, const double* src, int64_t rows, int64_t cols, At at) {
+    constexpr int64_t AHEAD = 16;
+    for (int64_t j = 0; j < rows; j++) {
+        if (j + AHEAD < rows) __builtin_prefetch(src + at(j + AHEAD) * cols);
+        const double* from = src + at(j) * cols;
+        double* to = out + j * cols;
+        if (cols == 2) {
+            to[0] = from[0];
+            to[1] = from[1];
+        } else {
+            std::memcpy(to, from, size_t(cols) * 8);
+        }
+    }
 }
 
 // A string-array row record: the key element and its row.
@@ -121,13 +140,17 @@ bool neighboursDiffer(const SortKeyRecord* r, int64_t n) {
 // parallel sort would be wasted; few enough to cost nothing beside the sort.
 constexpr int64_t TIE_SAMPLE = 4096;
 
-// Whether evenly spaced keys of the n hold two that compare equal by kind.
+// Whether evenly spaced keys of the n hold two that compare equal by kind, or (numbers) a NaN,
+// which rules the parallel sort out as well.
 template <SortKeyKind K>
 bool sampleTies(const double* values, int64_t n, int64_t step) {
     if (n <= TIE_SAMPLE) return false;
     std::vector<double> sample(static_cast<size_t>(TIE_SAMPLE));
     const int64_t stride = n / TIE_SAMPLE;
-    for (int64_t i = 0; i < TIE_SAMPLE; i++) sample[size_t(i)] = values[i * stride * step];
+    for (int64_t i = 0; i < TIE_SAMPLE; i++) {
+        sample[size_t(i)] = values[i * stride * step];
+        if (K == SortKeyKind::Numeric && sample[size_t(i)] != sample[size_t(i)]) return true;
+    }
     std::sort(sample.begin(), sample.end(), [](double a, double b) { return sortKeyCompareAs<K>(a, b) < 0; });
     for (size_t i = 1; i < sample.size(); i++)
         if (sortKeyCompareAs<K>(sample[i - 1], sample[i]) == 0) return true;
@@ -270,8 +293,9 @@ int32_t sortIndexDoubles(double* data, int64_t n) {
 bool sortKeysMayHaveOneOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind) {
     // Numbers with a NaN are left to the heapsort: a NaN whose class counts as a number compares
     // equal with every number, which is no strict weak order.
-    return n > 1 && (kind != SortKeyKind::Numeric || orderIsUnique(values, n, step)) &&
-           !sampleTiesByKind(values, n, step, kind);
+    // The sample first: it spares the pass over the keys where it finds a tie.
+    return n > 1 && !sampleTiesByKind(values, n, step, kind) &&
+           (kind != SortKeyKind::Numeric || orderIsUnique(values, n, step));
 }
 
 int32_t sortKeyRecordsIfOneOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind,
@@ -282,14 +306,13 @@ int32_t sortKeyRecordsIfOneOrder(const double* values, int64_t n, int64_t step, 
 
 namespace {
 
-// Keys whose order by kind is a strict weak one can be replaced by their ranks: a NaN that counts
-// as a number ties with every number, which no rank can say.
+// Whether a key's rank can stand for it: a NaN that counts as a number ties with every number,
+// which no rank can say.
+bool rankable(double v, SortKeyKind kind) { return kind != SortKeyKind::Numeric || v == v || sortKeyClass(v) != 2; }
+
 bool ranksKeepOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind) {
-    if (kind != SortKeyKind::Numeric) return true;
-    for (int64_t i = 0; i < n; i++) {
-        const double v = values[i * step];
-        if (v != v && sortKeyClass(v) == 2) return false;
-    }
+    for (int64_t i = 0; i < n; i++)
+        if (!rankable(values[i * step], kind)) return false;
     return true;
 }
 
@@ -314,22 +337,22 @@ int32_t distinctKeys(const double* values, int64_t n, int64_t step, std::vector<
     return 0;
 }
 
-// n + 1 keys of R on a line's boundary, so the sift's fetch ahead takes one line; null without memory.
-template <typename R>
-std::unique_ptr<R, decltype(&std::free)> rankBlock(int64_t n) {
-    const size_t bytes = (size_t(n + 1) * sizeof(R) + 63) / 64 * 64;
-    return {static_cast<R*>(std::aligned_alloc(64, bytes)), &std::free};
-}
+constexpr int64_t HASHED_PATTERNS_MAX = int64_t(1) << 16; // bit patterns the hash table numbers
 
-constexpr int64_t NARROW_RANKS_MAX = int64_t(1) << 16; // distinct keys whose ranks fit 16 bits
+// How the hash of the keys' bit patterns ended.
+enum class HashedRanks {
+    Done,       // the ranks are set
+    TooMany,    // more patterns than the table numbers (ranks unset)
+    Unrankable, // a pattern no rank can stand for (ranks unset)
+};
 
 // The ranks of the keys by kind into ranks[1..n], found through their bit patterns: a hash table
 // numbers each pattern as it first comes, the patterns are sorted by kind, and patterns that
-// compare equal take one rank, as the distinct keys' lower bound gives. *done false (ranks
-// unset) where the keys hold more patterns than 16-bit ranks can number.
+// compare equal take one rank, as the distinct keys' lower bound gives. *count: the ranks.
 template <SortKeyKind K>
-int32_t hashRanks(const double* values, int64_t n, int64_t step, uint16_t* ranks, bool* done) {
-    *done = false;
+int32_t hashRanks(const double* values, int64_t n, int64_t step, uint32_t* ranks, uint32_t* count,
+                  HashedRanks* result) {
+    *result = HashedRanks::TooMany;
     int shift = 64;
     while (shift > 46 && (int64_t(1) << (64 - shift)) < 2 * n) --shift; // at most 2^18 slots
     const size_t slots = size_t(1) << (64 - shift), mask = slots - 1;
@@ -339,7 +362,7 @@ int32_t hashRanks(const double* values, int64_t n, int64_t step, uint16_t* ranks
     try {
         slotBits.resize(slots);
         slotId.assign(slots, -1);
-        patterns.reserve(size_t(std::min(n, NARROW_RANKS_MAX)));
+        patterns.reserve(size_t(std::min(n, HASHED_PATTERNS_MAX)));
     } catch (const std::bad_alloc&) {
         return ERR_NOMEM;
     }
@@ -350,112 +373,166 @@ int32_t hashRanks(const double* values, int64_t n, int64_t step, uint16_t* ranks
         size_t h = size_t((bits * 0x9E3779B97F4A7C15ull) >> shift);
         while (slotId[h] >= 0 && slotBits[h] != bits) h = (h + 1) & mask;
         if (slotId[h] < 0) {
-            if (int64_t(patterns.size()) == NARROW_RANKS_MAX) return 0;
+            if (int64_t(patterns.size()) == HASHED_PATTERNS_MAX) return 0;
             slotBits[h] = bits;
             slotId[h] = int32_t(patterns.size());
             patterns.push_back(v);
         }
-        ranks[i + 1] = uint16_t(slotId[h]);
+        ranks[i + 1] = uint32_t(slotId[h]);
     }
-    std::vector<uint16_t> order(patterns.size()), rankOf(patterns.size());
-    for (size_t j = 0; j < order.size(); j++) order[j] = uint16_t(j);
+    for (double v : patterns)
+        if (!rankable(v, K)) {
+            *result = HashedRanks::Unrankable;
+            return 0;
+        }
+    std::vector<uint32_t> order(patterns.size()), rankOf(patterns.size());
+    for (size_t j = 0; j < order.size(); j++) order[j] = uint32_t(j);
     std::sort(order.begin(), order.end(),
-              [&](uint16_t a, uint16_t b) { return sortKeyCompareAs<K>(patterns[a], patterns[b]) < 0; });
-    uint16_t rank = 0;
+              [&](uint32_t a, uint32_t b) { return sortKeyCompareAs<K>(patterns[a], patterns[b]) < 0; });
+    uint32_t rank = 0;
     for (size_t j = 0; j < order.size(); j++) {
         if (j && sortKeyCompareAs<K>(patterns[order[j - 1]], patterns[order[j]]) != 0) ++rank;
         rankOf[order[j]] = rank;
     }
     for (int64_t i = 1; i <= n; i++) ranks[i] = rankOf[ranks[i]];
-    *done = true;
+    *count = rank + 1;
+    *result = HashedRanks::Done;
     return 0;
 }
 
-// The keys' ranks by the distinct keys' lower bounds (R wide enough for them).
-template <SortKeyKind K, typename R>
-int32_t boundRanks(const double* values, int64_t n, int64_t step, const std::vector<double>& distinct, R* ranks) {
+// The ranks of the keys by the distinct keys' lower bounds.
+template <SortKeyKind K>
+int32_t boundRanks(const double* values, int64_t n, int64_t step, const std::vector<double>& distinct,
+                   uint32_t* ranks) {
     auto less = [](double a, double b) { return sortKeyCompareAs<K>(a, b) < 0; };
     for (int64_t i = 0; i < n; i++) {
         if (i % STOP_POLL_STEPS == 0 && engStopPoll()) return ERR_USER_INTERRUPT;
-        ranks[i + 1] = R(std::lower_bound(distinct.begin(), distinct.end(), values[i * step], less) - distinct.begin());
+        const auto at = std::lower_bound(distinct.begin(), distinct.end(), values[i * step], less);
+        ranks[i + 1] = uint32_t(at - distinct.begin());
     }
     return 0;
 }
 
-// The heapsort of ranks[1..n] with the positions 0..n-1 moved with them (comparisons read only
-// the narrow ranks).
-template <typename R>
-int32_t heapSortRanks(R* ranks, int64_t n, uint32_t* positions) {
-    for (int64_t i = 0; i < n; i++) positions[i + 1] = uint32_t(i);
-    return heapStopped(heapSortKeysBottomUp(ranks, positions, n));
-}
-
-// The heapsort of the keys' ranks into positions[1..n]: 16-bit ranks from their bit patterns where
-// they fit, else from the distinct keys (found first, so their copy is gone before the ranks take
-// memory).
+// The ranks of the keys by kind into ranks[1..n]: from their bit patterns where the hash table
+// numbers them, else from the distinct keys. *ranked false (ranks unset) where a key has no rank.
 template <SortKeyKind K>
-int32_t heapOrderOfRanks(const double* values, int64_t n, int64_t step, uint32_t* positions) {
-    {
-        auto ranks = rankBlock<uint16_t>(n);
-        if (!ranks) return ERR_NOMEM;
-        bool done = false;
-        if (int32_t err = hashRanks<K>(values, n, step, ranks.get(), &done)) return err;
-        if (done) return heapSortRanks(ranks.get(), n, positions);
+int32_t keyRanks(const double* values, int64_t n, int64_t step, uint32_t* ranks, uint32_t* count, bool* ranked) {
+    *ranked = false;
+    HashedRanks hashed = HashedRanks::TooMany;
+    if (int32_t err = hashRanks<K>(values, n, step, ranks, count, &hashed)) return err;
+    if (hashed == HashedRanks::Unrankable) return 0;
+    if (hashed == HashedRanks::TooMany) {
+        if (!ranksKeepOrder(values, n, step, K)) return 0;
+        std::vector<double> distinct;
+        if (int32_t err = distinctKeys<K>(values, n, step, distinct)) return err;
+        if (int32_t err = boundRanks<K>(values, n, step, distinct, ranks)) return err;
+        *count = uint32_t(distinct.size());
     }
-    std::vector<double> distinct;
-    if (int32_t err = distinctKeys<K>(values, n, step, distinct)) return err;
-    auto ranks = rankBlock<uint32_t>(n);
-    if (!ranks) return ERR_NOMEM;
-    if (int32_t err = boundRanks<K>(values, n, step, distinct, ranks.get())) return err;
-    return heapSortRanks(ranks.get(), n, positions);
-}
-
-// The heapsort's order of the keys as records, found through their ranks.
-template <SortKeyKind K>
-int32_t heapOrderPositions(const double* values, int64_t n, int64_t step, SortKeyRecord* records) {
-    std::vector<uint32_t> positions;
-    try {
-        positions.resize(size_t(n) + 1);
-    } catch (const std::bad_alloc&) {
-        return ERR_NOMEM;
-    }
-    if (int32_t err = heapOrderOfRanks<K>(values, n, step, positions.data())) return err;
-    for (int64_t i = 0; i < n; i++) {
-        const int64_t at = positions[size_t(i) + 1];
-        records[i] = SortKeyRecord{values[at * step], 0, at};
-    }
+    *ranked = true;
     return 0;
 }
 
-// The heapsort of records by kind run on the keys' ranks: it makes the same comparisons, so it
-// leaves ties in the same order, touching a fraction of the memory and without a key class test
-// in each comparison.
-int32_t heapOrderByRanks(const double* values, int64_t n, int64_t step, SortKeyKind kind, SortKeyRecord* records) {
+int32_t keyRanksByKind(const double* values, int64_t n, int64_t step, SortKeyKind kind, uint32_t* ranks,
+                       uint32_t* count, bool* ranked) {
     switch (kind) {
-    case SortKeyKind::Numeric: return heapOrderPositions<SortKeyKind::Numeric>(values, n, step, records);
-    case SortKeyKind::Char8: return heapOrderPositions<SortKeyKind::Char8>(values, n, step, records);
-    case SortKeyKind::Char8Bytes: return heapOrderPositions<SortKeyKind::Char8Bytes>(values, n, step, records);
+    case SortKeyKind::Numeric: return keyRanks<SortKeyKind::Numeric>(values, n, step, ranks, count, ranked);
+    case SortKeyKind::Char8: return keyRanks<SortKeyKind::Char8>(values, n, step, ranks, count, ranked);
+    case SortKeyKind::Char8Bytes: return keyRanks<SortKeyKind::Char8Bytes>(values, n, step, ranks, count, ranked);
     }
     return 0;
+}
+
+// A block of n + 1 words of W whose first is on a line's boundary, so that the sift's fetch ahead
+// takes lines of its own; null without memory.
+template <typename W>
+W* wordBlock(SortHeapOrder& order, int64_t n) {
+    order.block.reset(valBlockAlloc(size_t(n + 1) * sizeof(W) + 64));
+    if (!order.block) return nullptr;
+    return reinterpret_cast<W*>((reinterpret_cast<uintptr_t>(order.block.get()) + 63) & ~uintptr_t(63));
+}
+
+// Narrow words from the ranks in ranks[1..n] (count of them), in place, where the rank and the
+// key's place among its rank's keys fit 32 bits; then rankStart and members say the positions.
+// false (ranks kept) where they do not fit or memory runs out.
+bool narrowWords(uint32_t* ranks, int64_t n, uint32_t count, SortHeapOrder& order) {
+    std::unique_ptr<uint32_t[]> start(new (std::nothrow) uint32_t[size_t(count) + 1]);
+    if (!start) return false;
+    std::fill(start.get(), start.get() + count + 1, 0u);
+    for (int64_t i = 1; i <= n; i++) ++start[ranks[i] + 1];
+    const uint32_t largest = *std::max_element(start.get() + 1, start.get() + count + 1);
+    const int rankBits = std::bit_width(count - 1), placeBits = std::bit_width(largest - 1);
+    if (rankBits + placeBits > 32 || placeBits >= 32) return false;
+    std::unique_ptr<uint32_t[]> members(new (std::nothrow) uint32_t[size_t(n)]);
+    if (!members) return false;
+    for (uint32_t r = 0; r < count; r++) start[r + 1] += start[r];
+    std::vector<uint32_t> filled;
+    try {
+        filled.assign(start.get(), start.get() + count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int64_t i = 1; i <= n; i++) {
+        const uint32_t r = ranks[i], at = filled[r]++;
+        members[at] = uint32_t(i - 1);
+        ranks[i] = r << placeBits | (at - start[r]);
+    }
+    order.narrow = ranks;
+    order.placeBits = placeBits;
+    order.rankStart = std::move(start);
+    order.members = std::move(members);
+    return true;
+}
+
+// The heapsort of the keys' ranks into order's words: it makes the heapsort's comparisons of the
+// records by kind, so it leaves ties in the same order, touching a fraction of the memory and
+// without a key class test in each comparison. *ranked false (order unset) where a key has no rank.
+int32_t heapOrderByRanks(const double* values, int64_t n, int64_t step, SortKeyKind kind, SortHeapOrder& order,
+                         bool* ranked) {
+    uint32_t* ranks = wordBlock<uint32_t>(order, n);
+    if (!ranks) return ERR_NOMEM;
+    uint32_t count = 0;
+    if (int32_t err = keyRanksByKind(values, n, step, kind, ranks, &count, ranked)) return err;
+    if (!*ranked) return 0;
+    if (n <= int64_t(UINT32_MAX) && narrowWords(ranks, n, count, order)) // a rank's count fits 32 bits
+        return heapStopped(heapSortPackedBottomUp(ranks, n, order.placeBits));
+    std::unique_ptr<void, void (*)(void*)> rankBlock(order.block.release(), std::free);
+    uint64_t* wide = wordBlock<uint64_t>(order, n);
+    if (!wide) return ERR_NOMEM;
+    for (int64_t i = 1; i <= n; i++) wide[i] = uint64_t(ranks[i]) << 32 | uint64_t(i - 1);
+    rankBlock.reset();
+    order.wide = wide;
+    return heapStopped(heapSortPackedBottomUp(wide, n, 32));
 }
 
 constexpr int64_t RANK_POSITIONS_MAX = int64_t(1) << 32; // positions held in the low half of a word
 
 } // namespace
 
-int32_t sortKeyRecordsHeapOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind,
-                                SortKeyRecord* records) {
+int32_t sortHeapOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind, SortHeapOrder& order) {
+    auto records = [&order](int64_t count) {
+        const size_t bytes = size_t(std::max<int64_t>(count, 1)) * sizeof(SortKeyRecord);
+        order.records.reset(static_cast<SortKeyRecord*>(std::malloc(bytes)));
+        return order.records.get();
+    };
     if (sortKeysMayHaveOneOrder(values, n, step, kind)) {
+        SortKeyRecord* r = records(n);
+        if (!r) return ERR_NOMEM;
         bool done = false;
-        if (int32_t err = sortKeyRecordsIfOneOrder(values, n, step, kind, records, &done)) return err;
+        if (int32_t err = sortKeyRecordsIfOneOrder(values, n, step, kind, r, &done)) return err;
         if (done) return 0;
+        order.records.reset();
     }
-    if (n > 1 && n <= RANK_POSITIONS_MAX && ranksKeepOrder(values, n, step, kind)) {
-        const int32_t err = heapOrderByRanks(values, n, step, kind, records);
-        if (err != ERR_NOMEM) return err;
+    if (n > 1 && n <= RANK_POSITIONS_MAX) {
+        bool ranked = false;
+        const int32_t err = heapOrderByRanks(values, n, step, kind, order, &ranked);
+        if (err && err != ERR_NOMEM) return err;
+        if (!err && ranked) return 0;
+        order = SortHeapOrder{};
     }
-    for (int64_t i = 0; i < n; i++) records[i] = SortKeyRecord{values[i * step], 0, i};
-    return heapSortByKind(records - 1, n, kind, recordKey);
+    SortKeyRecord* r = records(n);
+    if (!r) return ERR_NOMEM;
+    for (int64_t i = 0; i < n; i++) r[i] = SortKeyRecord{values[i * step], 0, i};
+    return heapSortByKind(r - 1, n, kind, recordKey);
 }
 
 int32_t sortRecordsInOrder(void* records, int64_t n, size_t width, SortComparator cmp) {
@@ -476,28 +553,32 @@ int32_t sortMatrixRows(Workspace* ws, ExecState* es, ValueCell* x, int64_t k, So
         if (!mode.character) return sortDoubles(d, rows);
         return sortRecordsInOrder(d, rows, 8, cmp);
     }
-    auto* r = static_cast<SortKeyRecord*>(std::malloc(size_t(rows) * sizeof(SortKeyRecord)));
-    if (!r) return ERR_NOMEM;
     const auto* src = static_cast<const double*>(x->data);
+    SortHeapOrder order;
     int32_t err = 0;
     if (mode.heap) {
-        err = sortKeyRecordsHeapOrder(src + k, rows, cols, kind, r);
+        err = sortHeapOrder(src + k, rows, cols, kind, order);
     } else {
+        order.records.reset(static_cast<SortKeyRecord*>(std::malloc(size_t(rows) * sizeof(SortKeyRecord))));
+        SortKeyRecord* r = order.records.get();
+        if (!r) return ERR_NOMEM;
         for (int64_t i = 0; i < rows; i++) r[i] = SortKeyRecord{src[i * cols + k], 0, i};
         err = mode.character ? sortRecordsInOrder(r, rows, sizeof(SortKeyRecord), cmp)
                              : parallelStopped(tbb_sort_struct(r, rows, 0, engStopPoll));
     }
-    auto* out = err ? nullptr : static_cast<double*>(std::malloc(size_t(x->size) * 8));
-    if (!out) {
-        std::free(r);
-        return err ? err : ERR_NOMEM;
-    }
+    if (err) return err;
+    auto* out = static_cast<double*>(valBlockAlloc(size_t(x->size) * 8));
+    if (!out) return ERR_NOMEM;
     const uint64_t plane = uint64_t(rows) * uint64_t(cols);
     const int planes = valIsComplex(x) ? 2 : 1;
-    for (int p = 0; p < planes; p++)
-        for (int64_t j = 0; j < rows; j++)
-            std::memcpy(out + p * plane + j * cols, src + p * plane + r[j].position * cols, size_t(cols) * 8);
-    std::free(r);
+    for (int p = 0; p < planes; p++) {
+        double* to = out + p * plane;
+        const double* from = src + p * plane;
+        if (order.narrow)
+            gatherRows(to, from, rows, cols, [&order](int64_t j) { return order.narrowPosition(j); });
+        else
+            gatherRows(to, from, rows, cols, [&order](int64_t j) { return order.position(j); });
+    }
     replaceBlock(x, out, x->size);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
+#include <memory>
 
 #include "base/heapsort.h" // SortComparator, heapSort, heapSortWithIndex
 #include "hashpool/sort.h" // SortKeyRecord, sortKeyClass, tbb_sort
@@ -97,7 +99,7 @@ int32_t sortHeap(Workspace* ws, ExecState* es, void* base, int64_t n, uint64_t s
 // 0 or ERR_USER_INTERRUPT.
 int32_t sortHeapKeys(double* d, int64_t n, SortKeyKind kind);
 // The heapsort's order of d[0..n-1] by kind, through the parallel sort when that order is provably
-// the same (sortKeyRecordsHeapOrder). 0, 30 or ERR_USER_INTERRUPT (d untouched).
+// the same (sortHeapOrder). 0, 30 or ERR_USER_INTERRUPT (d untouched).
 int32_t sortHeapKeysInPlace(double* d, int64_t n, SortKeyKind kind);
 // Whether n keys (values[i * step]) may have one order only, so that the parallel sort is worth
 // trying: numbers without a NaN nor both zeros, and no tie among a sample of the keys.
@@ -107,10 +109,32 @@ bool sortKeysMayHaveOneOrder(const double* values, int64_t n, int64_t step, Sort
 // 0 or ERR_USER_INTERRUPT.
 int32_t sortKeyRecordsIfOneOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind,
                                  SortKeyRecord* records, bool* done);
-// records[i] = {values[i * step], -, i} in the heapsort's order by kind: the parallel sort where
-// that order is provably the same, else the heapsort of the records. 0 or ERR_USER_INTERRUPT.
-int32_t sortKeyRecordsHeapOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind,
-                                SortKeyRecord* records);
+// The heapsort's order of n keys as their 0-based positions, in one of three forms: narrow words
+// (narrow[1..n], the rank above placeBits bits that number the key among its rank's keys; the
+// positions of rank r's keys ascending at members[rankStart[r]...]), wide words (wide[1..n], the
+// position in the low 32 bits), or records.
+struct SortHeapOrder {
+    std::unique_ptr<void, void (*)(void*)> block{nullptr, std::free}; // holds the words
+    uint32_t* narrow = nullptr;
+    uint64_t* wide = nullptr;
+    int placeBits = 0;
+    std::unique_ptr<uint32_t[]> rankStart, members;
+    std::unique_ptr<SortKeyRecord, void (*)(void*)> records{nullptr, std::free};
+
+    int64_t narrowPosition(int64_t j) const {
+        const uint32_t w = narrow[j + 1];
+        return members[rankStart[w >> placeBits] + (w & ((uint32_t(1) << placeBits) - 1))];
+    }
+    // The position of the j-th key in order (0-based j).
+    int64_t position(int64_t j) const {
+        if (narrow) return narrowPosition(j);
+        return wide ? int64_t(uint32_t(wide[j + 1])) : records.get()[j].position;
+    }
+};
+// The order of values[i * step] (0 <= i < n) that the heapsort of records by kind gives: the
+// parallel sort where that order is provably the same, else the heapsort of the keys' ranks, else
+// that of the records. 0, 30 or ERR_USER_INTERRUPT.
+int32_t sortHeapOrder(const double* values, int64_t n, int64_t step, SortKeyKind kind, SortHeapOrder& order);
 // The same on keys[1..n], moving positions[1..n] with them.
 int32_t sortHeapKeysWithIndex(double* keys, int64_t* positions, int64_t n, SortKeyKind kind);
 // Sorts n doubles in place in the numeric order with the parallel sort. 0 or ERR_USER_INTERRUPT.

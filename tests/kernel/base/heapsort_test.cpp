@@ -172,30 +172,32 @@ TEST(HeapSort, BottomUpSiftsMakeTheSameMovesAsTheSiftLoop) {
     // a last node with one child) and larger heaps: the bottom-up sort leaves every tied key's
     // position where the sift loop's comparisons put it.
     std::mt19937 gen(11);
-    auto check = [](const std::vector<uint32_t>& keys, const char* what) {
+    // Words of W: the key above keyShift bits, the position below (keys cut to what is left).
+    auto checkWords = []<typename W>(W, const std::vector<uint32_t>& keys, int keyShift, const char* what) {
         const int64_t n = int64_t(keys.size());
-        std::vector<uint32_t> wantKeys(size_t(n) + 1), gotKeys(size_t(n) + 1);
+        const W keyMask = W(W(-1) >> keyShift);
+        std::vector<W> wantKeys(size_t(n) + 1), words(size_t(n) + 1);
         std::vector<int64_t> wantPos(size_t(n) + 1);
-        std::vector<uint32_t> gotPos(size_t(n) + 1);
-        std::vector<uint16_t> narrow(size_t(n) + 1);
         for (int64_t i = 0; i < n; i++) {
-            wantKeys[size_t(i) + 1] = gotKeys[size_t(i) + 1] = keys[size_t(i)];
-            narrow[size_t(i) + 1] = uint16_t(keys[size_t(i)]);
-            wantPos[size_t(i) + 1] = gotPos[size_t(i) + 1] = uint32_t(i);
+            wantKeys[size_t(i) + 1] = W(keys[size_t(i)]) & keyMask;
+            wantPos[size_t(i) + 1] = i;
+            words[size_t(i) + 1] = W(wantKeys[size_t(i) + 1] << keyShift | W(i));
         }
-        std::vector<uint32_t> narrowPos = gotPos;
-        heapSortTypedWithIndex(wantKeys.data(), wantPos.data(), n,
-                               [](uint32_t a, uint32_t b) { return a < b ? -1 : (b < a ? 1 : 0); });
-        ASSERT_EQ(heapSortKeysBottomUp(gotKeys.data(), gotPos.data(), n), HEAPSORT_DONE);
-        ASSERT_EQ(heapSortKeysBottomUp(narrow.data(), narrowPos.data(), n), HEAPSORT_DONE);
+        auto threeWay = [](W a, W b) { return a < b ? -1 : (b < a ? 1 : 0); };
+        heapSortTypedWithIndex(wantKeys.data(), wantPos.data(), n, threeWay);
+        ASSERT_EQ(heapSortPackedBottomUp(words.data(), n, keyShift), HEAPSORT_DONE);
         for (int64_t i = 1; i <= n; i++) {
-            ASSERT_EQ(gotKeys[size_t(i)], wantKeys[size_t(i)]) << what << " n=" << n << " i=" << i;
-            ASSERT_EQ(int64_t(gotPos[size_t(i)]), wantPos[size_t(i)]) << what << " n=" << n << " i=" << i;
-            ASSERT_EQ(int64_t(narrowPos[size_t(i)]), wantPos[size_t(i)]) << what << " n=" << n << " i=" << i;
+            ASSERT_EQ(W(words[size_t(i)] >> keyShift), wantKeys[size_t(i)]) << what << " n=" << n << " i=" << i;
+            ASSERT_EQ(int64_t(words[size_t(i)] & ((W(1) << keyShift) - 1)), wantPos[size_t(i)])
+                << what << " n=" << n << " i=" << i;
         }
     };
+    auto check = [&](const std::vector<uint32_t>& keys, const char* what) {
+        checkWords(uint64_t(0), keys, 32, what);
+        checkWords(uint32_t(0), keys, 18, what); // 14-bit keys
+    };
     for (int64_t n = 0; n <= 300; n++)
-        for (uint32_t distinct : {1u, 3u, 40u, 60000u}) {
+        for (uint32_t distinct : {1u, 3u, 40u, 60000u, 4000000000u}) {
             std::vector<uint32_t> keys(static_cast<size_t>(n));
             for (auto& k : keys) k = uint32_t(gen() % distinct);
             check(keys, "random");

@@ -273,6 +273,11 @@ TEST(SortLayer, HeapOrderRecordsAreTheHeapsortsForEveryKind) {
     for (int i = 0; i < 140000; i++) manyPatterns.push_back(double(i % 70000) - 35000.5);
     for (int i = 0; i < 100; i++) manyPatterns.push_back(i % 2 ? 0.0 : -0.0);
     std::shuffle(manyPatterns.begin(), manyPatterns.end(), gen);
+    // ranks and a rank's count too wide to share 32 bits: 140000 ranks, 70001 keys of one
+    std::vector<double> wideRanks;
+    for (int i = 0; i < 140000; i++) wideRanks.push_back(double(i) * 0.25);
+    for (int i = 0; i < 70000; i++) wideRanks.push_back(7.0);
+    std::shuffle(wideRanks.begin(), wideRanks.end(), gen);
     const std::vector<double> tailTexts = {ta, text8("b"), tb, text8("a"), text8("c")};
     const std::vector<double> missingTexts = {text8("b"), kMissing, text8("a"), kMissing, text8("c")};
     struct Case {
@@ -284,6 +289,7 @@ TEST(SortLayer, HeapOrderRecordsAreTheHeapsortsForEveryKind) {
         {SortKeyKind::Numeric, referenceNumeric, &tiedNumbers},
         {SortKeyKind::Numeric, referenceNumeric, &nanNumbers},
         {SortKeyKind::Numeric, referenceNumeric, &manyPatterns},
+        {SortKeyKind::Numeric, referenceNumeric, &wideRanks},
         {SortKeyKind::Char8, referenceText8, &distinctTexts},
         {SortKeyKind::Char8, referenceText8, &tailTexts},
         {SortKeyKind::Char8Bytes, referenceBytes, &tailTexts},
@@ -297,12 +303,12 @@ TEST(SortLayer, HeapOrderRecordsAreTheHeapsortsForEveryKind) {
         std::vector<int64_t> wantPos(size_t(n) + 1);
         for (int64_t i = 0; i < n; i++) want[size_t(i) + 1] = keys[size_t(i)], wantPos[size_t(i) + 1] = i;
         heapSortWithIndex(want.data(), wantPos.data(), n, c.reference);
-        std::vector<SortKeyRecord> got(static_cast<size_t>(n));
-        ASSERT_EQ(sortKeyRecordsHeapOrder(keys.data(), n, 1, c.kind, got.data()), 0);
+        SortHeapOrder got;
+        ASSERT_EQ(sortHeapOrder(keys.data(), n, 1, c.kind, got), 0);
         std::vector<double> inPlace = keys;
         ASSERT_EQ(sortHeapKeysInPlace(inPlace.data(), n, c.kind), 0);
         for (int64_t i = 0; i < n; i++) {
-            EXPECT_EQ(got[size_t(i)].position, wantPos[size_t(i) + 1]) << int(c.kind) << " n=" << n << " i=" << i;
+            EXPECT_EQ(got.position(i), wantPos[size_t(i) + 1]) << int(c.kind) << " n=" << n << " i=" << i;
             EXPECT_EQ(std::bit_cast<uint64_t>(inPlace[size_t(i)]), std::bit_cast<uint64_t>(want[size_t(i) + 1]));
         }
     }
