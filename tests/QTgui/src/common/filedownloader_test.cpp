@@ -177,9 +177,15 @@ TEST(FileDownloader, TheRequestWaitsForTheNameAndAnAbortDuringTheLookupEndsItAtO
     lookupsAsked = 0;
     const HostLookup previous = setHostLookup(&heldLookup);
     auto* held = new FileDownloader(QUrl(byName));
-    const Outcome aborted = runDownload(held, [](FileDownloader* d) {
+    QTimer asked; // the abort comes once the lookup's thread has asked the name server
+    QObject::connect(&asked, &QTimer::timeout, [&asked] {
+        if (lookupsAsked.load() == 0) return;
+        asked.stop();
+        FileDownloader::abortAll();
+    });
+    const Outcome aborted = runDownload(held, [&asked](FileDownloader* d) {
         d->get();
-        QTimer::singleShot(50, [] { FileDownloader::abortAll(); });
+        asked.start(5);
     });
     EXPECT_EQ(aborted.finished, 1);
     EXPECT_EQ(aborted.error, QNetworkReply::OperationCanceledError);
