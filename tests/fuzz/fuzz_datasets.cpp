@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "complisting.h"
+#include "fuzzrun.h"
 
 namespace {
 
@@ -35,17 +36,10 @@ void writeFile(const std::string& path, const uint8_t* p, size_t n) {
     }
 }
 
-// One session for every input: each program closes what it opened. Freed at exit, with the
-// workspace's files in the temporary folder.
-CompSession& session() {
-    static CompSession s;
-    return s;
-}
-
+// Each program is compiled once (its file's path is the same for every input) and closes what it
+// opened.
 void runProgram(const std::string& text) {
-    CompSession& s = session();
-    s.resetProgram();
-    if (s.compileText(text.c_str()) == 0 && s.cp->code) s.run();
+    if (CompSession* s = fuzzCompiledOnce(text)) s->run();
 }
 
 } // namespace

@@ -20,6 +20,7 @@ namespace {
 struct FileCase {
     const char* extension; // the file's own, which some readers go by
     const char* program;   // with F for the file's path
+    bool readOnly = false; // compiled once and run for every input: it changes nothing but its variables
 };
 
 const FileCase cases[] = {
@@ -30,15 +31,15 @@ const FileCase cases[] = {
     {".oxa", "call oxapack(F);"},
     {".oxa", "vz = 3; call oxasave(F, \"vz\", 0, 1, 0);"},
     {".oxa", "call oxaload(F, 1, 0, 1, 0, 0, 1);"},
-    {".bin", "x = getf(F, 0); y = getf(F, 1);"},
+    {".bin", "x = getf(F, 0); y = getf(F, 1);", true},
     {".txt", "f = fopen(F, \"rb\"); x = fgetsa(f, 100); call fclose(f);"},
     {".txt", "f = fopen(F, \"rb\"); x = fgetsat(f, 100); y = fgets(f, 10); z = fgetst(f, 10); call fclose(f);"},
-    {".dta", "x = loadd(F);"},
-    {".sav", "x = loadd(F);"},
-    {".xpt", "x = loadd(F);"},
-    {".sas7bdat", "x = loadd(F);"},
-    {".h5", "x = h5read(F, \"/x\");"},
-    {".h5", "x = h5read(F, \"/g1/g2/x\", 2|2, 3|2);"},
+    {".dta", "x = loadd(F);", true},
+    {".sav", "x = loadd(F);", true},
+    {".xpt", "x = loadd(F);", true},
+    {".sas7bdat", "x = loadd(F);", true},
+    {".h5", "x = h5read(F, \"/x\");", true},
+    {".h5", "x = h5read(F, \"/g1/g2/x\", 2|2, 3|2);", true},
 };
 constexpr size_t CASE_COUNT = sizeof cases / sizeof cases[0];
 
@@ -63,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
-    {
+    if (c.readOnly) {
+        CompileOutput quiet;
+        if (CompSession* s = fuzzCompiledOnce(programFor(c, path))) fuzzRun(*s);
+    } else {
         CompSession s;
         CompileOutput quiet;
         if (s.compileText(programFor(c, path).c_str()) == 0) fuzzRun(s);

@@ -3,6 +3,7 @@
 #include "fuzzrun.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <unordered_set>
 
@@ -63,4 +64,14 @@ void fuzzRun(CompSession& s) {
     freedBlockSetDestroy(&freed);
     free(state->loopStack); // the run's loop stack, as the run starter releases it
     engThreadSlots() = saved;
+}
+
+CompSession* fuzzCompiledOnce(const std::string& program) {
+    static std::map<std::string, std::unique_ptr<CompSession>> compiled; // null: does not compile
+    auto [at, added] = compiled.try_emplace(program);
+    if (added) {
+        auto s = std::make_unique<CompSession>();
+        if (s->compileText(program.c_str()) == 0 && s->cp->code) at->second = std::move(s);
+    }
+    return at->second.get();
 }

@@ -16,3 +16,9 @@ bool fuzzRunnable(const std::vector<std::string>& listing, const std::vector<std
 
 // Runs the session's program through the executor; what it prints goes nowhere.
 void fuzzRun(CompSession& s);
+
+// A session that holds the program compiled: compiled at its first use and kept, so that a target
+// whose program text is the same for many inputs (its file's path is the same throughout) compiles
+// it once; null when it does not compile. Only for programs that leave nothing but their own
+// variables to the next input.
+CompSession* fuzzCompiledOnce(const std::string& program);

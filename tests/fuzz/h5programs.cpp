@@ -1,9 +1,8 @@
 // The HDF5 fuzz targets' programs.
 #include "h5programs.h"
 
-#include <memory>
-
 #include "complisting.h"
+#include "fuzzrun.h"
 
 namespace {
 
@@ -33,15 +32,7 @@ std::string fuzzH5Program(uint8_t selector, const std::string& path) {
 }
 
 CompSession* fuzzH5Compiled(uint8_t selector, const std::string& path) {
-    static std::unique_ptr<CompSession> sessions[PROGRAM_COUNT];
-    static bool failed[PROGRAM_COUNT] = {};
-    const size_t k = selector % PROGRAM_COUNT;
-    if (!sessions[k] && !failed[k]) {
-        auto s = std::make_unique<CompSession>();
-        if (s->compileText(fuzzH5Program(selector, path).c_str()) == 0 && s->cp->code) sessions[k] = std::move(s);
-        else failed[k] = true;
-    }
-    return sessions[k].get();
+    return fuzzCompiledOnce(fuzzH5Program(selector, path));
 }
 
 // A file (or a reader) may claim a set of any size, and reading it whole allocates what it claims,
