@@ -2,8 +2,11 @@
 # Runs every fuzz target with libFuzzer for SECONDS (default 60) in parallel, each on a copy of
 # its corpus, in a clang build of its own (build-fuzz/, or $ORVEX_FUZZ_BUILD_DIR).
 # Usage: tests/fuzz/run.sh [SECONDS] [target...]   Findings land in build-fuzz/findings/<target>/.
+#        tests/fuzz/run.sh --build [target...]      makes the targets and runs none.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+BUILD_ONLY=0
+if [ "${1:-}" = --build ]; then BUILD_ONLY=1; fi
 SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
@@ -23,6 +26,7 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
 fi
 JOBS=${ORVEX_JOBS:-8} # the machine is shared
 cmake --build "$BUILD_DIR" --parallel "$JOBS" --target "${TARGETS[@]/#/fuzz_}" >&2
+[ "$BUILD_ONLY" -eq 0 ] || exit 0
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
