@@ -3,9 +3,15 @@
 #include "h5child.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <hdf5.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -59,6 +65,38 @@ void gatherCounters() {
     for (size_t i = 0; i < counterBytes; ++i) shared[i] = std::max(shared[i], __start___sancov_cntrs[i]);
 }
 
+#ifdef H5CHILD_SANITIZED
+// No process starts in a reader (threads do): the sanitizers' symbolizer cannot, so a death's
+// report names each frame by module and offset and this process symbolizes it
+// (fuzzH5SymbolizedReport) with its own symbolizer, started once. One started in every dying
+// reader took most of a forged file's run.
+void forbidProcesses() {
+    static sock_filter filter[] = {
+        /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        /* 2 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        /* 3 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        /* 4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 2),
+        /* 5 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])), // the flags' low word
+        /* 6 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD | CLONE_VM, 5, 6), // a thread: 12, else 13
+        /* 7 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 6, 0),            // 14: the C library then uses clone
+        /* 8 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fork, 4, 0),
+        /* 9 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_vfork, 3, 0),
+        /* 10 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_execve, 4, 0),
+        /* 11 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_execveat, 3, 0),
+        /* 12 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        /* 13 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EAGAIN & SECCOMP_RET_DATA)),
+        /* 14 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        /* 15 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA)),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    // A write to a symbolizer's pipe must fail, not end the reader midway through its report.
+    signal(SIGPIPE, SIG_IGN);
+    // Without the filter the reader symbolizes its own report: slower, judged the same.
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0) prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
+}
+#endif
+
 // The reader's run in the child: its report to a file of its own in childFolder, its coverage
 // to the shared counters at its end or death.
 int childMain(int argc, char** argv) {
@@ -69,6 +107,7 @@ int childMain(int argc, char** argv) {
 #ifdef H5CHILD_SANITIZED
     // Not the fuzzer's own death callback, which would save the input as the target's crash.
     __sanitizer_set_death_callback(counterBytes ? gatherCounters : nullptr);
+    forbidProcesses();
 #endif
     const int rc = h5readMain(argc, argv);
     if (counterBytes) gatherCounters();
@@ -85,11 +124,23 @@ void reportTotal() {
 // runtime, the C and C++ libraries, inlined system headers).
 enum class Frame { Library, Ours, Neither };
 
+// An unsymbolized frame's module: "#3 0x7f12 (/path/module+0x1a2b)" names /path/module.
+std::string unsymbolizedModule(const std::string& line) {
+    const size_t open = line.find(" (");
+    const size_t plus = line.rfind("+0x");
+    if (open == std::string::npos || plus == std::string::npos || plus < open || line.find(" in ") != std::string::npos)
+        return {};
+    return line.substr(open + 2, plus - open - 2);
+}
+
 Frame frameOf(const std::string& line) {
     for (const char* lib : {"libhdf5", "/libsz.so", "/libaec.so", "/libz.so"})
         if (line.find(lib) != std::string::npos) return Frame::Library;
     if (line.find("compiler-rt") != std::string::npos || line.find("libsanitizer") != std::string::npos)
         return Frame::Neither;
+    // A frame of one of our modules that could not be symbolized is ours.
+    const std::string module = unsymbolizedModule(line);
+    if (!module.empty()) return module.rfind("/usr/", 0) == 0 || module.rfind("/lib", 0) == 0 ? Frame::Neither : Frame::Ours;
     // Our frames carry their C++ source; system headers and C sources (the C library) are neither.
     for (const char* ext : {".cpp:", ".h:", ".inc:"}) {
         const size_t at = line.find(ext);
@@ -119,6 +170,45 @@ bool isFrame(const std::string& line) {
 }
 
 } // namespace
+
+std::string fuzzH5SymbolizedReport(const std::string& report) {
+#ifdef H5CHILD_SANITIZED
+    std::istringstream in(report);
+    std::ostringstream out;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string module = isFrame(line) ? unsymbolizedModule(line) : std::string();
+        const size_t at = line.find(" 0x");
+        const size_t plus = line.rfind("+0x");
+        Dl_info info{};
+        if (module.empty() || at == std::string::npos) {
+            out << line << '\n';
+            continue;
+        }
+        const uintptr_t pc = std::strtoull(line.c_str() + at + 1, nullptr, 16);
+        const uintptr_t offset = std::strtoull(line.c_str() + plus + 1, nullptr, 16);
+        // The readers are forks of this process: a module mapped here at the same address is
+        // the same file. The main program's name from dladdr is the one it was started by.
+        const char* base = std::strrchr(module.c_str(), '/');
+        const bool here = dladdr(reinterpret_cast<void*>(pc), &info) && info.dli_fname &&
+                          reinterpret_cast<uintptr_t>(info.dli_fbase) + offset == pc &&
+                          (module == info.dli_fname || (base && std::strrchr(info.dli_fname, '/') &&
+                                                        std::strcmp(base, std::strrchr(info.dli_fname, '/')) == 0));
+        char frames[4096] = {};
+        // The report's addresses are the instructions themselves; the call adds back the byte it takes off.
+        if (here) __sanitizer_symbolize_pc(reinterpret_cast<void*>(pc + 1), "%F %L", frames, sizeof frames);
+        if (!frames[0]) {
+            out << line << '\n';
+            continue;
+        }
+        const std::string head = line.substr(0, at) + line.substr(at, line.find(' ', at + 1) - at);
+        for (const char* f = frames; *f; f += std::strlen(f) + 1) out << head << ' ' << f << '\n';
+    }
+    return out.str();
+#else
+    return report;
+#endif
+}
 
 bool fuzzH5CrashIsLibrarys(const std::string& report, std::string* where) {
     if (report.find("runtime error:") != std::string::npos) return false;
@@ -346,8 +436,9 @@ void fuzzH5ChildrenCheck() {
         // that ended well, wrote a warning only (an allocation refused) or was stopped mid-report.
         if (report.find("SUMMARY: ") == std::string::npos) continue;
         std::string where;
-        if (!fuzzH5CrashIsLibrarys(report, &where)) {
-            std::fprintf(stderr, "fuzz: an HDF5 reader died in our code:\n%s", report.c_str());
+        const std::string symbolized = fuzzH5SymbolizedReport(report);
+        if (!fuzzH5CrashIsLibrarys(symbolized, &where)) {
+            std::fprintf(stderr, "fuzz: an HDF5 reader died in our code:\n%s", symbolized.c_str());
             std::abort();
         }
         if (libraryCrashes++ < 10)

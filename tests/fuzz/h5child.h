@@ -24,3 +24,8 @@ void fuzzH5ChildrenCheck();
 // library's function where it died. A report of no such frame, or of undefined behaviour (only
 // our code is instrumented for it), is ours.
 bool fuzzH5CrashIsLibrarys(const std::string& report, std::string* where);
+
+// A reader's report with each frame that its reader left unsymbolized ("#2 0x7f12 (module+0x1a)")
+// symbolized by this process, where the module lies here at the same address; in a build
+// without the sanitizers, the report as it is.
+std::string fuzzH5SymbolizedReport(const std::string& report);

@@ -1,8 +1,10 @@
 // The judgement of an HDF5 reader child's death: the library's (skipped) or ours (a crash of
 // the fuzz target). The reports are shaped as the address sanitizer, undefined-behaviour
 // sanitizer and libFuzzer print them in the fuzz build.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "h5child.h"
@@ -64,6 +66,11 @@ TEST(H5ChildDeath, TheLibrarysAreToldFromOurs) {
         {"undefined behaviour (only our code is instrumented for it)",
          "/src/connectors/h5read/h5read.cpp:300:7: runtime error: signed integer overflow\n" + frame(0, std::string("H5Aread ") + LIB),
          false, nullptr},
+        {"a segmentation fault in our code under the library's call, unsymbolized",
+         "==1==ERROR: AddressSanitizer: SEGV on unknown address 0x000000000010\n"
+         "    #0 0x7f2 (/work/build-fuzz/kernel/liborvex_kernel.so+0x4d2)\n"
+         "    #1 0x7f1 (/lib/x86_64-linux-gnu/libhdf5_serial.so.103+0x99)\n",
+         false, nullptr},
         {"a report without a frame of either", "==1==ERROR: AddressSanitizer: SEGV\n" + frame(0, "abort stdlib/abort.c:79:7"), false, nullptr},
     };
     for (const Case& c : cases) {
@@ -73,4 +80,43 @@ TEST(H5ChildDeath, TheLibrarysAreToldFromOurs) {
             EXPECT_EQ(where, c.where) << c.what;
         }
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SANITIZED_BUILD 1
+#endif
+#endif
+
+namespace {
+
+__attribute__((noinline)) int markedFunction(int x) { return x * 3 + 1; }
+
+} // namespace
+
+// A reader's report names its frames by module and offset; the target symbolizes them.
+TEST(H5ChildDeath, UnsymbolizedFramesOfOurCodeAreSymbolizedHere) {
+    volatile int keep = markedFunction(2);
+    (void)keep;
+    const void* pc = reinterpret_cast<const void*>(&markedFunction);
+    Dl_info info{};
+    ASSERT_NE(dladdr(pc, &info), 0);
+    char frame[512];
+    std::snprintf(frame, sizeof frame, "    #0 %p (%s+0x%zx)\n", pc, info.dli_fname,
+                  size_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(info.dli_fbase)));
+    const std::string report = std::string("==1==ERROR: AddressSanitizer: SEGV on unknown address 0x10\n") + frame +
+                               "    #1 0x7f1 (/lib/x86_64-linux-gnu/libhdf5_serial.so.103+0x99)\n"
+                               "SUMMARY: AddressSanitizer: SEGV\n";
+    const std::string symbolized = fuzzH5SymbolizedReport(report);
+    std::string where;
+    EXPECT_FALSE(fuzzH5CrashIsLibrarys(symbolized, &where)) << symbolized;
+#ifdef SANITIZED_BUILD
+    EXPECT_NE(symbolized.find("h5child_test.cpp:"), std::string::npos) << symbolized;
+    EXPECT_NE(symbolized.find("markedFunction"), std::string::npos) << symbolized;
+#else
+    EXPECT_EQ(symbolized, report);
+#endif
+    EXPECT_NE(symbolized.find("libhdf5_serial.so.103+0x99"), std::string::npos) << symbolized;
 }
