@@ -10,7 +10,7 @@ PACKAGES=(
   libsuperlu-dev libarpack2-dev libsuitesparse-dev
   libtbb-dev libre2-dev nlohmann-json3-dev libhdf5-dev
   libcurl4-openssl-dev libreadstat-dev libdsfmt-dev libicu-dev
-  hdf5-tools strace electric-fence
+  hdf5-tools strace electric-fence procps
   locales
   fonts-dejavu-core
   qtbase5-dev libqt5svg5-dev libqt5charts5-dev libqt5datavisualization5-dev qt5-image-formats-plugins
