@@ -64,12 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
+    CompileOutput quiet;
     if (c.readOnly) {
-        CompileOutput quiet;
         if (CompSession* s = fuzzCompiledOnce(programFor(c, path))) fuzzRun(*s);
     } else {
         CompSession s;
-        CompileOutput quiet;
         if (s.compileText(programFor(c, path).c_str()) == 0) fuzzRun(s);
     }
     std::remove(path.c_str());

@@ -187,13 +187,10 @@ std::string fuzzH5SymbolizedReport(const std::string& report) {
         }
         const uintptr_t pc = std::strtoull(line.c_str() + at + 1, nullptr, 16);
         const uintptr_t offset = std::strtoull(line.c_str() + plus + 1, nullptr, 16);
-        // The readers are forks of this process: a module mapped here at the same address is
-        // the same file. The main program's name from dladdr is the one it was started by.
-        const char* base = std::strrchr(module.c_str(), '/');
-        const bool here = dladdr(reinterpret_cast<void*>(pc), &info) && info.dli_fname &&
-                          reinterpret_cast<uintptr_t>(info.dli_fbase) + offset == pc &&
-                          (module == info.dli_fname || (base && std::strrchr(info.dli_fname, '/') &&
-                                                        std::strcmp(base, std::strrchr(info.dli_fname, '/')) == 0));
+        // The readers are forks of this process: a module that starts here where the frame's
+        // module starts there is the same file.
+        const bool here = dladdr(reinterpret_cast<void*>(pc), &info) &&
+                          reinterpret_cast<uintptr_t>(info.dli_fbase) + offset == pc;
         char frames[4096] = {};
         // The report's addresses are the instructions themselves; the call adds back the byte it takes off.
         if (here) __sanitizer_symbolize_pc(reinterpret_cast<void*>(pc + 1), "%F %L", frames, sizeof frames);
