@@ -710,15 +710,16 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
     b->count = last - first + 1;
     b->texts.clear();
     b->numbers.clear();
-    // A Stata file's row count fits in it (readInfo): its block is made whole at once, not grown.
-    if (info.format == Format::Dta && b->count > 0 && b->width > 0 && !b->room(size_t(b->count) * size_t(b->width) - 1)) {
-        info.errors.push_back("Out of memory reading '" + path + "'");
-        return false;
-    }
     // The rows of a Stata file whose layout is known are read from it straight; others by the library.
     readstat_error_t e = READSTAT_OK;
     DtaRows dta;
     if (info.format == Format::Dta && dta.open(path, encoding) && dta.layout().fields.size() == nvars) {
+        // Its rows were checked to fit in the file (each cell at least a byte of it): the block is
+        // made whole at once, not grown. Releases that are not checked are grown as rows arrive.
+        if (b->count > 0 && b->width > 0 && !b->room(size_t(b->count) * size_t(b->width) - 1)) {
+            info.errors.push_back("Out of memory reading '" + path + "'");
+            return false;
+        }
         e = readDtaBlock(dta, b);
     } else {
         readstat_parser_t* p = newParser(encoding, &info.errors);

@@ -427,6 +427,29 @@ int libraryValue(int, readstat_variable_t* v, readstat_value_t value, void* ctx)
 
 int anyVariable(int, readstat_variable_t*, const char*, void*) { return READSTAT_HANDLER_OK; }
 
+// Releases before 113 are read by the library, their row count unchecked before the read: one
+// that claims billions of rows fails as the library's short read, never as a block the size of
+// the claim asked for (out of memory, or the machine's memory taken).
+TEST(RsBridge, OverstatedRowCountsOfOldStataReleasesAreShortReads) {
+    fixture("people.dta");
+    for (int release : {105, 110}) {
+        const std::string path = fixtureDir + "/claims" + std::to_string(release) + ".dta";
+        ASSERT_TRUE(writeEdges(path, release)) << release;
+        for (uint32_t claim : {7u, 2000000000u}) {
+            FILE* f = std::fopen(path.c_str(), "r+b");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(std::fseek(f, 6, SEEK_SET), 0); // the row count, in the writer's byte order
+            ASSERT_EQ(std::fwrite(&claim, sizeof claim, 1, f), 1u);
+            ASSERT_EQ(std::fclose(f), 0);
+            DataEx d;
+            EXPECT_NE(d.run(path, nullptr, {}, {}), 0) << release << " " << claim;
+            ASSERT_EQ(d.nm, 1) << release << " " << claim;
+            EXPECT_NE(texts(d.msgs, 1)[0].find("Unable to read from file"), std::string::npos) << texts(d.msgs, 1)[0];
+            EXPECT_EQ(d.data, nullptr);
+        }
+    }
+}
+
 // The rows of releases 113-119 are read from the file straight, not by the library: every number
 // and missing code is the library's, and every string its text with the blanks after it that
 // the library drops.
