@@ -3,6 +3,7 @@
 # its corpus, in a clang build of its own (build-fuzz/, or $ORVEX_FUZZ_BUILD_DIR).
 # Usage: tests/fuzz/run.sh [SECONDS] [target...]   Findings land in build-fuzz/findings/<target>/.
 #        tests/fuzz/run.sh --build [target...]      makes the targets and runs none.
+# ORVEX_FUZZ_SEED=N starts every target's mutations from seed N instead of a random one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_ONLY=0
@@ -55,11 +56,12 @@ for t in "${TARGETS[@]}"; do
   mkdir -p "$work/corpus" "$work/tmp"
   cp -n tests/fuzz/corpus/"$t"/* "$work/corpus/" 2>/dev/null || true
   # Each target keeps its files (the configuration target writes one) in a folder of its own.
-  dict=()
-  [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="$PWD/tests/fuzz/$t.dict")
+  opts=()
+  [ -f "tests/fuzz/$t.dict" ] && opts=(-dict="$PWD/tests/fuzz/$t.dict")
+  [ -z "${ORVEX_FUZZ_SEED:-}" ] || opts+=(-seed="$ORVEX_FUZZ_SEED")
   ( cd "$work" && export ASAN_OPTIONS="$ASAN_OPTIONS$(full_stacks "$t")" && TMPDIR="$PWD/tmp" timeout --foreground $((SECONDS_EACH + 120)) "../../tests/fuzz/fuzz_$t" \
       -max_total_time="$SECONDS_EACH" -timeout="$(input_limit "$t")" \
-      -rss_limit_mb=4096 -max_len=131072 -print_final_stats=1 "${dict[@]}" corpus >"fuzz.log" 2>&1 ) &
+      -rss_limit_mb=4096 -max_len=131072 -print_final_stats=1 "${opts[@]}" corpus >"fuzz.log" 2>&1 ) &
   pids+=($!)
 done
 status=0
