@@ -406,6 +406,9 @@ void ChartsManager::addCurve(const qwtGraph& graph, const qwtCurve& curve, int e
         return;
     }
     const int category = GraphicsUtil::graphCategory(curve.graphType);
+    // a polar chart takes lines, points and areas only (Qt refuses, and leaves unowned, any other
+    // series): its bars and boxes are left out, as its reference lines are
+    if (polar_ && (category == GraphicsUtil::Box || (category == GraphicsUtil::Bar && !isHistogram(curve)))) return;
     switch (category) {
     case GraphicsUtil::Bar: addBarCurve(curve, entry); break;
     case GraphicsUtil::Box: addBoxCurve(curve, entry); break;

@@ -97,6 +97,17 @@ TEST(ChartsManagerTest, LabelsDatesSecondAxesAndPolarCurvesGetTheirAxes) {
     EXPECT_EQ(polar.axes(QPolarChart::PolarOrientationAngular).size(), 1);
 }
 
+// Bars and boxes have no place in a polar chart: they make no series (Qt would refuse one and
+// leave it unowned) and count as none of its graphs.
+TEST(ChartsManagerTest, APolarChartLeavesOutBarsAndBoxes) {
+    OVPolarChart polar;
+    GraphPtr g = fixtureGraph({6, 2, 1});
+    polar.manager()->loadGraph(g.get());
+    EXPECT_EQ(seriesTypes(polar), QList<QAbstractSeries::SeriesType>({QAbstractSeries::SeriesTypeLine}));
+    EXPECT_EQ(polar.manager()->graphCount(-1), 1);
+    EXPECT_EQ(polar.manager()->graphCount(2), 0);
+}
+
 TEST(ChartsManagerTest, StringLabelsBecomeCategoriesReadWithinTheData) {
     OVChart chart;
     GraphPtr g = fixtureGraph({8});
