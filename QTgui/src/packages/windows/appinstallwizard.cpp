@@ -82,12 +82,12 @@ AppInstallWizardPage* AppInstallWizard::buildInstallingPage()
     page->setTitle(tr("Installing..."));
     page->setPixmap(WatermarkPixmap, QPixmap(QLatin1String(kIcon)));
     page->setPixmap(LogoPixmap, QPixmap(QLatin1String(kIcon)));
-    statusEdit_ = new QLineEdit;
-    statusEdit_->setReadOnly(true);
-    statusEdit_->setCursor(Qt::ArrowCursor);
-    statusEdit_->setStyleSheet(QStringLiteral("background-color: transparent; border: none"));
+    statusEdit_ = new QLabel;
+    statusEdit_->setWordWrap(true); // a reason names a path: shown whole, not cut at the page's edge
+    statusEdit_->setTextFormat(Qt::PlainText);
+    statusEdit_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     (new QVBoxLayout(page))->addWidget(statusEdit_);
-    page->registerField(QStringLiteral("status"), statusEdit_);
+    page->registerField(QStringLiteral("status"), statusEdit_, "text");
     return page;
 }
 
@@ -109,14 +109,14 @@ void AppInstallWizard::installApplication(int id)
         return;
     const QStringList archives = field(QStringLiteral("file")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QString status = QStringLiteral("status");
-    bool failed = false;
+    QStringList errors; // each reason, named again on the last page
     {
         installDirectOutputCallbacks hooks(false);
         orvexpkg::Manager manager;
         connect(&manager, &orvexpkg::Manager::error, this, [&](const QString& text) {
             wizardWriteError(QStringLiteral("orvexpkg [error]: %1\n").arg(text));
             setField(status, tr("Error: %1").arg(text));
-            failed = true;
+            errors << text;
         });
         connect(&manager, &orvexpkg::Manager::warning, this, [&](const QString& text) {
             wizardWriteError(QStringLiteral("orvexpkg [warning]: %1\n").arg(text));
@@ -128,7 +128,9 @@ void AppInstallWizard::installApplication(int id)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
         manager.installPackages(archives);
-        setField(status, failed ? tr("An error occurred while installing the application(s).")
+        const bool failed = !errors.isEmpty();
+        setField(status, failed ? tr("An error occurred while installing the application(s): %1")
+                                      .arg(errors.join(QLatin1Char(' ')))
                                 : tr("All applications were successfully extracted. Building libraries..."));
         OVLibUtil::instance()->reloadPaths();
         if (!failed)

@@ -6,6 +6,7 @@
 #include <QWizard>
 #include <QWizardPage>
 
+class QLabel;
 class QLineEdit;
 
 class AppInstallWizardPage : public QWizardPage
@@ -25,7 +26,7 @@ public:
     explicit AppInstallWizard(QWidget* parent = nullptr);
 
     QLineEdit* fileEdit() const { return fileEdit_; }
-    QLineEdit* statusEdit() const { return statusEdit_; }
+    QLabel* statusEdit() const { return statusEdit_; }
 
 public slots:
     void selectApplicationZip();
@@ -37,7 +38,7 @@ private:
     AppInstallWizardPage* buildInstallingPage();
 
     QLineEdit* fileEdit_ = nullptr;
-    QLineEdit* statusEdit_ = nullptr;
+    QLabel* statusEdit_ = nullptr;
 };
 
 // Runs the wizard modally (the main window opens it only while no program runs); true when accepted.

@@ -90,12 +90,26 @@ TEST_F(Wizard, ABrokenArchiveFirstStillInstallsTheSecond)
     AppInstallWizard wizard;
     wizard.show();
     install(wizard, {broken, good});
-    EXPECT_EQ(wizard.statusEdit()->text(), "An error occurred while installing the application(s).");
+    EXPECT_TRUE(wizard.statusEdit()->text().startsWith("An error occurred while installing the application(s): "))
+        << wizard.statusEdit()->text().toStdString();
+    EXPECT_TRUE(wizard.statusEdit()->text().contains("app_broken_1.0.zip")) << wizard.statusEdit()->text().toStdString();
     EXPECT_EQ(wizard.currentPage()->title(), "Complete");
     EXPECT_TRUE(output().contains("orvexpkg [error]: ")) << output().toStdString();
     EXPECT_TRUE(output().contains("orvexpkg [info]: "));
     EXPECT_TRUE(QFile::exists(home().packages() + "/good/package.json"));
     EXPECT_GE(reloaded.count(), 1);
+}
+
+// A path that names no file: the last page gives the reason, not only the command window behind it.
+TEST_F(Wizard, AMissingArchiveIsNamedWithItsReason)
+{
+    const QString missing = folder.filePath("nosuch.zip");
+    AppInstallWizard wizard;
+    wizard.show();
+    install(wizard, {missing});
+    const QString shown = wizard.statusEdit()->text();
+    EXPECT_TRUE(shown.startsWith("An error occurred while installing the application(s): ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Package '%1' does not exist.").arg(missing))) << shown.toStdString();
 }
 
 // What the wizard installed is found by name in the desktop's own interpreter with the shipped
