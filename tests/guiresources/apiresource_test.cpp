@@ -8,6 +8,7 @@
 #include "core/opcodes.h"
 
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -108,6 +109,52 @@ TEST(ApiResource, EveryNameOfTheListIsDefinedInTheBuild)
     }
     for (const char* absent : {"sortc", "cumsumc", "ols", "dstat", "corrx", "strsplit", "plotxy", "csvreadm", "saved"})
         EXPECT_FALSE(offered.contains(QLatin1String(absent))) << absent;
+}
+
+namespace {
+
+// The symbols a home source file defines: procedures, structures and declared globals.
+QSet<QString> definedIn(const QString& file)
+{
+    static const QRegularExpression definition(QStringLiteral(
+        "^\\s*(?:proc\\s*(?:\\(\\s*\\d+\\s*\\)|\\d+)?\\s*=\\s*(\\w+)\\s*\\(|keyword\\s+(\\w+)\\s*\\(|"
+        "struct\\s+(\\w+)\\s*\\{|declare\\s+matrix\\s+(\\w+))"));
+    QSet<QString> names;
+    for (const QString& line : readLines(QStringLiteral(ORVEX_TEST_HOME "src/") + file))
+        if (const auto m = definition.match(line); m.hasMatch())
+            for (int i = 1; i <= 4; ++i)
+                if (!m.captured(i).isEmpty()) names.insert(m.captured(i).toLower());
+    return names;
+}
+
+} // namespace
+
+// The index names, under each file, exactly what that file defines: an autoload of a listed name
+// finds it there, and the completion list offers nothing a program cannot reach.
+TEST(LibraryIndex, EachFileListsExactlyWhatItDefines)
+{
+    const QRegularExpression symbol(QStringLiteral("^ +(?:struct +)?(\\w+)(?: : \\w+)?$"));
+    QMap<QString, QSet<QString>> listed;
+    QString file;
+    for (const QString& line : readLines(QStringLiteral(ORVEX_TEST_HOME "lib/orvex.lcg"))) {
+        if (line.isEmpty() || line.startsWith('@')) continue;
+        if (!line.startsWith(' ')) {
+            file = line.trimmed();
+            listed[file];
+        } else if (const auto m = symbol.match(line); m.hasMatch()) {
+            ASSERT_FALSE(file.isEmpty()) << line.toStdString();
+            listed[file].insert(m.captured(1).toLower());
+        }
+    }
+    ASSERT_FALSE(listed.isEmpty());
+    for (auto at = listed.cbegin(); at != listed.cend(); ++at) {
+        const QSet<QString> defined = definedIn(at.key());
+        EXPECT_FALSE(defined.isEmpty()) << at.key().toStdString();
+        for (const QString& name : at.value() - defined)
+            ADD_FAILURE() << at.key().toStdString() << " is indexed with " << name.toStdString() << ", which it does not define";
+        for (const QString& name : defined - at.value())
+            ADD_FAILURE() << at.key().toStdString() << " defines " << name.toStdString() << ", which the index does not list";
+    }
 }
 
 #ifdef ORVEX_HELP_PROJECT
