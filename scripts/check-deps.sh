@@ -22,11 +22,52 @@ report() {
     violations=$((violations + 1))
 }
 
-# Each quoted include with a folder, as file:line:header, in every source, header and table under $1.
+# Each include under $1, as file:line:header, in every source, header, table and scanner or grammar
+# file: the quoted and the angle-bracket forms; a relative one ("../core/x.h") is given as the
+# header the include folders name it by (kernel/, QTgui/src/, plotcore/ or the top for sparselib/);
+# an angle-bracket one only where it names a file of those folders (not a system header).
+all_includes() {
+    grep -rnHE --include='*.h' --include='*.cpp' --include='*.def' --include='*.l' --include='*.y' \
+        '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]+[">]' "$1" |
+        sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*(["<])([^">]+)[">].*@\1:\2:\3\4@' |
+        awk -F: -v root="$ROOT/" '
+        function normal(path,   n, p, i, k, out) {
+            n = split(path, p, "/"); k = 0
+            for (i = 1; i <= n; i++) {
+                if (p[i] == "." || p[i] == "") continue
+                if (p[i] == ".." && k > 0) { k--; continue }
+                out[++k] = p[i]
+            }
+            path = ""
+            for (i = 1; i <= k; i++) path = path (i > 1 ? "/" : "") out[i]
+            return path
+        }
+        function named(rel) {
+            if (index(rel, "kernel/") == 1) return substr(rel, 8)
+            if (index(rel, "QTgui/src/") == 1) return substr(rel, 11)
+            if (index(rel, "plotcore/") == 1 && split(rel, q, "/") > 2) return substr(rel, 10)
+            return rel
+        }
+        function exists(f,   line) {
+            if ((getline line < f) >= 0) { close(f); return 1 }
+            return 0
+        }
+        {
+            file = $1; form = substr($3, 1, 1); header = substr($3, 2)
+            if (header ~ /^\.\.?\//) {
+                dir = substr(file, length(root) + 1); sub(/\/[^\/]*$/, "", dir)
+                header = named(normal(dir "/" header))
+            } else if (form == "<") {
+                if (header !~ /\// || !(exists(root "kernel/" header) || exists(root header) || \
+                    exists(root "plotcore/" header) || exists(root "QTgui/src/" header))) next
+            }
+            print file ":" $2 ":" header
+        }' | sort
+}
+
+# Each include with a folder, as file:line:header, under $1.
 folder_includes() {
-    grep -rnE --include='*.h' --include='*.cpp' --include='*.def' \
-        '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/[^"]+"' "$1" |
-        sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort
+    all_includes "$1" | awk -F: '$3 ~ /\//'
 }
 
 # Prints "file:line: message" for each include under $ROOT/$1 that breaks the order $2 (bottom
@@ -96,15 +137,18 @@ PUBLIC=" $(sed -n 's/^public: *//p' "$ROOT/kernel/README.md" 2>/dev/null | head 
 echo "check-deps: public headers of kernel/README.md checked:$PUBLIC"
 for header in $PUBLIC; do
     [ -f "$ROOT/kernel/$header" ] || { report "kernel/README.md" "public header $header does not exist"; continue; }
-    while IFS=: read -r line inc; do
+    while IFS=: read -r _ line inc; do
         [[ "$PUBLIC" == *" $inc "* ]] && continue
         report "kernel/$header:$line" "a public header may not include \"$inc\" (only system headers and the public headers)"
-    done < <(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1@; T; =; p' "$ROOT/kernel/$header" | paste -d: - -)
+    done < <(all_includes "$ROOT/kernel/$header")
 done
 
 # Headers from outside the kernel that every part of it may include: the plain graph records,
-# the one header of the graph library on the kernel's include path; and the public headers.
-OUTSIDE=" plotcore/graphrecords.h$PUBLIC"
+# the one header of the graph library on the kernel's include path; the exchange headers of the
+# connectors the kernel opens or starts (the "connectors:" line of kernel/README.md); and the
+# public headers.
+CONNECTORS=" $(sed -n 's/^connectors: *//p' "$ROOT/kernel/README.md" 2>/dev/null | head -n 1) "
+OUTSIDE=" plotcore/graphrecords.h$CONNECTORS$PUBLIC"
 
 # What the console may include besides its own headers: the public headers, its own interface.
 CONSOLE_GRANTED="$PUBLIC engine/consoleapi.h "
@@ -117,8 +161,14 @@ for path in "$ROOT"/kernel/*/; do
     [ -n "${RANK[$d]+x}" ] || report "kernel/$d" "directory not in the order of kernel/README.md"
 done
 
-# Each quoted include with a folder in every source and header of the kernel.
+# Each include with a folder in every source, header and scanner or grammar file of the kernel.
 report_breaks < <(order_breaks kernel "$KERNEL_ORDER" strict "$OUTSIDE")
+# A bare include in the kernel names a header beside its includer: one that an include folder
+# finds elsewhere (a connector's) is named by its folder, as granted above.
+while IFS=: read -r file line header; do
+    [ -f "$(dirname "$file")/$header" ] && continue
+    report "${file#"$ROOT"/}:$line" "a bare include \"$header\" names no header beside it (name its folder)"
+done < <(all_includes "$ROOT/kernel" | awk -F: '$3 !~ /\//')
 
 # The console: each quoted include is one of its own headers or granted above.
 if [ -d "$ROOT/console" ]; then
@@ -127,16 +177,14 @@ if [ -d "$ROOT/console" ]; then
         [[ "$CONSOLE_GRANTED" == *" $header "* ]] && continue
         [[ "$header" != */* && -f "$ROOT/console/$header" ]] && continue
         report "$rel:$line" "console may not include \"$header\""
-    done < <(grep -rnE --include='*.h' --include='*.cpp' \
-                 '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$ROOT/console" |
-             sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*@\1:\2:\3@' | sort)
+    done < <(all_includes "$ROOT/console")
 fi
 
 # The host programs: of the kernel only the public headers; anything else that names a kernel
 # directory is refused.
 # The ASCII converter writes data sets without the interpreter: it takes the one header record of the
 # data-set code and the plain path and temporary-file helpers, nothing else of the kernel.
-TOOLS_GRANTED=" files/datasets/datasetformat.h base/paths.h base/tempfiles.h "
+TOOLS_GRANTED=" $(sed -n 's/^tools: *//p' "$ROOT/kernel/README.md" 2>/dev/null | head -n 1) "
 KERNEL_DIRS=" sparselib $(cd "$ROOT/kernel" && for d in */; do printf '%s ' "${d%/}"; done)"
 # Prints "file:line: message" for each include under $ROOT/$1 of a kernel folder that is not among
 # the headers granted in $2; the message names what $1 may include ($3).
@@ -218,9 +266,11 @@ if [ -d "$ROOT/QTgui/src" ]; then
 fi
 
 # The kernel's calls in its order, from the build's objects: "rank dir object source" of each object
-# whose source is in ROOT (a stale object of a moved source is left out).
+# whose source is in ROOT (a stale object of a moved source is left out): the objects of the kernel
+# library and of the kernel's libraries of their own that stand beside it (linalgkit, delimtext).
+KERNEL_SIDE_TARGETS="linalgkit:linalgkit delimtext:orvex_delimtext"
 kernel_objects() {
-    local objdir=$BUILD/kernel/CMakeFiles/orvex_kernel.dir o src d
+    local objdir=$BUILD/kernel/CMakeFiles/orvex_kernel.dir o src d side
     [ -d "$objdir" ] || { echo "check-deps: no kernel objects under $BUILD" >&2; exit 2; }
     while IFS= read -r o; do
         src=${o#"$objdir"/}
@@ -228,6 +278,16 @@ kernel_objects() {
         if [[ "$src" == __/* ]]; then src=${src#__/}; d=${src%%/*}; else src=kernel/$src; d=${src#kernel/}; d=${d%%/*}; fi
         if [ -f "$ROOT/$src" ] && [ -n "${RANK[$d]+x}" ]; then echo "${RANK[$d]} $d $o $src"; fi
     done < <(find "$objdir" -name '*.o' | sort)
+    for side in $KERNEL_SIDE_TARGETS; do
+        d=${side%%:*}
+        objdir=$BUILD/kernel/$d/CMakeFiles/${side#*:}.dir
+        [ -d "$objdir" ] || continue
+        while IFS= read -r o; do
+            src=kernel/$d/${o#"$objdir"/}
+            src=${src%.o}
+            if [ -f "$ROOT/$src" ] && [ -n "${RANK[$d]+x}" ]; then echo "${RANK[$d]} $d $o $src"; fi
+        done < <(find "$objdir" -name '*.o' | sort)
+    done
 }
 # Prints "where: message" for each function that an object calls, or that a header declares at the
 # start of a line, and that the kernel defines only in directories above the caller's or declarer's.
@@ -262,7 +322,8 @@ call_breaks() {
         [ "$d" = sparselib ] && path=$ROOT/sparselib
         [ -d "$path" ] || continue
         grep -rnE --include='*.h' '^(\[\[[^]]*\]\][[:space:]]*)*(extern "C" )?[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&][A-Za-z_][A-Za-z0-9_]*\(' "$path" |
-            sed -E 's@^([^:]+:[0-9]+:)(\[\[[^]]*\]\][[:space:]]*)+@\1@' | grep -vE '^[^:]+:[0-9]+:(static|inline|constexpr|template|typedef|using|return|#)' | grep -v '{' |
+            sed -E 's@^([^:]+:[0-9]+:)(\[\[[^]]*\]\][[:space:]]*)+@\1@; s@=[[:space:]]*[A-Za-z0-9_:<>]*\{[^{}]*\}@= {}@g' |
+            grep -vE '^[^:]+:[0-9]+:(static|inline|constexpr|template|typedef|using|return|#)' | grep -vE '\{[^}]|\{$' |
             sed -E 's@^([^:]+):([0-9]+):(extern "C" )?[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z_][A-Za-z0-9_]*)\(.*@\1:\2 \4@' |
             awk -v rank="${RANK[$d]}" -v dir="$d" -v root="$ROOT/" '{ print rank, dir, substr($1, length(root) + 1), $2 }' ||
             true # a directory whose headers declare nothing

@@ -103,6 +103,20 @@ cases=(
   "pass|QTgui/src/gfx/gfxpage.cpp|scene/ovgraphicsview.h"
   "fail|QTgui/src/pages/errorhtml.cpp|base/fmterror.h"
   "pass|QTgui/src/pages/errorhtml.cpp|engine/orvex.h"
+  "fail|QTgui/mainwindow.cpp|<core/errors.h>|core/errors.h"
+  "fail|kernel/values/valuecell.cpp|<core/errors.h>|core/errors.h"
+  "fail|tools/profcollect.cpp|<state/workspace.h>|state/workspace.h"
+  "fail|kernel/engine/orvex.h|<state/threadslots.h>|state/threadslots.h"
+  "pass|QTgui/mainwindow.cpp|<QtCore/qstring.h>"
+  "fail|QTgui/src/data/matrixeditor.cpp|\"../../../kernel/core/errors.h\"|core/errors.h"
+  "fail|kernel/values/valuecell.cpp|\"../core/errors.h\"|core/errors.h"
+  "pass|kernel/values/valuecell.cpp|\"../values/valuetypes.h\""
+  "fail|kernel/parser/srcscan.l|compiler/libindex.h"
+  "fail|kernel/parser/srcgrammar.y|engine/handles.h"
+  "fail|kernel/files/hdf5/h5reader.h|h5stream.h"
+  "fail|kernel/files/databases/sqlgatelib.h|sqlgate.h"
+  "pass|kernel/files/hdf5/h5reader.h|h5read/h5stream.h"
+  "pass|kernel/core/errors.cpp|errors.h"
 )
 # The include cases of the part: every N-th from the K-th.
 if [[ "$PART" == includes* ]]; then
@@ -129,7 +143,12 @@ HOSTS="QTgui tkfview tools orvexpkg"
 run_cases() {
     local tree=$1 step=$2 first=$3 i expect file header made line out rc
     for ((i = first; i < ${#cases[@]}; i += step)); do
-        IFS='|' read -r expect file header <<<"${cases[$i]}"
+        IFS='|' read -r expect file header named <<<"${cases[$i]}"
+        # A case's include is a quoted name, or written out whole ("<a/b.h>", "\"../a/b.h\"") with the
+        # name the check gives it after the next bar.
+        written=$header
+        [[ "$header" == [\<\"]* ]] || written="\"$header\""
+        [ -n "$named" ] || named=$header
         made=""
         if [[ "$file" != QTgui/src/* && " $HOSTS " == *" ${file%%/*} "* ]]; then
             made=$tree/$file
@@ -142,7 +161,7 @@ run_cases() {
             continue
         fi
         [ -n "$made" ] || cp "$tree/$file" "$tree.original"
-        printf '#include "%s"\n' "$header" >>"$tree/$file"
+        printf '#include %s\n' "$written" >>"$tree/$file"
         line=$(wc -l <"$tree/$file")
         set +e
         out=$("$CHECK" "$tree" 2>&1)
@@ -150,7 +169,7 @@ run_cases() {
         set -e
         if [ -n "$made" ]; then rm -rf "$made"; else cp "$tree.original" "$tree/$file"; fi
         if [ "$expect" = fail ]; then
-            if [ "$rc" -ne 1 ] || [[ "$out" != *"$file:$line: "*"\"$header\""* ]]; then
+            if [ "$rc" -ne 1 ] || [[ "$out" != *"$file:$line: "*"\"$named\""* ]]; then
                 echo "case $file + $header: expected a reported violation (rc $rc): $out"
             fi
         elif [ "$rc" -ne 0 ]; then
@@ -235,17 +254,26 @@ call_cases=(
   "fail|decl|kernel/values/valuecell.h|std::string undefEncodePath(const char* path);"
   "pass|decl|kernel/engine/handles.h|int32_t valCopySparse(ValueCell* c);"
   "pass|decl|kernel/engine/handles.h|[[nodiscard]] std::string undefEncodePath(const char* path);"
+  "fail|decl|kernel/values/valuecell.h|int32_t valCopySparse(ValueCell* c, const Opts& o = {});"
+  "fail|decl|kernel/values/valuecell.h|int32_t valCopySparse(ValueCell* c, Opts o = Opts{1, 2});"
   "fail|call|kernel/values/plantedcall.cpp|valCopySparse"
   "fail|call|kernel/base/plantedcall.cpp|valCopySparse"
   "pass|call|kernel/engine/plantedcall.cpp|valCopySparse"
+  "fail|call|kernel/linalgkit/plantedcall.cpp|valCopySparse"
+  "fail|call|kernel/delimtext/plantedcall.cpp|valCopySparse"
 )
 # Runs every $3-th call case from the $4-th (from 0) on the tree $1 with the object copy $2; prints
 # one line per failed case.
 run_call_cases() {
     local tree=$1 build=$2 step=$3 first=$4 i expect kind file text want obj out rc
-    local objs=$build/kernel/CMakeFiles/orvex_kernel.dir
+    local objs=$build/kernel/CMakeFiles/orvex_kernel.dir side
     mkdir -p "$objs"
     cp -rs "$BUILD/kernel/CMakeFiles/orvex_kernel.dir/." "$objs/"
+    # The kernel's libraries beside it: directory and target.
+    for side in linalgkit:linalgkit delimtext:orvex_delimtext; do
+        mkdir -p "$build/kernel/${side%%:*}/CMakeFiles/${side#*:}.dir"
+        cp -rs "$BUILD/kernel/${side%%:*}/CMakeFiles/${side#*:}.dir/." "$build/kernel/${side%%:*}/CMakeFiles/${side#*:}.dir/"
+    done
     for ((i = first; i < ${#call_cases[@]}; i += step)); do
         IFS='|' read -r expect kind file text <<<"${call_cases[$i]}"
         if [ "$kind" = decl ]; then
@@ -255,7 +283,11 @@ run_call_cases() {
         else
             printf 'struct ValueCell;\nint %s(ValueCell*);\nint plantedCall(ValueCell* c) { return %s(c); }\n' \
                 "$text" "$text" >"$tree/$file"
-            obj=$objs/${file#kernel/}.o
+            case $file in
+              kernel/linalgkit/*) obj=$build/kernel/linalgkit/CMakeFiles/linalgkit.dir/${file#kernel/linalgkit/}.o ;;
+              kernel/delimtext/*) obj=$build/kernel/delimtext/CMakeFiles/orvex_delimtext.dir/${file#kernel/delimtext/}.o ;;
+              *) obj=$objs/${file#kernel/}.o ;;
+            esac
             mkdir -p "$(dirname "$obj")"
             ${CXX:-c++} -c -o "$obj" "$tree/$file"
             want="$file: "

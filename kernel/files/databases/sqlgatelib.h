@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sqlgate.h"
+#include "sqlgate/sqlgate.h"
 
 // The connector's exports the database built-ins call.
 #define ORVEX_SQLGATE_FUNCTIONS(X)                                                                         \

@@ -14,7 +14,7 @@
 
 #include "base/enginepaths.h"
 #include "base/stoppoll.h"
-#include "readerproc.h"
+#include "readerproc/readerproc.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "h5stream.h"
+#include "h5read/h5stream.h"
 
 class ReaderProcess;
 class StreamIn;

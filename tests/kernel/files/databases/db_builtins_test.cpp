@@ -9,7 +9,7 @@
 #include "core/executor.h"
 #include "values/valuecell.h"
 #include "files/databases/dbconnections.h"
-#include "sqlgate.h"
+#include "sqlgate/sqlgate.h"
 
 namespace {
 
