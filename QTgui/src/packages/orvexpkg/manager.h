@@ -80,7 +80,7 @@ private:
     QSet<QString> reportedKeys_; // packages whose unknown keys were reported
     bool prepared_ = false;
     int lockFd_ = -1;
-    bool locked_ = false;
+    bool locked_ = false; // the lock is held, or there is no packages folder to change
 };
 
 } // namespace orvexpkg
