@@ -19,10 +19,12 @@ if ! BUILD_DIR=$(./scripts/build.sh "$TARGET" 2>"$LOG" | tail -n 1); then
   exit 1
 fi
 rm -f "$LOG"
+case $BUILD_DIR in /*) ;; *) BUILD_DIR=$PWD/$BUILD_DIR ;; esac # ORVEX_BUILD_DIR may be absolute
 if [ "$TARGET" = orvex_desktop ]; then
-  export ORVEXHOME25="${ORVEXHOME25:-$PWD/$BUILD_DIR/home/}"
-  PROGRAM="$PWD/$BUILD_DIR/QTgui/orvex"
-  cd "$CALLER_DIR" # file names on the command line are the caller's
-  exec "$PROGRAM" "$@"
+  export ORVEXHOME25="${ORVEXHOME25:-$BUILD_DIR/home/}"
+  PROGRAM="$BUILD_DIR/QTgui/orvex"
+else
+  PROGRAM="$BUILD_DIR/console/torvex"
 fi
-exec "$BUILD_DIR/console/torvex" "$@"
+cd "$CALLER_DIR" # file names on the command line, and those the program writes, are the caller's
+exec "$PROGRAM" "$@"

@@ -78,17 +78,21 @@ struct WalkOptions {
     int32_t jobInfo = 1;
 };
 
-// The end of a run that only tells its usage: for --help (no option) the interactive commands'
-// help and the usage on standard output and status 0; for an option it does not know, that option
-// named and the usage on standard error and EXIT_USAGE.
+// The end of a run that only tells its usage, on standard output: for --help (no option) the
+// interactive commands' help and the usage, status 0; for a lone "-" the usage alone, status
+// EXIT_USAGE; for a flag letter it does not know, that option named on standard error, then the
+// help and the usage, status EXIT_USAGE. An unknown long option is named with the usage on
+// standard error.
 [[noreturn]] void usageExit(const char* program, const char* badOption = nullptr) {
-    FILE* to = badOption ? stderr : stdout;
-    if (badOption) {
+    const bool lone = badOption && std::strcmp(badOption, "-") == 0;
+    const bool longOption = badOption && std::strncmp(badOption, "--", 2) == 0;
+    FILE* to = longOption ? stderr : stdout;
+    if (badOption && !lone) {
         const char* slash = std::strrchr(program, '/');
         std::fprintf(stderr, "%s: unknown option %s\n", slash ? slash + 1 : program, badOption);
-    } else {
-        consolePrintHelp();
+        std::fflush(stderr);
     }
+    if (!lone && !longOption) consolePrintHelp();
     for (const char* line : USAGE_TEXT) std::fputs(line, to);
     std::fflush(to);
     ORVEX_Shutdown();

@@ -817,6 +817,10 @@ void translateSource(DataloopContext& ctx) {
             dataloopGenerate(ctx, kind, stmt);
         }
     }
+    if (ctx.errorCount == 0 && ctx.pass == 1 && !interrupted()) { // the file ended inside a block
+        ctx.lineCount = block.lineBefore + 1; // the first line of the dataloop statement's unit
+        dataloopRecordError(ctx, ERR_END_FILE_ENCOUNTERED, "dataloop without endata");
+    }
 }
 
 } // namespace

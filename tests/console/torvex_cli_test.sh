@@ -45,24 +45,31 @@ TENS=$'r = {1 2 3 4 5 6 7 8 9 10};\nx = r;\ni = 2;\ndo while i <= 10;\n  x = x |
 
 case $CASE in
 usage)
-  # An option it does not know is named, with the usage, on standard error.
+  # A lone "-" writes the usage on standard output and ends with 1.
   expect_status 1 "$TORVEX" -
-  contains err.txt "torvex: unknown option -"
-  contains err.txt "Command line syntax:"
-  contains err.txt "   -nj                # Suppress batch mode job info."
-  lacks out.txt "Command line syntax:"
-  lacks err.txt "Interactive commands:"
-  expect_status 1 "$TORVEX" -nb -q
-  contains err.txt "torvex: unknown option -q"
-  contains err.txt "Command line syntax:"
+  contains out.txt "Command line syntax:"
+  contains out.txt "   -nj                # Suppress batch mode job info."
   lacks out.txt "Interactive commands:"
-  expect_status 1 "$TORVEX" -nb -nz
-  contains err.txt "torvex: unknown option -nz"
+  lacks err.txt "Command line syntax:"
+  lacks err.txt "unknown option"
+  # A flag letter it does not know is named on standard error; the interactive commands' help
+  # and then the usage go to standard output; the status is 1.
+  for flag in -q -nz -bq; do
+    expect_status 1 "$TORVEX" -nb $flag
+    contains err.txt "torvex: unknown option $flag"
+    lacks err.txt "Command line syntax:"
+    holds out.txt $'Interactive commands:\n'
+    [[ "$(cat out.txt)" == *"Interactive commands:"*"quit "*"Command line syntax:"*"-nj "* ]] ||
+      { cat out.txt; fail "$flag: the help and then the usage are not on standard output"; }
+  done
+  # An unknown long option is named, with the usage, on standard error.
   expect_status 1 "$TORVEX" -nb --bogus
   contains err.txt "torvex: unknown option --bogus"
+  contains err.txt "Command line syntax:"
+  lacks out.txt "Command line syntax:"
   # The usage names the folder the default log really goes to.
   expect_status 1 "$TORVEX" -
-  contains err.txt "temporary folder"
+  contains out.txt "temporary folder"
   # --help prints the commands and the usage and ends with 0; every flag the walk takes is named.
   expect_status 0 "$TORVEX" -nb --help
   contains out.txt "Interactive commands:"

@@ -10,10 +10,18 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <csignal>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,10 +34,14 @@ QByteArray meta(const QString& name, const QString& version, const QString& extr
         .toUtf8();
 }
 
-// An archive of the demo package at that version with that source.
-bool writeDemoZip(const QString& path, const QString& version, const QByteArray& source)
+// An archive of the demo package at that version with that source; with a dlib file, libdemo.so
+// holding "demo VERSION".
+bool writeDemoZip(const QString& path, const QString& version, const QByteArray& source, bool withDlib = false)
 {
-    return writeZip(path, {{"package.json", meta("demo", version, R"(, "src": ["demo.src"])")}, {"src/demo.src", source}});
+    if (!withDlib)
+        return writeZip(path, {{"package.json", meta("demo", version, R"(, "src": ["demo.src"])")}, {"src/demo.src", source}});
+    return writeZip(path, {{"package.json", meta("demo", version, R"(, "src": ["demo.src"], "dlib": ["libdemo.so"])")},
+                           {"src/demo.src", source}, {"libdemo.so", "demo " + version.toUtf8()}});
 }
 
 // A package folder as an installation leaves it, made by hand.
@@ -474,8 +486,9 @@ bool straceWorks()
     return runProgram(STRACE, {"-f", "-o", "/dev/null", "/bin/true"}, cleanEnvironment(), QDir::tempPath()).status == 0;
 }
 
-// What the next run finds after a kill: one whole version of demo (its source, its index, and
-// torvex finding it by name) or, where allowed, none; nothing hidden left in the packages folder.
+// What the next run finds after a kill: one whole version of demo (its source, its index, its
+// dlib file, and torvex finding it by name) or, where allowed, none; nothing hidden left in the
+// packages folder.
 // Returns the version found ("" for none).
 QString checkAfterKill(const TempHome& home, const QString& workDir, const QString& what, bool noneAllowed)
 {
@@ -496,6 +509,7 @@ QString checkAfterKill(const TempHome& home, const QString& workDir, const QStri
     EXPECT_FALSE(version.isEmpty()) << what.toStdString() << ": " << list.out.toStdString();
     const QByteArray step = version == "2.0.0" ? "2" : "1";
     EXPECT_TRUE(readFile(home.packages() + "/demo/src/demo.src").contains("retp(x+" + step + ")")) << what.toStdString();
+    EXPECT_EQ(readFile(home.file("dlib/libdemo.so")), "demo " + version.toUtf8()) << what.toStdString();
     writeFile(workDir + "/use.ovs", "library demo; print demohello(1);\n");
     QProcessEnvironment env = cleanEnvironment();
     env.insert("ORVEXHOME25", home.path());
@@ -551,8 +565,8 @@ TEST_P(OrvexpkgKillTest, AKillAtAnyDeletionOrRenameOfAnUpgradeOrRemovalLeavesAWh
         GTEST_SKIP() << "strace cannot trace processes here";
     const QByteArray v2Source = "proc (1) = demohello(x);\n  retp(x+2);\nendp;\n";
     faultChildrenWithoutLeakCheck();
-    ASSERT_TRUE(writeDemoZip(work("v1.zip"), "1.0.0", DEMO_SOURCE));
-    ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", v2Source));
+    ASSERT_TRUE(writeDemoZip(work("v1.zip"), "1.0.0", DEMO_SOURCE, true));
+    ASSERT_TRUE(writeDemoZip(work("v2.zip"), "2.0.0", v2Source, true));
     const QString command = GetParam().command;
     const QString call = GetParam().call;
     const bool removal = command == "remove";
@@ -865,5 +879,332 @@ TEST_F(OrvexpkgTest, AnEntryWhoseHeaderLiesAboutItsSizeIsNamed)
         EXPECT_TRUE(r.err.contains(QStringLiteral("[Critical] Refused package 'lie.zip': ") + c.message))
             << c.what << ": " << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(home.packages() + "/demo")) << c.what;
+    }
+}
+
+namespace {
+
+// An archive of package `name` whose one procedure NAMEhello(x) gives x + step, with more metadata
+// (a JSON tail) and more entries.
+bool writeStepZip(const QString& path, const QString& name, const QString& version, int step,
+                  const QString& extraJson = QString(), const QList<ZipEntry>& extra = {})
+{
+    const QByteArray source = QStringLiteral("proc (1) = %1hello(x);\n  retp(x+%2);\nendp;\n").arg(name).arg(step).toUtf8();
+    QList<ZipEntry> entries{{"package.json", meta(name, version, QStringLiteral(R"(, "src": ["%1.src"]%2)").arg(name, extraJson))},
+                            {"src/" + name + ".src", source}};
+    return writeZip(path, entries + extra);
+}
+
+// What a user finds after a step: `list` names exactly these packages at these versions, `info`
+// gives each as valid at its version, and torvex's library statement loads each so that
+// NAMEhello(1) gives its value.
+struct Installed {
+    const char* name;
+    const char* version;
+    int value;
+};
+
+void expectInstalled(const TempHome& home, const QString& workDir, const QList<Installed>& packages,
+                     const QString& what)
+{
+    const QStringList withHome{"-m", home.path()};
+    const RunResult list = runProgram(ORVEXPKG_EXE, withHome + QStringList{"list"}, cleanEnvironment(), workDir);
+    EXPECT_EQ(list.status, 0) << what.toStdString() << ": " << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral("[Info] Found %1 installed packages\n").arg(packages.size())))
+        << what.toStdString() << ": " << list.out.toStdString();
+    for (const Installed& p : packages) {
+        EXPECT_TRUE(list.out.contains(QStringLiteral("[Info] \t%1 : %2\n").arg(p.name, p.version)))
+            << what.toStdString() << ": " << list.out.toStdString();
+        const RunResult info = runProgram(ORVEXPKG_EXE, withHome + QStringList{"info", p.name}, cleanEnvironment(), workDir);
+        EXPECT_TRUE(info.out.contains(QStringLiteral("[Info] State: valid\n[Info] Version: %1\n").arg(p.version)))
+            << what.toStdString() << ": " << info.out.toStdString() << info.err.toStdString();
+        writeFile(workDir + "/use.ovs", QStringLiteral("library %1; print %1hello(1);\n").arg(p.name).toUtf8());
+        QProcessEnvironment env = cleanEnvironment();
+        env.insert("ORVEXHOME25", home.path());
+        const RunResult use = runProgram(ORVEX_BUILD_DIR "/console/torvex", {"-b", "use.ovs"}, env, workDir);
+        EXPECT_TRUE(use.out.contains(QRegularExpression(QStringLiteral("^ *%1.0000000 *$").arg(1 + p.value),
+                                                        QRegularExpression::MultilineOption)))
+            << what.toStdString() << ": library " << p.name << ": " << use.out.toStdString() << use.err.toStdString();
+    }
+}
+
+} // namespace
+
+// A package whose metadata names it after a hidden folder is refused before anything is written:
+// the manager's kept copy of a package (".orvexpkg-previous-NAME") is never taken for one, and
+// no hidden package folder appears; the installed package stays as it was.
+TEST_F(OrvexpkgTest, APackageNameBeginningWithADotIsRefusedAndTheInstalledOneStays)
+{
+    ASSERT_TRUE(writeStepZip(work("x.zip"), "x", "1.0.0", 1));
+    for (const char* name : {".orvexpkg-previous-x", ".hidden", ".orvexpkg-Ab12Cd"}) {
+        TempHome home;
+        const QStringList withHome{"-m", home.path()};
+        ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "x.zip"}, cleanEnvironment(), work_.path()).status, 0);
+        const QStringList before = treeOf(home.packages());
+        ASSERT_TRUE(writeZip(work("dot.zip"), {{"package.json", meta(name, "9.0.0", R"(, "src": ["x.src"])")},
+                                               {"src/x.src", "proc (1) = xhello(x);\n  retp(x+9);\nendp;\n"}}));
+        const RunResult r = runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "dot.zip"}, cleanEnvironment(),
+                                       work_.path());
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("[Critical] Refused package '%1': its name '%2' begins with '.'\n")
+                                       .arg("dot.zip", name)))
+            << name << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("installed successfully")) << name;
+        EXPECT_EQ(treeOf(home.packages()).join(' ').toStdString(), before.join(' ').toStdString()) << name;
+        expectInstalled(home, work_.path(), {{"x", "1.0.0", 1}}, name);
+        const RunResult list = runProgram(ORVEXPKG_EXE, withHome + QStringList{"list"}, cleanEnvironment(), work_.path());
+        EXPECT_FALSE(list.err.contains("Restored")) << name << ": " << list.err.toStdString();
+        EXPECT_EQ(treeOf(home.packages()).join(' ').toStdString(), before.join(' ').toStdString()) << name;
+    }
+}
+
+// Two packages that list one dlib file: the second is refused, naming the file and its owner, and
+// the first keeps its file; an upgrade of the owner replaces it. A removal keeps a file that
+// another package lists too (two such packages are placed by hand).
+TEST_F(OrvexpkgTest, ADlibFileBelongsToOnePackage)
+{
+    ASSERT_TRUE(writeStepZip(work("pa.zip"), "pa", "1.0.0", 1, R"(, "dlib": ["libshared.so"])", {{"libshared.so", "A1"}}));
+    ASSERT_TRUE(writeStepZip(work("pa2.zip"), "pa", "2.0.0", 2, R"(, "dlib": ["libshared.so"])", {{"libshared.so", "A2"}}));
+    ASSERT_TRUE(writeStepZip(work("pb.zip"), "pb", "1.0.0", 3, R"(, "dlib": ["libpb.so", "libshared.so"])",
+                             {{"libpb.so", "B"}, {"libshared.so", "B"}}));
+    ASSERT_EQ(run({"install", "pa.zip"}).status, 0);
+    const RunResult refused = run({"install", "pb.zip"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("[Critical] Refused package '%1': its dlib file 'libshared.so' "
+                                                    "belongs to package 'pa'\n").arg("pb.zip")))
+        << refused.err.toStdString();
+    EXPECT_EQ(readFile(home_.file("dlib/libshared.so")), "A1");
+    EXPECT_EQ(treeOf(home_.file("dlib")), QStringList{"libshared.so"});
+    EXPECT_EQ(run({"info", "pb"}).status, 2);
+    expectInstalled(home_, work_.path(), {{"pa", "1.0.0", 1}}, "pb refused");
+
+    EXPECT_EQ(run({"install", "pa2.zip"}).status, 0);
+    EXPECT_EQ(readFile(home_.file("dlib/libshared.so")), "A2");
+    expectInstalled(home_, work_.path(), {{"pa", "2.0.0", 2}}, "pa upgraded");
+
+    placePackage(home_.packages(), "pc", meta("pc", "1.0", R"(, "dlib": ["libshared.so"])"));
+    const RunResult removed = run({"remove", "pc"});
+    EXPECT_EQ(removed.status, 0) << removed.err.toStdString();
+    EXPECT_TRUE(removed.err.contains("[Warning] [2/2] Kept dlibrary 'libshared.so': package 'pa' lists it too\n"))
+        << removed.err.toStdString();
+    EXPECT_EQ(readFile(home_.file("dlib/libshared.so")), "A2");
+    expectInstalled(home_, work_.path(), {{"pa", "2.0.0", 2}}, "pc removed");
+}
+
+// An upgrade killed after its new dlib files are in place, or with the new folder in place before
+// them, and a restore killed in its turn: the next run puts back the old version's dlib files and
+// removes the file only the new version had.
+TEST_F(OrvexpkgTest, AnUpgradeKilledWithItsDlibFilesInPlaceIsRestoredWithTheOldFiles)
+{
+    ASSERT_TRUE(writeStepZip(work("v1.zip"), "kv", "1.0.0", 1, R"(, "dlib": ["libkv.so"])", {{"libkv.so", "kv1"}}));
+    ASSERT_TRUE(writeStepZip(work("v2.zip"), "kv", "2.0.0", 2, R"(, "dlib": ["libkv.so", "libkv-extra.so"])",
+                             {{"libkv.so", "kv2"}, {"libkv-extra.so", "extra"}}));
+    const struct {
+        const char* what;
+        const char* upgradeFault;
+        const char* restoreFault; // the first restore killed there too, "" for none
+    } cases[] = {
+        {"killed with the dlib files in place", "stop:dlib-in-place", ""},
+        {"killed before the dlib files moved", "stop:package-in-place", ""},
+        {"the restore killed after the dlib files", "stop:dlib-in-place", "stop:restore-dlib-in-place"},
+        {"the restore killed before the folder", "stop:dlib-in-place", "stop:restore-moved-aside"},
+    };
+    for (const auto& c : cases) {
+        TempHome home;
+        const QStringList withHome{"-m", home.path()};
+        ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(), work_.path()).status, 0);
+        QProcessEnvironment env = cleanEnvironment();
+        env.insert("ORVEX_FAULT_POINTS", c.upgradeFault);
+        ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v2.zip"}, env, work_.path()).status, -1) << c.what;
+        if (*c.restoreFault) {
+            env.insert("ORVEX_FAULT_POINTS", c.restoreFault);
+            ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"list"}, env, work_.path()).status, -1) << c.what;
+        }
+        const RunResult next = runProgram(ORVEXPKG_EXE, withHome + QStringList{"list"}, cleanEnvironment(), work_.path());
+        EXPECT_TRUE(next.err.contains("[Warning] Restored package 'kv' as it was before an installation that did not "
+                                      "finish\n")) << c.what << ": " << next.err.toStdString();
+        EXPECT_EQ(readFile(home.file("dlib/libkv.so")), "kv1") << c.what;
+        EXPECT_EQ(treeOf(home.file("dlib")), QStringList{"libkv.so"}) << c.what;
+        EXPECT_EQ(treeOf(home.packages()).filter(QRegularExpression("(^|/)\\.")), QStringList()) << c.what;
+        expectInstalled(home, work_.path(), {{"kv", "1.0.0", 1}}, c.what);
+    }
+}
+
+namespace {
+
+// A run of orvexpkg with pipes on its three streams, for a test that holds it at a fault point
+// or signals it while it waits.
+class PipedRun
+{
+public:
+    PipedRun(const QStringList& args, const QProcessEnvironment& env, const QString& workDir)
+    {
+        QProcessEnvironment runEnv = env;
+        runEnv.insert("TEMP", temp_.path());
+        runEnv.insert("TMPDIR", temp_.path());
+        int in[2], out[2], err[2];
+        if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
+            return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            posix_spawn_file_actions_addclose(&fa, fd);
+        posix_spawn_file_actions_addchdir_np(&fa, QFile::encodeName(workDir).constData());
+        std::vector<QByteArray> store{QByteArray(ORVEXPKG_EXE)};
+        for (const QString& a : args)
+            store.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& a : store)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<QByteArray> envStore;
+        for (const QString& e : runEnv.toStringList())
+            envStore.push_back(e.toLocal8Bit());
+        std::vector<char*> envp;
+        for (QByteArray& e : envStore)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, ORVEXPKG_EXE, &fa, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        close(in[0]);
+        close(out[1]);
+        close(err[1]);
+        input_ = in[1];
+        fds_[0] = out[0];
+        fds_[1] = err[0];
+    }
+    ~PipedRun()
+    {
+        closeInput();
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (int fd : fds_)
+            if (fd >= 0)
+                close(fd);
+    }
+    pid_t pid() const { return pid_; }
+    // Reads both streams until standard output (0) or error (1) holds text; false when the run's
+    // streams end first or nothing comes for a minute.
+    bool waitFor(int stream, const QByteArray& text)
+    {
+        while (!got_[stream].contains(text)) {
+            pollfd p[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+            if (fds_[0] < 0 && fds_[1] < 0)
+                return false;
+            if (poll(p, 2, 60000) <= 0)
+                return false;
+            for (int i = 0; i < 2; ++i) {
+                if (p[i].revents == 0)
+                    continue;
+                char block[4096];
+                const ssize_t n = read(fds_[i], block, sizeof block);
+                if (n > 0) {
+                    got_[i].append(block, int(n));
+                } else {
+                    close(fds_[i]);
+                    fds_[i] = -1;
+                }
+            }
+        }
+        return true;
+    }
+    void closeInput()
+    {
+        if (input_ >= 0)
+            close(input_);
+        input_ = -1;
+    }
+    // Reads the streams to their end and reaps the run: its wait status.
+    int finish()
+    {
+        closeInput();
+        waitFor(0, QByteArray("\x01never", 6));
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        reaped_ = true;
+        return status;
+    }
+    QString out() const { return QString::fromLocal8Bit(got_[0]); }
+    QString err() const { return QString::fromLocal8Bit(got_[1]); }
+
+private:
+    QTemporaryDir temp_;
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int input_ = -1;
+    int fds_[2] = {-1, -1};
+    QByteArray got_[2];
+};
+
+// Every file and folder below root with the bytes of each file.
+QStringList contentsOf(const QString& root)
+{
+    QStringList out;
+    for (const QString& entry : treeOf(root))
+        out.append(entry + (entry.endsWith('/') ? QString() : " = " + QString::fromLatin1(readFile(root + "/" + entry).toHex())));
+    return out;
+}
+
+} // namespace
+
+// A run that waits for the packages folder's lock while an upgrade holds it, stopped by SIGINT,
+// SIGTERM or SIGHUP there, ends at once by that signal and changes nothing; the upgrade then
+// finishes and its version is the one installed.
+TEST_F(OrvexpkgTest, ARunStoppedWhileItWaitsForTheLockEndsAtOnceAndChangesNothing)
+{
+    ASSERT_TRUE(writeStepZip(work("v1.zip"), "kv", "1.0.0", 1, R"(, "dlib": ["libkv.so"])", {{"libkv.so", "kv1"}}));
+    ASSERT_TRUE(writeStepZip(work("v2.zip"), "kv", "2.0.0", 2, R"(, "dlib": ["libkv.so"])", {{"libkv.so", "kv2"}}));
+    ASSERT_TRUE(writeStepZip(work("mystat.zip"), "mystat", "1.0.0", 5));
+    const struct {
+        const char* what;
+        const char* held; // the fault point the upgrade waits at
+        QStringList waiter;
+        int signal;
+    } cases[] = {
+        {"list while the upgrade builds", "package-built", {"list"}, SIGINT},
+        {"install while the upgrade builds", "package-built", {"install", "mystat.zip"}, SIGTERM},
+        {"list with the new version swapped in", "package-in-place", {"list"}, SIGHUP},
+        {"install with the new version swapped in", "package-in-place", {"install", "mystat.zip"}, SIGINT},
+        {"remove with the new version swapped in", "package-in-place", {"remove", "kv"}, SIGTERM},
+        {"refresh while the upgrade builds", "package-built", {"refresh", "kv"}, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        TempHome home;
+        const QStringList withHome{"-m", home.path()};
+        ASSERT_EQ(runProgram(ORVEXPKG_EXE, withHome + QStringList{"install", "v1.zip"}, cleanEnvironment(), work_.path()).status, 0);
+        QProcessEnvironment env = cleanEnvironment();
+        env.insert("ORVEX_FAULT_POINTS", QStringLiteral("hold:%1").arg(c.held));
+        PipedRun upgrade(withHome + QStringList{"install", "v2.zip"}, env, work_.path());
+        ASSERT_TRUE(upgrade.waitFor(1, "[Fault point] Held at " + QByteArray(c.held) + "\n"))
+            << c.what << ": " << upgrade.out().toStdString() << upgrade.err().toStdString();
+        const QStringList packages = contentsOf(home.packages()), dlib = contentsOf(home.file("dlib"));
+
+        PipedRun waiter(withHome + c.waiter, cleanEnvironment(), work_.path());
+        ASSERT_TRUE(waiter.waitFor(0, "[Info] Waiting for another package operation to finish\n"))
+            << c.what << ": " << waiter.out().toStdString() << waiter.err().toStdString();
+        kill(waiter.pid(), c.signal);
+        const int stopped = waiter.finish();
+        EXPECT_TRUE(WIFSIGNALED(stopped) && WTERMSIG(stopped) == c.signal) << c.what << ": status " << stopped;
+        EXPECT_EQ(waiter.err().toStdString(), QStringLiteral("[Critical] Stopped by signal %1 (%2): nothing was changed\n")
+                                                  .arg(c.signal)
+                                                  .arg(QString::fromLocal8Bit(strsignal(c.signal)))
+                                                  .toStdString())
+            << c.what;
+        EXPECT_EQ(contentsOf(home.packages()).join('\n').toStdString(), packages.join('\n').toStdString()) << c.what;
+        EXPECT_EQ(contentsOf(home.file("dlib")).join('\n').toStdString(), dlib.join('\n').toStdString()) << c.what;
+
+        const int upgraded = upgrade.finish();
+        EXPECT_TRUE(WIFEXITED(upgraded) && WEXITSTATUS(upgraded) == 0)
+            << c.what << ": status " << upgraded << ": " << upgrade.err().toStdString();
+        EXPECT_TRUE(upgrade.out().contains("[Info] Package 'kv' installed successfully\n")) << c.what;
+        EXPECT_EQ(readFile(home.file("dlib/libkv.so")), "kv2") << c.what;
+        EXPECT_EQ(treeOf(home.packages()).filter(QRegularExpression("(^|/)\\.")), QStringList()) << c.what;
+        expectInstalled(home, work_.path(), {{"kv", "2.0.0", 2}}, c.what);
     }
 }

@@ -427,6 +427,16 @@ TEST(AsciiconvAppend, RefusalsLeaveTheFileUnchanged) {
         {"output type", v96Made, "OUTTYP F; INVAR a b;",
          "asciiconv -- data set has 8-byte elements, output type 4, cannot append\n"},
         {"complex", v96Made, "COMPLEX; INVAR a b;", "asciiconv -- data set is real, command file complex, cannot append\n"},
+        {"a numeric column as character", v96Made, "INVAR a $r;",
+         "asciiconv -- data set's variable B is numeric, command file's r character, cannot append\n"},
+        {"a character column as numeric",
+         [](ToolDir& d) {
+             d.write("in.txt", "x 2");
+             d.write("c.cmd", "INPUT in.txt; OUTPUT out; INVAR $s b;");
+             d.run(ASCIICONV_EXE, {"c", "-noc"});
+             return d.read("out.dat");
+         },
+         "INVAR s b;", "asciiconv -- data set's variable s is character, command file's S numeric, cannot append\n"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -439,6 +449,87 @@ TEST(AsciiconvAppend, RefusalsLeaveTheFileUnchanged) {
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.out, c.message);
         EXPECT_EQ(d.read("out.dat"), before);
+    }
+}
+
+// A NUL byte that more input follows stops the reader there with a data error (status 2) naming
+// its line and byte offset; the rows before it are kept, the row it cuts is not written. NULs
+// that only pad the file's end end the input as before.
+TEST(AsciiconvDelimited, ANulByteBeforeMoreInputFailsNamingItsOffset) {
+    constexpr int ROWS = 100000, NUL_ROW = 50000;
+    std::string rows, lines; // "i,i+1,i+2" a row, and the same values one a line
+    size_t rowsNul = 0, linesNul = 0;
+    for (int i = 1; i <= ROWS; ++i) {
+        const std::string a = std::to_string(i), b = std::to_string(i + 1), c = std::to_string(i + 2);
+        if (i == NUL_ROW) {
+            rowsNul = rows.size() + a.size() + 2;
+            rows += a + "," + b.substr(0, 1) + '\0' + b.substr(1) + "," + c + "\n";
+            linesNul = lines.size() + a.size() + 2;
+            lines += a + "\n" + b.substr(0, 1) + '\0' + b.substr(1) + "\n" + c + "\n";
+        } else {
+            rows += a + "," + b + "," + c + "\n";
+            lines += a + "\n" + b + "\n" + c + "\n";
+        }
+    }
+    std::string utf16;
+    for (char ch : std::string("1,2,3\n4,5,6\n")) utf16 += std::string{ch, '\0'};
+    const struct {
+        const char* what;
+        const char* invar;
+        std::string input;
+        size_t nulAt;
+        long line;
+        uint32_t rowsKept;
+    } cases[] = {
+        {"soft-delimited", "INVAR a b c;", rows, rowsNul, NUL_ROW, NUL_ROW - 1},
+        {"row mode", "INVAR DELIMIT(\\R) a b c;", rows, rowsNul, NUL_ROW, NUL_ROW - 1},
+        {"a value a line", "INVAR DELIMIT(\\N) a b c;", lines, linesNul, 3 * (NUL_ROW - 1) + 2, NUL_ROW - 1},
+        {"UTF-16LE without a byte-order mark, soft", "INVAR a b c;", utf16, 1, 1, 0},
+        {"UTF-16LE without a byte-order mark, row mode", "INVAR DELIMIT(\\R) a b c;", utf16, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolDir d;
+        d.write("in.txt", c.input);
+        d.write("c.cmd", std::string("INPUT in.txt; OUTPUT out; ") + c.invar);
+        const ToolResult r = d.run(ASCIICONV_EXE, {"c", "-noc"});
+        EXPECT_EQ(r.status, 2);
+        char line[200];
+        std::snprintf(line, sizeof line, "NUL byte in the input - file <D>/in.txt,  line %ld,  file offset %zx hex,  %zu decimal\n",
+                      c.line, c.nulAt, c.nulAt);
+        EXPECT_NE(d.relative(r.out).find(line), std::string::npos) << d.relative(r.out) << r.err;
+        const std::string set = d.read("out.dat");
+        ASSERT_EQ(headerWord(set, 80), c.rowsKept);
+        if (c.rowsKept == 0) continue;
+        double last[3];
+        const size_t at = headerWord(set, 72) + size_t(c.rowsKept - 1) * sizeof last;
+        ASSERT_EQ(set.size(), at + sizeof last);
+        std::memcpy(last, set.data() + at, sizeof last);
+        EXPECT_EQ(last[0], NUL_ROW - 1);
+        EXPECT_EQ(last[2], NUL_ROW + 1);
+    }
+    ToolDir d;
+    d.write("in.txt", std::string("1,2,3\n4,5,6\n") + std::string(5, '\0'));
+    d.write("c.cmd", "INPUT in.txt; OUTPUT out; INVAR DELIMIT(\\R) a b c;");
+    EXPECT_EQ(d.run(ASCIICONV_EXE, {"c", "-noc"}).status, 0);
+    EXPECT_EQ(headerWord(d.read("out.dat"), 80), 2u);
+}
+
+// A folder named as the input is refused with the reason before anything is written: no data
+// set appears, and one appended to stays byte for byte.
+TEST(AsciiconvRun, AFolderAsTheInputIsRefused) {
+    for (const char* append : {"", "APPEND; "}) {
+        SCOPED_TRACE(append);
+        ToolDir d;
+        const std::string before = *append ? v96Made(d) : std::string();
+        ASSERT_EQ(mkdir((d.path() + "/in.d").c_str(), 0700), 0);
+        d.write("a.cmd", std::string("INPUT in.d; OUTPUT out; ") + append + "INVAR a b;");
+        const ToolResult r = d.run(ASCIICONV_EXE, {"a", "-noc"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(d.relative(r.out), "ASCIICONV - Can't read input file <D>/in.d: Is a directory\n");
+        if (*append) EXPECT_EQ(d.read("out.dat"), before);
+        else EXPECT_FALSE(d.exists("out.dat"));
+        for (const std::string& n : d.names()) EXPECT_NE(n.rfind("out_", 0), 0u) << "working file left: " << n;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "toolrun.h"
@@ -27,6 +28,20 @@ TEST(Datdump, DumpsEachFileInTurn) {
               "(seventeen)\n"
               "00000000:  41 0a 43 c8 45 46 47 48 - 49 4a 4b 4c 4d 4e 4f 50      A.C.EFGH - IJKLMNOP\n"
               "00000010:  51                                                    Q\n\n");
+}
+
+// A folder among the files: named with the reason where its dump would stand, the status 1, the
+// other files dumped.
+TEST(Datdump, AFolderIsRefusedWithTheReason) {
+    ToolDir d;
+    d.write("sixteen", "ABCDEFGHIJKLMNOP");
+    ASSERT_EQ(mkdir((d.path() + "/sub").c_str(), 0700), 0);
+    const ToolResult r = d.run(DATDUMP_EXE, {"sub", "sixteen"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "(sub)  cannot be read: Is a directory\n"
+              "(sixteen)\n"
+              "00000000:  41 42 43 44 45 46 47 48 - 49 4a 4b 4c 4d 4e 4f 50      ABCDEFGH - IJKLMNOP\n\n\n");
 }
 
 TEST(Datdump, PartialLineOfMoreThanEightBytes) {

@@ -94,6 +94,11 @@ row 1 err "[Critical] Could not initialize ORVEX: Cannot stat file '$WORK/nosuch
 row 0 out "Command line syntax:" "$orvex" --help
 row 1 err "orvex: unknown option --bogus" "$orvex" --bogus
 row 1 err "Command line syntax:" "$orvex" --bogus
+# One dash before a name that is no option, or a letter outside the option letters: named before any window.
+for option in -bogus -Z -bq; do
+  row 1 err "orvex: unknown option $option" "$orvex" $option
+  row 1 err "Command line syntax:" "$orvex" $option
+done
 
 # tkfview converts with no display; to a missing folder it names the file and the reason.
 cp "$TKF" chart.tkf

@@ -1,5 +1,6 @@
 // asciiconv's readers of delimited text: the input buffer, numeric and character fields, the
 // four separator modes, data-error reports and rows of the output selection. Not packed input.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -12,7 +13,8 @@ namespace {
 constexpr size_t AC_REFILL_MARGIN = 80; // a number shorter than this never straddles a refill
 constexpr size_t AC_DUMP_BYTES = 16;
 
-// The buffered input text, always NUL-terminated; a NUL byte in the input ends the text.
+// The buffered input text, always NUL-terminated; a NUL byte in the input ends the text. When
+// other bytes than NULs follow it, nulAt is its offset: the readers stop there with a data error.
 struct AcInput {
     FILE* fp = nullptr;
     std::vector<char> buf;
@@ -20,15 +22,26 @@ struct AcInput {
     int64_t base = 0; // file offset of buf[0]
     bool more = true;
     int64_t line = 1;
+    int64_t nulAt = -1;
 
     void read() {
         const size_t want = AC_BLOCK - len;
         const size_t got = want ? std::fread(buf.data() + len, 1, want, fp) : 0;
         if (got < want) more = false;
-        const void* nul = std::memchr(buf.data() + len, 0, got);
-        len += nul ? size_t(static_cast<const char*>(nul) - (buf.data() + len)) : got;
+        const char* start = buf.data() + len;
+        const char* nul = static_cast<const char*>(std::memchr(start, 0, got));
+        if (nul && (std::find_if(nul, start + got, [](char c) { return c != 0; }) != start + got || dataFollows()))
+            nulAt = base + int64_t(nul - buf.data());
+        len += nul ? size_t(nul - start) : got;
         if (nul) more = false;
         buf[len] = 0;
+    }
+    // Whether the rest of the file holds a byte other than NUL (what it reads is not wanted then).
+    bool dataFollows() {
+        char block[4096];
+        for (size_t got; (got = std::fread(block, 1, sizeof block, fp)) > 0;)
+            if (std::find_if(block, block + got, [](char c) { return c != 0; }) != block + got) return true;
+        return false;
     }
     void refill() {
         std::memmove(buf.data(), buf.data() + pos, len - pos);
@@ -70,6 +83,15 @@ struct AcDelimReader {
         if (at >= in.base && at < in.base + int64_t(in.len))
             n = std::min(AC_DUMP_BYTES, size_t(in.base + int64_t(in.len) - at));
         acDumpBytes(p, n);
+    }
+    // At the end of the text, a NUL byte that more input follows: reported, true. The row it cuts
+    // is not written.
+    bool nulStop() {
+        if (in.nulAt < 0 || !in.atEnd()) return false;
+        const long long at = in.nulAt;
+        std::printf("NUL byte in the input - file %s,  line %lld,  file offset %llx hex,  %lld decimal\n", s.input,
+                    static_cast<long long>(in.line), static_cast<unsigned long long>(at), at);
+        return true;
     }
     void reportIncomplete() {
         std::printf("End of file %s\n", s.input);
@@ -180,16 +202,17 @@ int AcDelimReader::soft() {
     skip(seps, true);
     while (!in.atEnd()) {
         for (size_t i = 0; i < fields; ++i) {
+            if (nulStop()) return finish(AC_READ_DATA_ERROR);
             if (in.atEnd()) {
                 reportIncomplete();
                 return finish(AC_READ_DONE);
             }
-            if (!field(i)) return finish(AC_READ_DATA_ERROR);
+            if (!field(i) || nulStop()) return finish(AC_READ_DATA_ERROR); // a field the NUL cut
             skip(seps, true);
         }
         if (!emitRow()) return AC_READ_WRITE_FAILED;
     }
-    return finish(AC_READ_DONE);
+    return finish(nulStop() ? AC_READ_DATA_ERROR : AC_READ_DONE);
 }
 
 // Hard delimited: every value followed by c (a character, or the line feed with ws not holding it).
@@ -201,6 +224,7 @@ int AcDelimReader::hard(char c, const char* ws) {
             if (in.atEnd() || in.peek() == c) record[i] = acMissingBits();
             else if (!field(i)) return finish(AC_READ_DATA_ERROR);
             else skip(ws, true);
+            if (nulStop()) return finish(AC_READ_DATA_ERROR);
             if (in.atEnd()) {
                 if (last && !s.terminator) return emitRow() ? finish(AC_READ_DONE) : AC_READ_WRITE_FAILED;
                 reportIncomplete();
@@ -215,12 +239,13 @@ int AcDelimReader::hard(char c, const char* ws) {
             if (!last) continue;
             skip(ws, true);
             if (in.atEnd() && !s.terminator) {
+                if (nulStop()) return finish(AC_READ_DATA_ERROR);
                 report("Unexpected delimiter - file ", at, true);
                 return finish(AC_READ_DATA_ERROR);
             }
         }
         if (!emitRow()) return AC_READ_WRITE_FAILED;
-        if (in.atEnd()) return finish(AC_READ_DONE);
+        if (in.atEnd()) return finish(nulStop() ? AC_READ_DATA_ERROR : AC_READ_DONE);
     }
 }
 
@@ -231,6 +256,7 @@ int AcDelimReader::rowMode() {
             const bool last = i + 1 == fields;
             skip(ws, false);
             const char c = in.peek();
+            if (nulStop()) return finish(AC_READ_DATA_ERROR);
             if (in.atEnd() || c == ',' || c == '\n') record[i] = acMissingBits();
             else if (!field(i)) return finish(AC_READ_DATA_ERROR);
             else skip(ws, false);
@@ -248,6 +274,8 @@ int AcDelimReader::rowMode() {
                 } else {
                     partial = true;
                 }
+            } else if (nulStop()) {
+                return finish(AC_READ_DATA_ERROR); // a row the NUL cut
             } else if (in.atEnd()) {
                 if (!last) partial = true;
             } else {
@@ -258,7 +286,7 @@ int AcDelimReader::rowMode() {
         if (!emitRow()) return AC_READ_WRITE_FAILED;
     }
     if (partial) std::fprintf(stderr, "WARNING:  Partial record(s) found, completed with missing values.\n");
-    return finish(AC_READ_DONE);
+    return finish(nulStop() ? AC_READ_DATA_ERROR : AC_READ_DONE);
 }
 
 } // namespace

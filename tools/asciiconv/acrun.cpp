@@ -124,17 +124,36 @@ void acSettleOutputType(AcSettings& s) {
     }
 }
 
-// A data set appended to must have the columns, element size and complex flag of this run.
-void acCheckAppendShape(const AcSettings& s, const DatasetHeaderV96& h, size_t cols) {
-    if (h.cols != cols)
+const char* acKindName(uint8_t type) { return type == 0 ? "character" : "numeric"; }
+
+// A data set appended to must have the columns, element size and complex flag of this run, and
+// each column its kind.
+void acCheckAppendShape(const AcSettings& s, const DatasetHeaderV96& h,
+                        const std::vector<std::pair<const char*, uint8_t>>& cols) {
+    if (h.cols != cols.size())
         acFatal("asciiconv -- data set has " + std::to_string(h.cols) + " variables, command file " +
-                std::to_string(cols) + ", cannot append\n");
+                std::to_string(cols.size()) + ", cannot append\n");
     if (h.elementSize != uint32_t(s.outType))
         acFatal("asciiconv -- data set has " + std::to_string(h.elementSize) + "-byte elements, output type " +
                 std::to_string(s.outType) + ", cannot append\n");
     if ((h.complexFlag != 0) != (s.complexFactor == 2))
         acFatal(std::string("asciiconv -- data set is ") + (h.complexFlag ? "complex" : "real") +
                 ", command file " + (s.complexFactor == 2 ? "complex" : "real") + ", cannot append\n");
+    std::vector<char> names(cols.size() * AC_NAME_WIDTH + 1, 0);
+    std::vector<uint8_t> types(cols.size(), 0);
+    FILE* f = std::fopen(s.output, "rb");
+    const bool read = f && std::fseek(f, DATASET_HEADER_SIZE, SEEK_SET) == 0 &&
+                      std::fread(names.data(), 1, names.size() - 1, f) == names.size() - 1 &&
+                      std::fread(types.data(), 1, types.size(), f) == types.size();
+    if (f) std::fclose(f);
+    if (!read) acFatal("asciiconv -- cannot read the variables of " + std::string(s.output) + ", cannot append\n");
+    for (size_t k = 0; k < cols.size(); ++k) {
+        if ((types[k] == 0) == (cols[k].second == 0)) continue;
+        const std::string had(names.data() + k * AC_NAME_WIDTH, strnlen(names.data() + k * AC_NAME_WIDTH, AC_NAME_WIDTH));
+        acFatal("asciiconv -- data set's variable " + had + " is " + acKindName(types[k]) + ", command file's " +
+                std::string(cols[k].first, strnlen(cols[k].first, AC_NAME_WIDTH)) + " " + acKindName(cols[k].second) +
+                ", cannot append\n");
+    }
 }
 
 void acReports(const AcRun& r, int result) {
@@ -181,6 +200,13 @@ void acFirstPassChecks(const AcSettings& s) {
     if (errors || s.msymFailed) acFatal("");
 }
 
+// A folder named as the input is refused with the reason.
+void acRefuseFolderInput(const AcSettings& s) {
+    struct stat st;
+    if (stat(s.input, &st) == 0 && S_ISDIR(st.st_mode))
+        acFatal(std::string("ASCIICONV - Can't read input file ") + s.input + ": " + std::strerror(EISDIR) + "\n");
+}
+
 int64_t acOpenInput(AcRun& r) {
     r.in = std::fopen(r.s->input, "rb");
     if (!r.in) acFatal("ASCIICONV - Can't open input file\n");
@@ -206,6 +232,7 @@ int acRun(AcSettings& s, AcWorking& w, int argc, char** argv) {
 
     AcRun r;
     r.s = &s;
+    acRefuseFolderInput(s); // before anything is written
     DatasetHeaderV96 existing{};
     off_t existingSize = 0;
     const bool appending = s.append && acOpenForAppend(r, &existing, &existingSize);
@@ -219,7 +246,7 @@ int acRun(AcSettings& s, AcWorking& w, int argc, char** argv) {
     const auto cols = acOutputColumns(s);
     for (const auto& c : cols) s.charSelected = s.charSelected || c.second == 0;
     acSettleOutputType(s);
-    if (appending) acCheckAppendShape(s, existing, cols.size());
+    if (appending) acCheckAppendShape(s, existing, cols);
     uint64_t rowSize = 0;
     if (!datasetRowSize(cols.size(), s.outType, s.complexFactor == 2, &rowSize) || rowSize > AC_BLOCK)
         acFatal("ASCIICONV - A row of " + std::to_string(rowSize) + " bytes is wider than the output block of " +

@@ -1,7 +1,9 @@
 // datdump: prints each named file as a hex dump, 16 bytes to a line, with a character column.
 // Not a reader of any file format.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "stdoutclose.h"
 
@@ -53,12 +55,19 @@ void dumpLine(const unsigned char* bytes, int n, unsigned long long offset) {
     std::fwrite(line, 1, size_t(p - line), stdout);
 }
 
-// false for a file that does not open (said so where its dump would stand).
+// false for a file that does not open or cannot be read, a folder among them (said so where its
+// dump would stand, with the reason).
 bool dumpFile(const char* name) {
     std::printf("(%s)", name);
     FILE* in = std::fopen(name, "rb");
     if (!in) {
         std::printf("  not found\n");
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::printf("  cannot be read: %s\n", std::strerror(EISDIR));
+        std::fclose(in);
         return false;
     }
     std::printf("\n");
@@ -67,9 +76,11 @@ bool dumpFile(const char* name) {
     for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0; offset += got)
         for (size_t at = 0; at < got; at += LINE_BYTES)
             dumpLine(block + at, int(got - at < size_t(LINE_BYTES) ? got - at : LINE_BYTES), offset + at);
+    const bool read = !std::ferror(in);
+    if (!read) std::printf("\n(%s)  cannot be read past byte %llu: %s\n", name, offset, std::strerror(errno));
     std::printf("\n\n");
     std::fclose(in);
-    return true;
+    return read;
 }
 
 const char USAGE[] = "Usage:  datdump file1 file2...\n";

@@ -81,12 +81,15 @@ constexpr const char* const USAGE_TEXT[] = {
 const char* const PLATFORM_VARIABLE = "QT_QPA_PLATFORM";
 const char* const PLATFORM_OPTION = "-platform";
 const char* const OFFSCREEN_PLATFORM = "offscreen";
-// The long options taken: the program's ("--edit" is read by the window), then Qt's own, which Qt
-// takes with one dash or two.
-const char* const LONG_OPTIONS[] = {"edit", "debug", "version", "help", "platform", "platformpluginpath",
-                                    "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
-                                    "reverse", "session", "style", "stylesheet", "widgetcount", "display",
-                                    "geometry", "qmljsdebugger", "name", "title", "icon", "sync", "nograb", "dograb"};
+// The program's long options ("--edit" is read by the window), taken with two dashes.
+const char* const LONG_OPTIONS[] = {"edit", "debug", "version", "help"};
+// Qt's own options, which Qt takes with one dash or two; the first of them take the next argument
+// as their value (unless it follows '=').
+const char* const QT_OPTIONS[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                                  "qwindowicon", "qwindowtitle", "session", "style", "stylesheet", "display",
+                                  "geometry", "name", "title", "icon",
+                                  "reverse", "widgetcount", "qmljsdebugger", "sync", "nograb", "dograb"};
+constexpr size_t QT_VALUE_OPTIONS = 15; // the first ones of QT_OPTIONS
 constexpr int EXIT_UNKNOWN_OPTION = 1;
 
 const char* const ORGANISATION_NAME = "Tarnex Systems";
@@ -163,11 +166,30 @@ DisplayChoice mainDisplayChoice(int argc, char** argv)
 const char* mainUnknownOption(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--", 2) != 0)
+        const char* argument = argv[i];
+        if (argument[0] != '-' || argument[1] == '\0')
+            continue; // a file
+        const bool twoDashes = argument[1] == '-';
+        const char* body = argument + (twoDashes ? 2 : 1);
+        const std::string name(body, std::strcspn(body, "="));
+        if (twoDashes && std::find(std::begin(LONG_OPTIONS), std::end(LONG_OPTIONS), name) != std::end(LONG_OPTIONS))
             continue;
-        const std::string name = std::string(argv[i] + 2).substr(0, std::strcspn(argv[i] + 2, "="));
-        if (std::find(std::begin(LONG_OPTIONS), std::end(LONG_OPTIONS), name) == std::end(LONG_OPTIONS))
-            return argv[i];
+        const auto qt = std::find(std::begin(QT_OPTIONS), std::end(QT_OPTIONS), name);
+        if (qt != std::end(QT_OPTIONS)) {
+            if (size_t(qt - std::begin(QT_OPTIONS)) < QT_VALUE_OPTIONS && body[name.size()] != '=')
+                ++i; // its value
+            continue;
+        }
+        if (twoDashes)
+            return argument;
+        if (runArgumentIsStartOption(QString::fromLocal8Bit(argument)))
+            continue;
+        for (const char* letter = body; *letter; ++letter) { // a cluster of option letters
+            if (!std::strchr(RUN_OPTION_LETTERS, *letter))
+                return argument;
+            if (std::strchr(RUN_VALUE_LETTERS, *letter))
+                ++i; // a log file or an expression
+        }
     }
     return nullptr;
 }

@@ -34,8 +34,9 @@ bool mainIsBatchRun(int argc, char** argv);
 enum class DisplayChoice { Given, Offscreen, Missing };
 DisplayChoice mainDisplayChoice(int argc, char** argv);
 
-// The first argument that starts with "--" and is none of the program's or Qt's own long options
-// (a value after '=' aside); nullptr when there is none.
+// The first option that is none of the program's or Qt's own: a "--" name (a value after '='
+// aside), or one dash before a name that is no start option nor Qt's and letters outside the
+// option letters; the values of the options that take one are skipped. nullptr when there is none.
 const char* mainUnknownOption(int argc, char** argv);
 
 // An unknown option named, with the options, on standard error.

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+const char* const RUN_OPTION_LETTERS = "blLetT"; // the letters runOptionCluster takes
+const char* const RUN_VALUE_LETTERS = "lLe";
+
 namespace {
 
 // Read by main before the window exists; never option clusters or files here.
@@ -51,7 +54,7 @@ void runOptionCluster(const QString& cluster, QStringList& args, int pos, RunArg
             break;
         case 't': plan.steps.append({RunStep::Translate, {}, false}); break;
         case 'T': plan.steps.append({RunStep::Translate, {}, true}); break;
-        default: break; // unknown letters are ignored
+        default: break; // main refuses other letters before the window exists
         }
     }
 }

@@ -34,6 +34,10 @@ struct RunArgumentPlan
 // search path); empty when not found.
 using RunFileResolver = std::function<QString(const QString&)>;
 
+// The letters of an option cluster ("-bT"), and those of them that take the next argument.
+extern const char* const RUN_OPTION_LETTERS;
+extern const char* const RUN_VALUE_LETTERS;
+
 // The start options the program reads before the window exists; skipped here.
 bool runArgumentIsStartOption(const QString& argument);
 

@@ -186,8 +186,7 @@ QString Install::installArchive(const QString& archive)
         emit info(QStringLiteral("Archive extracted '%1' successfully").arg(archive));
         return QString();
     }
-    emit info(QStringLiteral("Package '%1' installed successfully").arg(meta.name()));
-    return meta.name();
+    return meta.name(); // the caller says it is installed once it has found it in place
 }
 
 // Entry names come from the archive: one that would land outside its folder refuses the archive.
@@ -266,14 +265,21 @@ bool Install::preparePackage(const Package& meta, const QString& archive, Stagin
         emit error(QStringLiteral("The package '%1' metadata is invalid").arg(archive));
         return false;
     }
-    if (!isPlainName(meta.name())) {
-        emit error(QStringLiteral("Refused package '%1': its name '%2' is not a plain folder name").arg(archive, meta.name()));
+    if (const QString fault = packageNameFault(meta.name()); !fault.isEmpty()) {
+        emit error(QStringLiteral("Refused package '%1': its name '%2' %3").arg(archive, meta.name(), fault));
         return false;
     }
     if (!meta.sourcesConfined(&offending)) {
         emit error(QStringLiteral("Refused package '%1': source '%2' lies outside the package's src folder")
                        .arg(archive, offending));
         return false;
+    }
+    for (const QString& file : meta.dlib()) {
+        if (const QString owner = dlibOwner(packagesDir_, meta.name(), file); !owner.isEmpty()) {
+            emit error(QStringLiteral("Refused package '%1': its dlib file '%2' belongs to package '%3'")
+                           .arg(archive, file, owner));
+            return false;
+        }
     }
     QDir().mkpath(packagesDir_);
     const QString existing = existingFolder(packagesDir_, meta.name());
@@ -313,12 +319,14 @@ bool Install::preparePackage(const Package& meta, const QString& archive, Stagin
     return true;
 }
 
-// A whole copy of the installed package under the previous-version name, made before anything
-// changes: from then until the installation finishes, the next run restores it after a kill.
+// A whole copy of the installed package under the previous-version name, its dlib files in it,
+// made before anything changes: from then until the installation finishes, the next run restores
+// it after a kill.
 bool Install::keepCopyOfInstalled(Staging& st)
 {
     st.previousDir = previousFolder(packagesDir_, QFileInfo(st.finalDir).fileName());
-    if (QFileInfo::exists(st.previousDir) && !restoreFolder(st.previousDir, st.finalDir)) {
+    const QString dlib = homeDir_ + QLatin1String("/dlib");
+    if (QFileInfo::exists(st.previousDir) && !restorePackage(st.previousDir, st.finalDir, dlib)) {
         emit error(QStringLiteral("Could not restore the previous version of package folder %1").arg(native(st.finalDir)));
         return false;
     }
@@ -329,7 +337,7 @@ bool Install::keepCopyOfInstalled(Staging& st)
                             copy.errorString()));
         return false;
     }
-    if (!copyExisting(st.finalDir, copy.path()))
+    if (!copyExisting(st.finalDir, copy.path()) || !keepDlibFiles(st.finalDir, copy.path()))
         return false;
     setFolderMode(copy.path());
     if (!QDir().rename(copy.path(), st.previousDir)) {
@@ -337,6 +345,24 @@ bool Install::keepCopyOfInstalled(Staging& st)
         return false;
     }
     copy.setAutoRemove(false);
+    return true;
+}
+
+// Copies of the dlib files that the installed package in `folder` lists and the dlib folder holds,
+// in the copy's PREVIOUS_DLIB_FOLDER (only these: the package's own files never name one there).
+bool Install::keepDlibFiles(const QString& folder, const QString& copy)
+{
+    const QString kept = copy + QLatin1Char('/') + QLatin1String(PREVIOUS_DLIB_FOLDER);
+    QDir(kept).removeRecursively();
+    const QString dlib = homeDir_ + QLatin1String("/dlib/");
+    for (const QString& file : Package::fromFile(folder + QLatin1Char('/') + QLatin1String(METADATA_NAME)).dlib()) {
+        if (!isPlainName(file) || !QFileInfo(dlib + file).isFile())
+            continue; // nothing of the package's in the dlib folder
+        if (!QDir().mkpath(kept) || !QFile::copy(dlib + file, kept + QLatin1Char('/') + file)) {
+            emit error(QStringLiteral("Could not copy '%1' to '%2'").arg(native(dlib + file), native(kept)));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -521,16 +547,43 @@ bool Install::expansionAllowed(const QString& archive, const QString& entry, qin
     return true;
 }
 
-// Puts the staged package folder in place of the installed one in one step (the staging folder
-// then holds the old files and goes with it), then the staged dlib files into the dlib folder.
-// The copy of the installed version stays while the caller keeps it.
+// The staged dlib files moved into the dlib folder; false (reported) at the first that cannot be.
+bool Install::placeDlibFiles(const Staging& st)
+{
+    for (const auto& file : st.dlibFiles) {
+        if (std::rename(QFile::encodeName(file.first).constData(), QFile::encodeName(file.second).constData()) != 0) {
+            emit error(QStringLiteral("Could not move %1 into place").arg(native(file.second)));
+            return false;
+        }
+    }
+    return true;
+}
+
+// A new package: its dlib files first, then its folder, so that a kill between them leaves files
+// that no package lists, never a package without its files; when the folder cannot be placed, the
+// files placed go again. A package that replaces the installed one: its folder in place of the
+// installed one in one step (the staging folder then holds the old files and goes with it), then
+// its dlib files; the copy of the installed version (its dlib files with it) stays while the
+// caller keeps it, for the next run to restore after a kill.
 bool Install::commit(Staging& st)
 {
     if (!st.package)
         return true;
     setFolderMode(st.root);
+    const bool filesFirst = !st.replacing;
+    const auto unplaceFiles = [&st] {
+        for (const auto& file : st.dlibFiles)
+            if (!QFileInfo::exists(file.first)) // moved
+                QFile::remove(file.second);
+    };
+    if (filesFirst && !placeDlibFiles(st)) {
+        unplaceFiles();
+        return false;
+    }
     const bool placed = st.replacing ? swapFolders(st.root, st.finalDir) : QDir().rename(st.root, st.finalDir);
     if (!placed) {
+        if (filesFirst)
+            unplaceFiles();
         emit error(QStringLiteral("Could not move the package into %1").arg(native(st.finalDir)));
         return false;
     }
@@ -538,12 +591,9 @@ bool Install::commit(Staging& st)
         st.dir->setAutoRemove(false);
     faultPoint("package-in-place");
     st.keepPreviousDir = keepPrevious_;
-    for (const auto& file : st.dlibFiles) {
-        if (std::rename(QFile::encodeName(file.first).constData(), QFile::encodeName(file.second).constData()) != 0) {
-            emit error(QStringLiteral("Could not move %1 into place").arg(native(file.second)));
-            return false;
-        }
-    }
+    if (!filesFirst && !placeDlibFiles(st))
+        return false;
+    faultPoint("dlib-in-place");
     return true;
 }
 

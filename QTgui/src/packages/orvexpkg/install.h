@@ -24,8 +24,8 @@ class Install : public QObject
 public:
     Install(const QString& packagesDir, const QString& homeDir, QObject* parent = nullptr);
 
-    // The installed package's name; "" when nothing was installed, the archive had no metadata,
-    // or something failed (reported through error).
+    // The installed package's name (its success is the caller's to report); "" when nothing was
+    // installed, the archive had no metadata, or something failed (reported through error).
     QString install(const QString& path);
     QString installArchive(const QString& archive);
     // Legacy XML application metadata as "package.json" bytes; "" without a "name" element.
@@ -53,6 +53,7 @@ private:
     bool preparePackage(const Package& meta, const QString& archive, Staging& st);
     bool ensureDlibStaging(const QString& archive, Staging& st);
     bool copyExisting(const QString& from, const QString& to);
+    bool keepDlibFiles(const QString& folder, const QString& copy);
     bool keepCopyOfInstalled(Staging& st);
     bool expansionAllowed(const QString& archive, const QString& entry, qint64 entryBytes, qint64 compressedSize,
                           qint64 packageBytes);
@@ -61,6 +62,7 @@ private:
     bool extractEntry(QuaZip& zip, const QString& archive, const Package& meta, Staging& st);
     bool writeEntry(QuaZipFile& entry, const QString& archive, const QString& target, const QString& shown,
                     const QuaZipFileInfo64& fi, Staging& st);
+    bool placeDlibFiles(const Staging& st);
     bool commit(Staging& st);
 
     QString packagesDir_;

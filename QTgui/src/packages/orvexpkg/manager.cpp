@@ -13,6 +13,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -86,22 +87,37 @@ Manager::~Manager()
 
 // Before the first operation: the packages folder's lock for the manager's life, then what runs
 // that were killed left behind: a previous version is restored, staging folders are removed.
-void Manager::prepareFolders()
+// A stop signal while another run holds the lock ends the process at once, nothing changed.
+bool Manager::prepareFolders()
 {
     if (prepared_ || packages_.isEmpty())
-        return;
+        return locked_ || packages_.isEmpty();
     prepared_ = true;
     QDir().mkpath(packages_);
     // The folder itself is locked: one manager at a time changes it, and no file is left in it.
+    // A packages folder that is not there, or no folder, holds nothing to change: the operation
+    // reports what stops it.
     lockFd_ = open(QFile::encodeName(packages_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lockFd_ >= 0 && flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    locked_ = lockFd_ < 0 ? err == ENOENT || err == ENOTDIR : flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+    if (!locked_ && lockFd_ >= 0 && (err = errno) == EWOULDBLOCK) {
         emit info(QStringLiteral("Waiting for another package operation to finish"));
-        while (flock(lockFd_, LOCK_EX) != 0 && errno == EINTR && !stopSignal()) {
+        while (!stopSignal() && !(locked_ = flock(lockFd_, LOCK_EX) == 0) && (err = errno) == EINTR) {
         }
+        if (stopSignal()) {
+            emit error(stopText(QStringLiteral("nothing was changed")));
+            endByStopSignal();
+        }
+    }
+    if (!locked_) {
+        emit error(QStringLiteral("Could not lock the packages folder %1: %2")
+                       .arg(native(packages_), QString::fromLocal8Bit(strerror(err))));
+        return false;
     }
     recoverFolders(packages_);
     recoverFolders(home_ + QLatin1String("/dlib"));
     removeIndexTemporaries();
+    return true;
 }
 
 // The index backups and temporary copies that a library build killed in a package's lib folder
@@ -129,8 +145,8 @@ void Manager::recoverFolders(const QString& folder)
     QDir dir(folder);
     for (const QString& entry : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString name = previousFolderPackage(entry);
-        if (!name.isEmpty() && isPlainName(name)) {
-            if (restoreFolder(dir.filePath(entry), dir.filePath(name)))
+        if (isPackageName(name)) {
+            if (restorePackage(dir.filePath(entry), dir.filePath(name), home_ + QLatin1String("/dlib")))
                 emit warning(QStringLiteral("Restored package '%1' as it was before an installation that did not finish")
                                  .arg(name));
             else
@@ -153,6 +169,14 @@ bool Manager::stopped()
     return true;
 }
 
+bool Manager::nameRefused(const QString& name)
+{
+    const QString fault = packageNameFault(name);
+    if (!fault.isEmpty())
+        emit error(QStringLiteral("Refused package name '%1': it %2").arg(name, fault));
+    return !fault.isEmpty();
+}
+
 bool Manager::enterPart(QDir& dir, const QString& part)
 {
     if (part.isEmpty())
@@ -168,10 +192,8 @@ std::optional<QDir> Manager::packageDirectory(const QString& first, const QStrin
 {
     if (packages_.isEmpty())
         return std::nullopt; // never the current folder in its place
-    if (!first.isEmpty() && !isPlainName(first)) {
-        emit error(QStringLiteral("Refused package name '%1': not a plain folder name").arg(first));
+    if (!first.isEmpty() && nameRefused(first))
         return std::nullopt;
-    }
     QDir dir(packages_);
     if (!dir.exists() && !QDir().mkpath(packages_)) {
         emit error(QStringLiteral("Could not create directory '%1'").arg(native(QFileInfo(packages_).absoluteFilePath())));
@@ -239,7 +261,8 @@ QList<Package> Manager::packages(const QStringList& names) const
 
 QString Manager::installPackage(const QString& path, bool build)
 {
-    prepareFolders();
+    if (!prepareFolders())
+        return QString();
     Install installer(QFileInfo(packages_).absoluteFilePath(), QFileInfo(home_).absoluteFilePath());
     installer.setKeepPrevious(true);
     connect(&installer, &Install::info, this, &Manager::info);
@@ -254,6 +277,7 @@ QString Manager::installPackage(const QString& path, bool build)
             unbuilt = meta.name();
             return false;
         }
+        faultPoint("package-built"); // staged and built; the installed version untouched
         return !stopped();
     });
     const QString name = packages_.isEmpty() ? QString() : installer.install(path);
@@ -269,6 +293,7 @@ QString Manager::installPackage(const QString& path, bool build)
         emit error(QStringLiteral("Could not locate installed package %1").arg(name));
         return QString();
     }
+    emit info(QStringLiteral("Package '%1' installed successfully").arg(record.name()));
     return record.name();
 }
 
@@ -376,7 +401,7 @@ void Manager::printInstalled()
 
 QString Manager::incompleteReason(const Package& record) const
 {
-    if (packages_.isEmpty() || !isPlainName(record.name()))
+    if (packages_.isEmpty() || !isPackageName(record.name()))
         return QString();
     const QDir folder(QDir(packages_).filePath(record.name()));
     const QString index = folder.filePath(QStringLiteral("lib/") + record.name() + QLatin1String(".lcg"));
@@ -393,16 +418,15 @@ QString Manager::incompleteReason(const Package& record) const
 
 bool Manager::removePackage(const QString& name)
 {
-    prepareFolders();
+    if (!prepareFolders())
+        return false;
     const Package record = package(name);
     if (!record.isValid()) {
         emit error(QStringLiteral("Package '%1' not found").arg(name));
         return false;
     }
-    if (!isPlainName(record.name())) {
-        emit error(QStringLiteral("Refused package name '%1': not a plain folder name").arg(record.name()));
+    if (nameRefused(record.name()))
         return false;
-    }
     QDir folder(QDir(packages_).absoluteFilePath(record.name()));
     if (!discardFolder(folder.absolutePath())) {
         emit error(QStringLiteral("Could not fully remove package '%1' directory: %2").arg(name, native(folder.absolutePath())));
@@ -422,6 +446,10 @@ bool Manager::removeDlibFiles(const Package& record)
         return false;
     }
     for (const QString& entry : record.dlib()) {
+        if (const QString owner = dlibOwner(packages_, record.name(), entry); !owner.isEmpty()) {
+            emit warning(QStringLiteral("[2/2] Kept dlibrary '%1': package '%2' lists it too").arg(entry, owner));
+            continue;
+        }
         // Only plain names were ever placed in dlib: any other entry names nothing of the package.
         if (isPlainName(entry) && dlib.remove(entry))
             emit info(QStringLiteral("[2/2] Successfully removed dlibrary for package %1").arg(record.name()));

@@ -27,7 +27,7 @@ public:
 
     QString packagesPath() const;
     // The packages folder, or first/second below it, each part created when missing; nothing
-    // (reported through error) when a part cannot be created or first is not a plain name.
+    // (reported through error) when a part cannot be created or first is not a package's name.
     std::optional<QDir> packageDirectory(const QString& first = QString(), const QString& second = QString());
 
     // The installed list read again; the first call (as the first operation) also takes the
@@ -58,12 +58,13 @@ signals:
     void warning(const QString& text);
 
 private:
-    void prepareFolders();
+    bool prepareFolders(); // false (reported) when the packages folder's lock cannot be had
     bool stopped(); // a stop signal was caught (reported)
     void recoverFolders(const QString& folder);
     void removeIndexTemporaries();
     void listPackages();
     void reportUnknownKeys(const Package& record);
+    bool nameRefused(const QString& name); // not a package's name (reported)
     bool enterPart(QDir& dir, const QString& part);
     bool sourcePaths(const Package& record, const QDir& srcDir, QStringList* paths);
     bool writeLibraryIndex(const Package& record, const QString& folder);
@@ -79,6 +80,7 @@ private:
     QSet<QString> reportedKeys_; // packages whose unknown keys were reported
     bool prepared_ = false;
     int lockFd_ = -1;
+    bool locked_ = false; // the lock is held, or there is no packages folder to change
 };
 
 } // namespace orvexpkg

@@ -114,7 +114,8 @@ thread_local OutputHook RenamedOutput::err_ = nullptr;
 
 bool Manager::buildPackages(const QStringList& names)
 {
-    prepareFolders();
+    if (!prepareFolders())
+        return false;
     for (const QString& name : names) {
         if (stopped())
             return false;
@@ -124,10 +125,8 @@ bool Manager::buildPackages(const QStringList& names)
             emit error(QStringLiteral("Could not locate installed package %1").arg(name));
             return false;
         }
-        if (!isPlainName(record.name())) {
-            emit error(QStringLiteral("Refused package name '%1': not a plain folder name").arg(record.name()));
+        if (nameRefused(record.name()))
             return false;
-        }
         const QString folder = QDir(packages_).absoluteFilePath(record.name());
         if (!buildIn(record, folder, folder))
             return false;

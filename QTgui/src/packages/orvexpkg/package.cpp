@@ -46,6 +46,13 @@ bool isPlainName(const QString& name)
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
+QString packageNameFault(const QString& name)
+{
+    if (!isPlainName(name))
+        return QStringLiteral("is not a plain folder name");
+    return name.startsWith(QLatin1Char('.')) ? QStringLiteral("begins with '.'") : QString();
+}
+
 bool isConfinedPath(const QString& path)
 {
     QString posix = path;

@@ -13,6 +13,10 @@ namespace orvexpkg {
 
 // A name usable as one folder below another: not empty, no separator, not "." or "..".
 bool isPlainName(const QString& name);
+// Why a name cannot be a package's: "is not a plain folder name", or "begins with '.'" (the
+// manager's own folders beside the packages are hidden ones); "" when it can.
+QString packageNameFault(const QString& name);
+inline bool isPackageName(const QString& name) { return packageNameFault(name).isEmpty(); }
 // A relative path that stays inside its folder: not absolute, no ".." leaving it ("\" read as "/").
 bool isConfinedPath(const QString& path);
 

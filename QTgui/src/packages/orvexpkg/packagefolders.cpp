@@ -2,6 +2,8 @@
 // Not the extraction nor the recovery's messages (install.cpp, manager.cpp).
 #include "packages/orvexpkg/packagefolders.h"
 
+#include "packages/orvexpkg/package.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,7 @@
 namespace orvexpkg {
 
 const char* const STAGING_TEMPLATE = ".orvexpkg-XXXXXX";
+const char* const PREVIOUS_DLIB_FOLDER = ".orvexpkg-dlib";
 
 namespace {
 
@@ -111,6 +114,51 @@ bool restoreFolder(const QString& previous, const QString& folder)
     return true;
 }
 
+namespace {
+
+// The dlib files of the package whose folder is `folder`, by its metadata; none without one.
+QStringList listedDlibFiles(const QString& folder)
+{
+    return Package::fromFile(folder + QLatin1String("/package.json")).dlib();
+}
+
+} // namespace
+
+bool restorePackage(const QString& previous, const QString& folder, const QString& dlibDir)
+{
+    const QDir kept(previous + QLatin1Char('/') + QLatin1String(PREVIOUS_DLIB_FOLDER));
+    const QStringList files = kept.entryList(QDir::Files | QDir::Hidden);
+    if (!files.isEmpty()) {
+        // Copied beside their places first (a staging folder, removed by the next run after a kill).
+        QTemporaryDir staging(dlibDir + QLatin1Char('/') + QLatin1String(STAGING_TEMPLATE));
+        if (!staging.isValid())
+            return false;
+        for (const QString& file : files)
+            if (!QFile::copy(kept.filePath(file), staging.filePath(file)) ||
+                !renamePath(staging.filePath(file), dlibDir + QLatin1Char('/') + file))
+                return false;
+    }
+    const QStringList previousFiles = listedDlibFiles(previous);
+    for (const QString& file : listedDlibFiles(folder))
+        if (isPlainName(file) && !previousFiles.contains(file))
+            QFile::remove(dlibDir + QLatin1Char('/') + file); // the undone version's own
+    faultPoint("restore-dlib-in-place");
+    if (!files.isEmpty() && !QDir(kept.path()).removeRecursively())
+        return false;
+    return restoreFolder(previous, folder);
+}
+
+QString dlibOwner(const QString& packagesDir, const QString& name, const QString& file)
+{
+    const QDir dir(packagesDir);
+    for (const QString& entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const Package record = Package::fromFile(dir.filePath(entry + QLatin1String("/package.json")));
+        if (record.isValid() && record.name().compare(name, Qt::CaseInsensitive) != 0 && record.dlib().contains(file))
+            return record.name();
+    }
+    return QString();
+}
+
 bool discardFolder(const QString& path)
 {
     if (!QFileInfo::exists(path))
@@ -143,11 +191,11 @@ void catchStopSignals()
 
 int stopSignal() { return caughtSignal; }
 
-QString stopText()
+QString stopText(const QString& outcome)
 {
-    return QStringLiteral("Stopped by signal %1 (%2): what was not finished is undone")
+    return QStringLiteral("Stopped by signal %1 (%2): %3")
         .arg(int(caughtSignal))
-        .arg(QString::fromLocal8Bit(strsignal(caughtSignal)));
+        .arg(QString::fromLocal8Bit(strsignal(caughtSignal)), outcome);
 }
 
 void endByStopSignal()
@@ -164,6 +212,13 @@ void faultPoint(const char* name)
 #ifdef ORVEXPKG_FAULT_POINTS
     if (faultListed("stop", name))
         std::raise(SIGKILL); // as a kill would: no clean-up runs
+    if (faultListed("hold", name)) {
+        std::fprintf(stderr, "[Fault point] Held at %s\n", name);
+        std::fflush(stderr);
+        char c;
+        for (ssize_t n; (n = read(STDIN_FILENO, &c, 1)) != 0 && (n > 0 || errno == EINTR);) {
+        }
+    }
 #else
     (void)name;
 #endif

@@ -26,6 +26,18 @@ bool swapFolders(const QString& from, const QString& to);
 // Puts `previous` back at `folder`; whatever stands there is first moved aside in one step and
 // then removed, so that a kill at any point leaves `previous` or `folder` whole. False when it stays.
 bool restoreFolder(const QString& previous, const QString& folder);
+
+// The folder inside a previous-version folder that holds copies of that version's dlib files.
+extern const char* const PREVIOUS_DLIB_FOLDER;
+// Puts a package's previous version back, its dlib files first: each one kept in `previous` is
+// put into dlibDir in one step, those that the version in `folder` lists and the previous one
+// does not are removed, then the folder is restored (restoreFolder). A kill at any point leaves
+// `previous` for the next run to finish. False when the package stays as it is.
+bool restorePackage(const QString& previous, const QString& folder, const QString& dlibDir);
+
+// The installed package other than `name` (letter case ignored) whose metadata lists the dlib
+// file `file`, as the packages below packagesDir give it; "" when none does.
+QString dlibOwner(const QString& packagesDir, const QString& name, const QString& file);
 // Removes a folder by renaming it in one step to a staging name beside it, then deleting that:
 // a kill while it is deleted leaves a staging folder (removed by the next run), never a
 // half-deleted folder under its own name. False when the folder stays where it was.
@@ -37,13 +49,15 @@ bool discardFolder(const QString& path);
 void catchStopSignals();
 // The stop signal caught, or 0.
 int stopSignal();
-// The report of an operation stopped by that signal.
-QString stopText();
+// The report of an operation stopped by that signal, and what became of it.
+QString stopText(const QString& outcome = QStringLiteral("what was not finished is undone"));
 // Ends the process by the stop signal caught, as if the signal had not been caught; nothing without one.
 void endByStopSignal();
 
 // Fault points of the test build: ORVEX_FAULT_POINTS lists "stop:NAME" (the process is killed
-// there) and "refuse:NAME" (the step acts as the file system refused it). Nothing otherwise.
+// there), "hold:NAME" (the process says "[Fault point] Held at NAME" on standard error and waits
+// there until its standard input ends) and "refuse:NAME" (the step acts as the file system
+// refused it). Nothing otherwise.
 void faultPoint(const char* name);
 bool faultRefused(const char* name);
 

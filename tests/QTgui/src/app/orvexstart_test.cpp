@@ -40,6 +40,37 @@ TEST(OrvexStart, OptionsAreMatchedExactly)
     }
 }
 
+// Options of one dash or two that are neither the program's nor Qt's are named; the values of
+// options that take one are never read as options.
+TEST(OrvexStart, AnUnknownOptionIsFoundWhateverItsDashes)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> arguments;
+        const char* unknown;
+    } cases[] = {
+        {"a word of one dash", {"prog.ovs", "-bogus"}, "-bogus"},
+        {"a letter outside the option letters", {"-Z"}, "-Z"},
+        {"a known letter before it", {"-bq", "prog.ovs"}, "-bq"},
+        {"a long name of two dashes", {"--bogus"}, "--bogus"},
+        {"the program's long name with one dash", {"-help"}, "-help"},
+        {"option letters and files", {"-bT", "prog.ovs", "-t", "-x.ovs"}, "-x.ovs"},
+        {"values of -l, -L and -e", {"-l", "-log.txt", "-e", "-1", "-bL", "-b.log", "prog.ovs"}, nullptr},
+        {"start options", {"-gles", "-no-scaling", "-develop", "--debug"}, nullptr},
+        {"Qt's options, one dash or two, with their values", {"-platform", "-x", "--style=fusion", "-reverse",
+                                                            "-qmljsdebugger=port:1", "--geometry", "10x10"}, nullptr},
+        {"the program's long options", {"--edit", "--version", "prog.ovs"}, nullptr},
+        {"a lone dash", {"-"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("orvex")};
+        for (const char* argument : c.arguments)
+            argv.push_back(const_cast<char*>(argument));
+        const char* found = mainUnknownOption(int(argv.size()), argv.data());
+        EXPECT_STREQ(found, c.unknown) << c.name;
+    }
+}
+
 TEST(OrvexStart, ReleaseFeedsAndTheCheckerKeepTheAddress)
 {
     EXPECT_TRUE(mainReleaseFeed(false).startsWith("https://"));
