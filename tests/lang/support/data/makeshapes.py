@@ -88,3 +88,6 @@ with open("blanktail.csv", "a", newline="\n") as f:
 pd.DataFrame({"a": [1, 2, 3], "b": ["x", "y", "z"]}).to_csv("utf16.csv", index=False, encoding="utf-16")
 # empty.csv: no bytes at all.
 open("empty.csv", "w").close()
+# tiny118.dta: a Stata file of release 118 with one double column of three rows; the address-space
+# test (tests/kernel/files/support/loadd_limits.sh) makes a sparse copy of 1.5x10^8 rows from it.
+pd.DataFrame({"a": np.arange(3.0)}).to_stata("tiny118.dta", write_index=False, version=118)
