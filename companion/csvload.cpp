@@ -207,7 +207,8 @@ CsvResult csvLoad(const CsvRequest& req) {
             res.errors.push_back({CSVERR_FILE, 0, 0, "Cannot open file", req.path + ": " + why});
             return res;
         }
-        const DelimText t{text.data(), text.size(), req.delimiter, req.quote};
+        // lines of blanks at the end hold no row, as for the loader
+        const DelimText t{text.data(), delimTrailingBlanksCut(text.data(), text.size()), req.delimiter, req.quote};
         if (req.headerOnly) readHeader(t, req.skipLines + 1, &res);
         else readData(req, t, &res);
     } catch (const std::bad_alloc&) {

@@ -10,6 +10,9 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+#include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <set>
 
 #include "bookmodel.h"
@@ -19,6 +22,7 @@ namespace {
 // Bytes of one part unpacked: far above the parts of real workbooks, low enough that a small
 // hostile file cannot unpack into all memory.
 constexpr qint64 XLSX_PART_MAX = qint64(256) << 20;
+constexpr long double DBL_MAX_PRINTED = 1.797693134862316e+308L; // the largest double to 16 digits
 // Built-in number formats that show dates or times.
 const std::set<int> DATE_FORMAT_IDS = {14, 15, 16, 17, 18, 19, 20, 21, 22, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
                                        45, 46, 47, 50, 51, 52, 53, 54, 55, 56, 57, 58};
@@ -157,6 +161,20 @@ bool cellRef(const QString& ref, int64_t* row, int64_t* col) {
     return true;
 }
 
+// A number written past the largest double: the largest double where the text is that double
+// printed to 16 digits (1.797693134862316e+308, as writers print it), else an infinity.
+bool overflowingNumber(const QString& value, double* x) {
+    const QByteArray text = value.trimmed().toLatin1();
+    long double v = 0;
+    const auto r = std::from_chars(text.constData(), text.constData() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.constData() + text.size() || !std::isfinite(v) ||
+        std::fabs(v) <= (long double)DBL_MAX)
+        return false;
+    const double sign = v < 0 ? -1.0 : 1.0;
+    *x = std::fabs(v) <= DBL_MAX_PRINTED ? sign * DBL_MAX : sign * HUGE_VAL;
+    return true;
+}
+
 // One <c> element: its place (from r, or the next after the previous cell) and value.
 bool readCell(Reader& r, QXmlStreamReader& x, XlSheet* sheet, int64_t row, int64_t* nextCol) {
     const auto a = x.attributes();
@@ -202,6 +220,7 @@ bool readCell(Reader& r, QXmlStreamReader& x, XlSheet* sheet, int64_t row, int64
     } else {
         bool ok = false;
         cell.number = value.toDouble(&ok);
+        if (!ok) ok = overflowingNumber(value, &cell.number);
         if (!ok) return r.fail("Bad number " + value.left(40));
         cell.type = XLCELL_NUMBER;
         cell.date = style >= 0 && size_t(style) < r.styleIsDate.size() && r.styleIsDate[size_t(style)];

@@ -199,10 +199,14 @@ bool Parser::directive(char letter, char mod) {
         if (refuses(mod, "EO") || !number(&v, 1, 366)) return false;
         p->yearday = v - 1;
         return true;
-    case 'L':
+    case 'L': {
+        // a fraction of a second: .5 is 500 milliseconds, .25 is 250
+        const char* from = in;
         if (refuses(mod, "E") || !number(&v, 0, 999)) return false;
+        for (auto k = in - from; k < 3; ++k) v *= 10;
         p->millisecond = v;
         return true;
+    }
     case 'M':
         if (refuses(mod, "E") || !number(&v, 0, 59)) return false;
         p->minute = v;

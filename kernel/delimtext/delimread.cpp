@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
@@ -27,6 +28,8 @@ constexpr int32_t SIGNIFICAND_DIGITS = 19;  // decimal digits a 64-bit significa
 constexpr uint64_t EXACT_SIGNIFICAND = uint64_t(1) << 53; // significands below it are exact doubles
 constexpr int64_t EXACT_POWER = 22;                       // 10^22 is the largest exact power of ten
 constexpr int64_t EXPONENT_CAP = 100000;                  // exponents beyond this read as this
+constexpr int64_t WHOLE_EXACT_DIGITS = 16; // whole numbers of fewer digits (below 10^15) are exact doubles
+constexpr size_t WHOLE_PRINT_MAX = 400;    // a finite double printed whole: at most 309 digits
 constexpr double POWERS_OF_TEN[EXACT_POWER + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -604,6 +607,26 @@ const char* numberAt(const char* p, const char* e, double* x) {
 
 } // namespace
 
+namespace {
+
+// Whether [p, e), blanks and tabs around it, is a whole number (a sign and digits) whose value x
+// is no exact double: more significant digits than a double holds, and x printed whole differs.
+bool inexactWhole(const char* p, const char* e, double x) {
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    if (p < e && (*p == '+' || *p == '-')) ++p;
+    while (p < e && *p == '0') ++p;
+    if (e - p < WHOLE_EXACT_DIGITS) return false; // every whole number of fewer digits is exact
+    for (const char* c = p; c < e; ++c)
+        if (!isDigit(*c)) return false;
+    if (!std::isfinite(x)) return true;
+    char buf[WHOLE_PRINT_MAX];
+    const int k = std::snprintf(buf, sizeof buf, "%.0f", std::fabs(x));
+    return k != int(e - p) || std::memcmp(buf, p, size_t(k)) != 0;
+}
+
+} // namespace
+
 bool delimNumber(const char* p, uint64_t n, double* x) {
     const char* e = p + n;
     while (p < e && (*p == ' ' || *p == '\t')) ++p;
@@ -661,6 +684,7 @@ bool delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimSca
                 rows.emplace_back();
                 storeRow(f, &rows.back());
                 out->headLines.push_back(first);
+                out->headFields.push_back(int64_t(f.size()));
             }
         }
         if (seen.empty()) return true;
@@ -807,9 +831,15 @@ struct RowFill {
             const void* format = g.format[size_t(f)];
             const bool ok = format ? dateCell(*g.c, format, p, n, &out[k]) : delimNumberCell(*g.c, p, n, &out[k]);
             if (!ok && !faults->count[size_t(k)]++) faults->firstLine[size_t(k)] = line;
+            if (ok && !format) wholeCheck(k, p, p + n);
         } else if (const int32_t t = g.textSlot[size_t(f)]; t >= 0) {
             text[size_t(t)] = {p, n};
         }
+    }
+    // The number [p, e) just read into slot k: counted where it is a whole number no double holds.
+    void wholeCheck(int32_t k, const char* p, const char* e) {
+        if (g.c->exactWholes && inexactWhole(p, e, out[k]) && !faults->inexact[size_t(k)]++)
+            faults->inexactLine[size_t(k)] = line;
     }
     // The fields from `from` on that the line did not have read as empty.
     void pad(int64_t from) {
@@ -870,6 +900,8 @@ void fillPlainChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk&
             if (!x || (x < e && *x != d && *x != '\n')) {
                 x = fieldEnd(s, e, d);
                 r.field(f, s, uint64_t(x - s));
+            } else {
+                r.wholeCheck(slot, s, x);
             }
             if (x == e || *x == '\n' || f == g.lastField) break;
             s = x + 1;
@@ -934,6 +966,9 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
             FieldRef field;
             const int32_t slot = inPlace && nf < g.numberSlot.size() && !g.format[nf] ? g.numberSlot[nf] : -1;
             if (slot >= 0 && (x = numberAt(s, e, &out[slot])) && (x == e || *x == d || *x == '\n')) {
+                if (g.c->exactWholes && first >= plan.first && inexactWhole(s, x, out[slot]) &&
+                    !faults->inexact[size_t(slot)]++)
+                    faults->inexactLine[size_t(slot)] = first;
                 field = {nullptr, 0};
             } else if (s < e && *s == q) {
                 bool twice = false;
@@ -1026,6 +1061,17 @@ void fillChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk& k, c
 
 } // namespace
 
+uint64_t delimTrailingBlanksCut(const char* p, uint64_t n) {
+    uint64_t e = n;
+    while (e > 0 && (p[e - 1] == ' ' || p[e - 1] == '\t' || p[e - 1] == '\r' || p[e - 1] == '\n')) --e;
+    // e ends the last byte of content: the text goes on to the end of its line
+    uint64_t k = e;
+    while (k < n && p[k] != '\n' && p[k] != '\r') ++k;
+    if (k < n && p[k] == '\r') ++k;
+    if (k < n && p[k] == '\n') ++k;
+    return k;
+}
+
 bool delimNumberCell(const DelimColumns& c, const char* p, uint64_t n, double* x) {
     if (!isMissingText(c, p, n) && (delimNumber(p, n, x) || delimInfinity(p, n, x))) return true;
     *x = textblockMissing();
@@ -1037,7 +1083,8 @@ bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c,
     try {
         const FillTarget g(c, t.delimiter, numbers);
         std::vector<DelimTexts> parts(plan.chunks.size());
-        const DelimFaults none{std::vector<int64_t>(size_t(g.numberColumns)), std::vector<int64_t>(size_t(g.numberColumns))};
+        const std::vector<int64_t> zeros(size_t(g.numberColumns));
+        const DelimFaults none{zeros, zeros, zeros, zeros};
         std::vector<DelimFaults> chunkFaults(plan.chunks.size(), none);
         std::vector<std::vector<int64_t>> chunkFields(rowFields ? plan.chunks.size() : 0);
         tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.chunks.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
@@ -1057,6 +1104,8 @@ bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c,
                 for (size_t k = 0; k < f.count.size(); ++k) {
                     if (f.count[k] && !faults->count[k]) faults->firstLine[k] = f.firstLine[k];
                     faults->count[k] += f.count[k];
+                    if (f.inexact[k] && !faults->inexact[k]) faults->inexactLine[k] = f.inexactLine[k];
+                    faults->inexact[k] += f.inexact[k];
                 }
         }
         *texts = DelimTexts{};

@@ -25,6 +25,7 @@ struct DelimText {
 struct DelimScan {
     std::vector<std::string> head;  // cells of the head rows, row by row, want of them a row
     std::vector<int64_t> headLines; // their 1-based line numbers
+    std::vector<int64_t> headFields; // the fields each of them has (before padding or dropping)
     int64_t lastLine = 0;           // the last nonblank line, 0 when the text has none
     int64_t want = 0;               // the fields a row must have
     int64_t badLine = 0;            // the first data line with another count (0: none) ...
@@ -67,6 +68,7 @@ struct DelimColumns {
     std::vector<const void*> format;  // each date column's format for dateCell (others: none)
     DelimDateCell dateCell = nullptr; // set when a column is a date column
     std::vector<std::string> missing; // texts that mean missing in number and date columns, besides ""
+    bool exactWholes = false;         // count the whole numbers that no double holds exactly
     int64_t want = 0;                 // fields of a row: fewer are padded with "", more dropped
 };
 
@@ -79,8 +81,12 @@ struct DelimTexts {
 // The cells of each number column (in their order) that are no number, not blank and no missing
 // text, and of each date column those that are no missing text and no date of its format; the line
 // of the first of them (0: none). Number and date columns count in one order.
+// With exactWholes, the cells of each number column that are whole numbers of more digits than a
+// double holds exactly (an id such as 9007199254740993, read as its nearest double) and the line of
+// the first of them.
 struct DelimFaults {
     std::vector<int64_t> count, firstLine;
+    std::vector<int64_t> inexact, inexactLine;
 };
 
 // Fills numbers (plan.rows x the number and date columns, row by row; missing where a cell is
@@ -93,6 +99,9 @@ bool delimFill(const DelimText& t, const DelimPlan& plan, const DelimColumns& c,
 // A cell read whole as an infinity as other tools write it: blanks and tabs around
 // [-+]inf or [-+]infinity in any case. False when the cell is no such text.
 bool delimInfinity(const char* p, uint64_t n, double* x);
+
+// The size of the text without the lines of blanks and tabs (and empty lines) at its end.
+uint64_t delimTrailingBlanksCut(const char* p, uint64_t n);
 
 // A cell of a number column into *x: its number or infinity, or missing when it is blank, one of
 // c's missing texts or no number. False for the last: a fault.

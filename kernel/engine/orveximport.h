@@ -125,8 +125,9 @@ public:
     CSVDialect sniffText(const std::string& text) const;
     // The quote method; an empty `allowed` accepts any delimiter.
     CSVDialect guessQuoteAndDelimiter(const std::string& text, const std::string& allowed) const;
-    // The frequency method over the candidate delimiters.
-    CSVDialect guessDelimiter(const std::string& text) const;
+    // The frequency method over the candidate delimiters, counting only the characters outside
+    // the runs that `quote` quotes (a delimiter inside a quoted field is text).
+    CSVDialect guessDelimiter(const std::string& text, char quote = '"') const;
 };
 
 // ---- the words for a missing value

@@ -171,6 +171,7 @@ struct FileInfo : ErrorSink {
     std::vector<Variable> vars;
     std::map<std::string, LabelSet> labelSets;
     size_t labelNameMax = SIZE_MAX; // bytes of a label-set name field that may lack its terminator
+    bool noMemory = false;          // a read's block did not fit in memory
 };
 
 FileInfo* infoOf(void* ctx) { return static_cast<FileInfo*>(static_cast<ErrorSink*>(ctx)); }
@@ -718,6 +719,7 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
         // made whole at once, not grown. Releases that are not checked are grown as rows arrive.
         if (b->count > 0 && b->width > 0 && !b->room(size_t(b->count) * size_t(b->width) - 1)) {
             info.errors.push_back("Out of memory reading '" + path + "'");
+            info.noMemory = true;
             return false;
         }
         e = readDtaBlock(dta, b);
@@ -737,6 +739,7 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
     }
     if (b->noMemory) {
         info.errors.push_back("Out of memory reading '" + path + "'");
+        info.noMemory = true;
         return false;
     }
     if (e != READSTAT_OK) {
@@ -750,6 +753,7 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
     const size_t cells = size_t(b->count) * size_t(b->width);
     if (cells > 0 && !b->room(cells - 1)) { // the last row's cells past its last value
         info.errors.push_back("Out of memory reading '" + path + "'");
+        info.noMemory = true;
         return false;
     }
     for (int64_t r = 0; r < b->count; ++r) {
@@ -762,9 +766,9 @@ bool readBlock(const std::string& path, const std::string& encoding, const doubl
     return true;
 }
 
-// readBlock for the exported readers: the messages and the block's shape handed out.
-bool readForCaller(const char* path, const char* encoding, void** messages, int32_t* messageCount, int32_t* rows,
-                   int32_t* columns, const double* range, const double* columnList, int32_t columnCount, Block* b) {
+// readBlock for the exported readers: the messages and the block's shape handed out; 0, 1 or RS_NO_MEMORY.
+int readForCaller(const char* path, const char* encoding, void** messages, int32_t* messageCount, int32_t* rows,
+                  int32_t* columns, const double* range, const double* columnList, int32_t columnCount, Block* b) {
     *rows = *columns = 0;
     FileInfo info;
     b->info = &info;
@@ -773,12 +777,12 @@ bool readForCaller(const char* path, const char* encoding, void** messages, int3
     b->info = nullptr;
     if (!ok || b->count > INT32_MAX) {
         giveMessages(info.errors, messages, messageCount);
-        return false;
+        return info.noMemory ? RS_NO_MEMORY : 1;
     }
     giveMessages({}, messages, messageCount);
     *rows = int32_t(b->count);
     *columns = b->width;
-    return true;
+    return 0;
 }
 
 // The columns of a list as doubles: the caller's list, or with none the variables of one kind.
@@ -987,10 +991,10 @@ int rs_orvex_data_only(const char* path, const char* encoding, void** messages, 
     Block b;
     struct stat file{};
     b.keepTexts = path && encoding && rowRange && ::stat(path, &file) == 0;
-    const bool ok =
+    const int rc =
         readForCaller(path, encoding, messages, messageCount, rows, columns, rowRange, columnList, columnCount, &b);
-    keepTexts(path, encoding, file, rowRange, ok && b.keepTexts ? &b : nullptr);
-    if (!ok) return 1;
+    keepTexts(path, encoding, file, rowRange, rc == 0 && b.keepTexts ? &b : nullptr);
+    if (rc != 0) return rc;
     *data = b.numbers.release();
     return 0;
 }
@@ -1005,8 +1009,9 @@ int rs_orvex_string_data(void*, const char* path, const char* encoding, void** m
     }
     Block b;
     b.text = true;
-    if (!readForCaller(path, encoding, messages, messageCount, rows, columns, rowRange, columnList, columnCount, &b))
-        return 1;
+    if (const int rc =
+            readForCaller(path, encoding, messages, messageCount, rows, columns, rowRange, columnList, columnCount, &b))
+        return rc;
     *strings = textblockPack(b.texts);
     return !b.texts.empty() && !*strings ? 1 : 0;
 }

@@ -17,6 +17,10 @@
 
 #include <cstdint>
 
+// The nonzero result of rs_orvex_data_only and rs_orvex_string_data when the rows read do not fit
+// in memory (a damaged or unreadable file gives 1).
+constexpr int RS_NO_MEMORY = 2;
+
 extern "C" {
 
 struct RsContext;

@@ -279,7 +279,7 @@ CSVDialect CSVSniffer::guessQuoteAndDelimiter(const std::string& text, const std
     return CSVDialect{};
 }
 
-CSVDialect CSVSniffer::guessDelimiter(const std::string& text) const {
+CSVDialect CSVSniffer::guessDelimiter(const std::string& text, char quote) const {
     const std::vector<StringPiece> lines = splitLines(text);
     if (lines.empty()) return frequencyResult(0, 0);
     const size_t chunk = std::min<size_t>(CHUNK_LINES, lines.size());
@@ -293,8 +293,11 @@ CSVDialect CSVSniffer::guessDelimiter(const std::string& text) const {
             const StringPiece line = trimmed(lines[i]);
             if (line.empty()) continue;
             std::array<int64_t, FREQUENCY_BYTES> k{};
-            for (char c : line)
-                if (static_cast<unsigned char>(c) < FREQUENCY_BYTES) ++k[static_cast<unsigned char>(c)];
+            bool quoted = false;
+            for (char c : line) {
+                if (c == quote) quoted = !quoted;
+                else if (!quoted && static_cast<unsigned char>(c) < FREQUENCY_BYTES) ++k[static_cast<unsigned char>(c)];
+            }
             for (int c = 0; c < FREQUENCY_BYTES; ++c) ++frequency[size_t(c)][k[size_t(c)]];
         }
         for (int c = 0; c < FREQUENCY_BYTES; ++c) {
@@ -357,8 +360,8 @@ CSVDialect CSVSniffer::sniffFile(const std::string& path, int32_t lines) const {
 
 CSVDialect CSVSniffer::sniffText(const std::string& text) const {
     if (trimmed(text).empty()) return CSVDialect{}; // nothing to examine, as for a blank file
-    const CSVDialect freq = guessDelimiter(text);
     const CSVDialect quote = guessQuoteAndDelimiter(text, std::string());
+    const CSVDialect freq = guessDelimiter(text, quote.quoteChar ? quote.quoteChar : '"');
     CSVDialect r;
     r.delimiter = freq.delimiter ? freq.delimiter : quote.delimiter;
     if (freq.delimiter == quote.delimiter) {

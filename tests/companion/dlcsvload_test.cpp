@@ -181,4 +181,16 @@ TEST_F(CsvLoad, OpenQuoteIsListedAndTheRestLoads) {
     EXPECT_EQ(static_cast<const double*>(d.codes)[5], CSVERR_OPEN_QUOTE);
 }
 
+// Lines of blanks and tabs at the end of the file, as editors leave them, hold no row and are no
+// short record, as for the loader.
+TEST_F(CsvLoad, BlankLinesAtTheEndHoldNoRow) {
+    Call d;
+    d.path = file("1,3\n2,4\n   \n\t\n");
+    EXPECT_LT(d.run(), CSV_FAILED);
+    EXPECT_EQ(d.mRows, 2);
+    EXPECT_EQ(d.mCols, 2);
+    EXPECT_EQ(d.nErr, 0);
+    EXPECT_EQ(d.m(1, 1), 4);
+}
+
 } // namespace

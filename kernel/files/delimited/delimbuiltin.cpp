@@ -2,16 +2,20 @@
 // reader's head or columns handed over as values. Not the reader (delimread.cpp) nor the loader.
 //   __readdelimited(file, delimiter, quote, header_row, head_rows)
 //     -> { head cells, their lines, last nonblank line, fields a row, first ragged line, its fields,
-//          the line of a quoted field the file ends in (0: none) }
+//          the line of a quoted field the file ends in (0: none), the fields each head row has }
 //   __readdelimited(file, delimiter, quote, fields, first, last, columns, numbers, missing, formats)
-//     -> { number and date columns, text columns, rows, faults, first fault lines }: lines first
+//     -> { number and date columns, text columns, rows, faults, first fault lines, inexact wholes,
+//          their first lines }: lines first
 //        to last (last 0: to the end); columns 1-based, numbers 1 where a column becomes numbers,
 //        2 where it becomes dates (POSIX seconds) of its "%" format in formats (one a column);
 //        missing: texts read as missing numbers and dates, besides the missing-value text and
 //        the words other tools write for one (delimMissingWords); infinities as delimInfinity; faults:
 //        for each column the cells of a number column that are no number, not blank and no
 //        missing text, of a date column those that are no missing text and no date of the shape
-//        and format (delimdates.h), 0 for text columns; and the line of the first of them.
+//        and format (delimdates.h), 0 for text columns; and the line of the first of them;
+//        inexact wholes: for each number column the cells that are whole numbers of more digits
+//        than a double holds exactly (read as the nearest double), 0 for the others, and the line
+//        of the first of them.
 //   __missingwords(cells) -> 1 where a cell of a string or string array is one of the words other
 //        tools write for a missing number (delimMissingWords), else 0; the cells' shape.
 #include <algorithm>
@@ -28,10 +32,12 @@
 #include "core/dispatch.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
+#include "core/trap.h"
 #include "delimtext/delimread.h"
 #include "files/delimited/delimdates.h"
 #include "files/io/fileio.h"
 #include "state/callframe.h"
+#include "state/execstate.h"
 #include "state/workspace.h"
 #include "values/blockalloc.h"
 #include "values/resultcells.h"
@@ -42,8 +48,8 @@ namespace {
 
 constexpr int32_t SCAN_ARGS = 5;
 constexpr int32_t FILL_ARGS = 10;
-constexpr int32_t SCAN_RESULTS = 7;
-constexpr int32_t FILL_RESULTS = 5;
+constexpr int32_t SCAN_RESULTS = 8;
+constexpr int32_t FILL_RESULTS = 7;
 
 // A mapped file, unmapped and closed at the end of the scope.
 struct MappedFile {
@@ -69,6 +75,21 @@ template <int32_t N>
 int32_t storeResults(Workspace* ws, ValueCell* stack, int32_t top, int32_t base, int32_t args, Results<N>* r) {
     for (int32_t k = 0; k < args; ++k) valRelease(ws, &stack[top - k]);
     return r->store(stack, base);
+}
+
+// A failure of the file or of memory: under trap 1 every result is the error code and the run
+// goes on (the loader gives its own error); else the run ends with the message, when there is one.
+template <int32_t N>
+int32_t failTrappable(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top,
+                      int32_t base, int32_t args, int32_t err, const std::string& message = std::string()) {
+    if (!(st->trapFlags & TRAP_RETURN_CODES)) {
+        if (message.empty()) return StackWhackError(ws, stack, freed, top, err);
+        return vmIntrinsicErrorf(st, OPC_READDELIMITED_PRIV, nullptr, args, stack, freed, top, err, "%s",
+                                 message.c_str());
+    }
+    Results<N> r;
+    for (ValueCell& c : r.cell) valSetErrorCode(ws, &c, err);
+    return storeResults(ws, stack, top, base, args, &r);
 }
 
 // One character of a string argument, or -1.
@@ -173,7 +194,7 @@ int32_t scanResults(const DelimScan& s, Results<SCAN_RESULTS>* r) {
     valSetScalar(&r->cell[4], double(s.badLine));
     valSetScalar(&r->cell[5], double(s.badFields));
     valSetScalar(&r->cell[6], double(s.openLine));
-    return 0;
+    return columnOf(&r->cell[7], s.headFields.data(), s.headFields.size());
 }
 
 int32_t scan(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t base,
@@ -183,7 +204,8 @@ int32_t scan(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
         return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, SCAN_ARGS, stack, freed, top, ERR_INVALID_ARG);
     DelimScan s;
     Results<SCAN_RESULTS> r;
-    if (!delimScan(t, headerRow, headRows, &s) || scanResults(s, &r)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (!delimScan(t, headerRow, headRows, &s) || scanResults(s, &r))
+        return failTrappable<SCAN_RESULTS>(ws, st, stack, freed, top, base, SCAN_ARGS, ERR_NOMEM);
     return storeResults(ws, stack, top, base, SCAN_ARGS, &r);
 }
 
@@ -219,32 +241,37 @@ int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
         numberColumns += numbers[j] != 0;
     }
     c.dateCell = delimDateCell;
+    c.exactWholes = true; // ids past 2^53 are counted, for the loader to tell
     DelimPlan plan;
-    if (!delimPlan(t, first, last, &plan)) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (!delimPlan(t, first, last, &plan)) return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, FILL_ARGS, ERR_NOMEM);
     Results<FILL_RESULTS> r;
     double* x = nullptr;
     if (plan.rows && numberColumns) {
         x = static_cast<double*>(valBlockAlloc(size_t(plan.rows * numberColumns) * sizeof(double)));
-        if (!x) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        if (!x) return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, FILL_ARGS, ERR_NOMEM);
         valSetMatrix(&r.cell[0], x, plan.rows, numberColumns);
     } else if (valSetEmptyMatrix(&r.cell[0])) {
-        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, FILL_ARGS, ERR_NOMEM);
     }
     DelimTexts texts;
     DelimFaults faults;
     if (!delimFill(t, plan, c, x, &texts, &faults) ||
         stringArrayOf(&r.cell[1], texts.pool.data(), texts.length.data(), plan.rows,
                       int64_t(fields.size()) - numberColumns))
-        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+        return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, FILL_ARGS, ERR_NOMEM);
     valSetScalar(&r.cell[2], double(plan.rows));
-    std::vector<int64_t> count(fields.size()), line(fields.size());
+    std::vector<int64_t> count(fields.size()), line(fields.size()), inexact(fields.size()), inexactLine(fields.size());
     for (size_t j = 0, k = 0; j < fields.size(); ++j) // the faults by column, text columns 0
         if (numbers[j]) {
             count[j] = faults.count[k];
+            inexact[j] = faults.inexact[k];
+            inexactLine[j] = faults.inexactLine[k];
             line[j] = faults.firstLine[k++];
         }
-    if (columnOf(&r.cell[3], count.data(), count.size()) || columnOf(&r.cell[4], line.data(), line.size()))
-        return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    if (columnOf(&r.cell[3], count.data(), count.size()) || columnOf(&r.cell[4], line.data(), line.size()) ||
+        columnOf(&r.cell[5], inexact.data(), inexact.size()) ||
+        columnOf(&r.cell[6], inexactLine.data(), inexactLine.size()))
+        return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, FILL_ARGS, ERR_NOMEM);
     return storeResults(ws, stack, top, base, FILL_ARGS, &r);
 }
 
@@ -270,10 +297,14 @@ int32_t intr___readdelimited(Workspace* ws, ExecState* st, ValueCell* stack, Fre
     MappedFile f;
     if (!f.open(name.c_str())) {
         const int why = errno;
-        return vmIntrinsicErrorf(st, OPC_READDELIMITED_PRIV, nullptr, args, stack, freed, top, ERR_COULDNT_OPEN,
-                                 "cannot read '%s': %s", name.c_str(), std::strerror(why));
+        const std::string message = "cannot read '" + name + "': " + std::strerror(why);
+        const int32_t code = why == ENOMEM ? ERR_NOMEM : ERR_COULDNT_OPEN; // a memory limit refuses the mapping
+        if (args == SCAN_ARGS) return failTrappable<SCAN_RESULTS>(ws, st, stack, freed, top, base, args, code, message);
+        return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, args, code, message);
     }
-    const DelimText t{f.m.data ? f.m.data : "", f.m.size, char(d), char(q)};
+    // Lines of blanks at the end (as editors and writers leave them) hold no row.
+    const DelimText t{f.m.data ? f.m.data : "", f.m.data ? delimTrailingBlanksCut(f.m.data, f.m.size) : 0, char(d),
+                      char(q)};
     if (args == SCAN_ARGS) return scan(ws, st, stack, freed, top, base, t);
     return fill(ws, st, stack, freed, top, base, t);
 }

@@ -118,6 +118,7 @@ bool layoutCell(const DelimDateFormat* f, const char* p, uint64_t n, double* x) 
         int ms = 0, k = 0;
         for (; k < 3 && p < e && isDigit(*p); ++k) ms = ms * 10 + (*p++ - '0');
         if (k == 0 || (p < e && isDigit(*p))) return false;
+        for (; k < 3; ++k) ms *= 10; // a fraction of a second: .5 is 500 milliseconds
         parts.millisecond = ms;
     }
     int32_t zone = 0;

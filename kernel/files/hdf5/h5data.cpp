@@ -125,6 +125,13 @@ int32_t failMsg(const DfCall& call, int32_t err, const char* fmt, const char* a 
     return call.fail(nullptr, err);
 }
 
+// failMsg for a failure of the file's contents, which trap 1 turns into the error code.
+int32_t failMsgTrappable(const DfCall& call, int32_t err, const char* fmt, const char* a = "", const char* b = "",
+                         const char* c = "") {
+    reportErrorf(call.ws, fmt, call.name(), a, b, c);
+    return call.failTrappable(err);
+}
+
 hid_t typeByName(const char* s) {
     if (!std::strncmp(s, "double", 6)) return h5.T_NATIVE_DOUBLE;
     if (!std::strncmp(s, "float", 5)) return h5.T_NATIVE_FLOAT;
@@ -554,7 +561,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     if (info.rank < 1 || info.rank > 2) {
         reportErrorf(ctx.ws, "'%s': is supported only for files with 1 or 2 dimensions.\n\tFile '%s' has %s dimensions\n",
                      call.name(), names.shown, std::to_string(info.rank).c_str());
-        return call.fail(nullptr, ERR_FILE_OPEN_ERROR);
+        return call.failTrappable(ERR_FILE_OPEN_ERROR);
     }
     const uint64_t rows = info.dims[0], cols = info.rank == 2 ? info.dims[1] : 1;
     if (rows > uint64_t(INT64_MAX) || (cols && rows > uint64_t(INT64_MAX) / cols)) { // no data set has so many
@@ -700,7 +707,7 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
             if (o < 0 || double(size[i]) < dimsArg[i] + o) fits = false;
         }
         if (!fits)
-            return failMsg(call, ERR_FILE_OPEN_ERROR,
+            return failMsgTrappable(call, ERR_FILE_OPEN_ERROR,
                            "Error in '%s': one or more of the requested dimensions plus the offset exceed the size of "
                            "dataset '%s' in file %s'\n",
                            names.name, names.shown);
@@ -731,21 +738,21 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
     } else {
         d = block = datasetAllocDoubles(total);
     }
-    if (!d) return call.fail(nullptr, ERR_NOMEM);
+    if (!d) return call.failTrappable(ERR_NOMEM);
     if (rank == 0) start.clear(), count.clear();
     const H5Answer a = rd.read(start, count, d);
     if (a != H5Answer::OK) {
         std::free(block);
         if (a != H5Answer::FAILED) return h5LostExit(call, names.shown, rd, a);
         if (rd.step() == H5_STEP_FILTER)
-            return failMsg(call, ERR_ERROR_READING_FILE,
+            return failMsgTrappable(call, ERR_ERROR_READING_FILE,
                            "Error in '%s': 'H5Dread' failed: dataset '%s' in file '%s' is compressed by the filter %s, "
                            "which this build lacks\n",
                            names.name, names.shown, rd.lackedFilter().c_str());
-        return failMsg(call, ERR_ERROR_READING_FILE,
-                       rd.step() == H5_STEP_SELECT     ? "Error in '%s': dataset hyperslab selection failed\n"
-                       : rd.step() == H5_STEP_MEMSPACE ? "Error in '%s': failed to create memory dataspace\n"
-                                                       : "Error in '%s': 'H5Dread' failed\n");
+        return failMsgTrappable(call, ERR_ERROR_READING_FILE,
+                                rd.step() == H5_STEP_SELECT     ? "Error in '%s': dataset hyperslab selection failed\n"
+                                : rd.step() == H5_STEP_MEMSPACE ? "Error in '%s': failed to create memory dataspace\n"
+                                                                : "Error in '%s': 'H5Dread' failed\n");
     }
     ValueCell result{};
     if (shape.size() > 2) ndSetArray(&result, block, int64_t(orders.size()), total, false);

@@ -67,11 +67,16 @@ const char* encodingArg(const ValueCell* c) {
 }
 
 // The layer's failure (a damaged or truncated file): its first messages, then 117; under trap 1
-// no messages and the error code 117 as the result.
-int32_t failWithMessages(const DfCall& call, void* messages, int32_t count) {
+// no messages and the error code 117 as the result. Rows that do not fit in memory (rc
+// RS_NO_MEMORY): the message, then 30, which trap 1 turns into the result.
+int32_t failWithMessages(const DfCall& call, void* messages, int32_t count, int rc = 1) {
     if (engStopPoll()) { // the read ended at a stop request: no messages of its own
         std::free(messages);
         return call.fail(nullptr, ERR_USER_INTERRUPT);
+    }
+    if (rc == RS_NO_MEMORY) {
+        rsReportMessages(call.ws, messages, count);
+        return call.failTrappable(ERR_NOMEM);
     }
     if (call.st->trapFlags & TRAP_RETURN_CODES) {
         std::free(messages);
@@ -333,10 +338,10 @@ int32_t intr_rsread(VmContext& ctx, int32_t top) {
     ValueCell result{};
     if (strings) {
         void* texts = nullptr;
-        if (rs_orvex_string_data(ctx.ws, path, encoding, &messages, &messageCount, &texts, &rows, &cols, rowRange,
-                                 columnList, columnCount) != 0) {
+        if (const int rc = rs_orvex_string_data(ctx.ws, path, encoding, &messages, &messageCount, &texts, &rows,
+                                                &cols, rowRange, columnList, columnCount)) {
             std::free(texts);
-            return failWithMessages(call, messages, messageCount);
+            return failWithMessages(call, messages, messageCount, rc);
         }
         if (valFromBridgeStringArray(&result, rows, cols, texts) != 0) {
             std::free(messages);
@@ -344,10 +349,10 @@ int32_t intr_rsread(VmContext& ctx, int32_t top) {
         }
     } else {
         double* data = nullptr;
-        if (rs_orvex_data_only(path, encoding, &messages, &messageCount, &data, &rows, &cols, rowRange, columnList,
-                               columnCount) != 0) {
+        if (const int rc = rs_orvex_data_only(path, encoding, &messages, &messageCount, &data, &rows, &cols,
+                                              rowRange, columnList, columnCount)) {
             std::free(data);
-            return failWithMessages(call, messages, messageCount);
+            return failWithMessages(call, messages, messageCount, rc);
         }
         if (!data || rows <= 0 || cols <= 0) {
             std::free(data);

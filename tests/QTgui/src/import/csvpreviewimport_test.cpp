@@ -32,7 +32,8 @@ double numberOf(QString text) {
 struct TrickyFile {
     const char* name;
     const char* text;
-    bool texts; // imported as a string array, else as a dataframe
+    bool texts;    // imported as a string array, else as a dataframe
+    int extra = 0; // header fields past the rows' that the program keeps as empty columns (not shown)
 };
 
 const TrickyFile FILES[] = {
@@ -42,7 +43,7 @@ const TrickyFile FILES[] = {
     {"bareCr", "a,b\r1,2\r3,4\r", true},
     {"missingCells", "a,b,c\n1,,3\n,5,\n\n7,8,9\n", true},
     {"numbersWithMissing", "id,v,w\n1,.,2.5\n2,1e3,\n3, 4 ,-0.5\n", false},
-    {"titleWiderThanTheRows", "Sales report, north, 2024\nregion,units\nnorth,2\nsouth,3\n", true},
+    {"titleWiderThanTheRows", "Sales report, north, 2024\nregion,units\nnorth,2\nsouth,3\n", true, 1},
     {"quotedNumbers", "\xEF\xBB\xBFid;v\r\n\"1\";\"2,5\"\r\n2;3\r\n", true},
 };
 
@@ -77,9 +78,13 @@ TEST_F(PreviewAndImport, TrickyFilesGiveTheSameCells) {
 
         const int first = m.startRow();
         ASSERT_EQ(u->rows, m.rowCount() - first);
-        ASSERT_EQ(u->cols, m.columnCount());
+        ASSERT_EQ(u->cols, m.columnCount() + f.extra);
         for (int r = first; r < m.rowCount(); ++r)
-            for (int c = 0; c < m.columnCount(); ++c) {
+            for (int c = 0; c < u->cols; ++c) {
+                if (c >= m.columnCount()) {
+                    EXPECT_EQ(u->cellValue(r - first, c, 0, 15, 0).toString().trimmed().toStdString(), "");
+                    continue;
+                }
                 const QString shown = m.data(m.index(r, c)).toString();
                 const QString loaded = u->cellValue(r - first, c, 0, 15, 0).toString().trimmed();
                 if (f.texts) EXPECT_EQ(shown.toStdString(), loaded.toStdString()) << "row " << r << " column " << c;
@@ -126,6 +131,47 @@ TEST_F(PreviewAndImport, HeaderOfTextColumns) {
     EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), "city");
     ASSERT_EQ(u->rows, 2);
     EXPECT_EQ(u->cellValue(0, 0, 0, 15, 0).toString().trimmed().toStdString(), "John");
+}
+
+// pandas' to_csv quotes the names that hold the delimiter; beside a column of times, URLs or UTC
+// instants the preview still sniffs the delimiter, and the frame its program loads has pandas'
+// rows and columns, cell by cell. A header with one name that looks like a number stays the
+// header in both.
+TEST_F(PreviewAndImport, QuotedDelimitersBesideTimesAndNumberLikeNames) {
+    const struct {
+        const char* name;
+        const char* text;
+        char delimiter;
+        int rows, cols;
+    } files[] = {
+        {"datetime", "id,name,stamp,v\n1,\"Bo, Jr\",2024-07-08 02:24:09,0.5\n2,Al,2024-07-08 03:01:09,1.5\n"
+                     "3,Cy,2024-07-08 03:38:09,2\n4,\"Bo, Jr\",2024-07-08 04:15:09,3\n5,Di,2024-07-08 04:52:09,4\n"
+                     "6,Ed,2024-07-08 05:29:09,5\n", ',', 6, 4},
+        {"url", "id,name,url\n1,\"Bo, Jr\",http://example.org/p0\n2,Al,http://example.org/p1\n3,Cy,http://example.org/p2\n"
+                "4,\"Bo, Jr\",http://example.org/p3\n5,Di,http://example.org/p4\n6,Ed,http://example.org/p5\n", ',', 6, 3},
+        {"isoz", "id,name,at\n1,\"Bo, Jr\",2024-07-08T10:05:00Z\n2,Al,2024-07-08T10:05:01Z\n3,Cy,2024-07-08T10:05:02Z\n"
+                 "4,\"Bo, Jr\",2024-07-08T10:05:03Z\n5,Di,2024-07-08T10:05:04Z\n6,Ed,2024-07-08T10:05:05Z\n", ',', 6, 3},
+        {"semicolon", "id;name;at\n1;\"Bo; Jr\";10:00\n2;Al;10:01\n3;Cy;10:02\n4;\"Bo; Jr\";10:03\n5;Di;10:04\n6;Ed;10:05\n",
+         ';', 6, 3},
+        {"yearName", "id,name,2020\n1,alice,10\n2,bob,20\n3,carol,30\n", ',', 3, 3},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString path = QString::fromStdString(scratch.write(std::string(f.name) + ".csv", f.text));
+        CSVFileModel m(path);
+        ASSERT_TRUE(m.isReaderAvailable());
+        const std::unique_ptr<SymbolData> u = previewAndRun(this, &m, true);
+        ASSERT_TRUE(u);
+        EXPECT_EQ(m.dialect().delimiter, f.delimiter);
+        EXPECT_EQ(m.startRow(), 1);
+        ASSERT_EQ(u->rows, f.rows);
+        ASSERT_EQ(u->cols, f.cols);
+        for (int r = 0; r < f.rows; ++r)
+            for (int c = 0; c < f.cols; ++c)
+                EXPECT_EQ(m.data(m.index(r + 1, c)).toString().toStdString(),
+                          u->cellValue(r, c, 0, 15, 0).toString().trimmed().toStdString())
+                    << "row " << r << " column " << c;
+    }
 }
 
 } // namespace
