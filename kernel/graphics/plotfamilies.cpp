@@ -165,8 +165,12 @@ bool histEdges(const PlotMatrix& data, const PlotMatrix& bins, std::vector<doubl
             if (std::isfinite(data.d[i])) lo = std::min(lo, data.d[i]), hi = std::max(hi, data.d[i]);
         if (lo > hi) return false; // no finite value (the caller checks that first)
         if (lo == hi) lo -= 0.5, hi += 0.5;
+        // equal steps from the minimum, the last edge the maximum itself (a step's rounding
+        // would leave it out of the last bin)
         const int64_t k = int64_t(n);
-        for (int64_t i = 0; i <= k; ++i) edges->push_back(lo + (hi - lo) * double(i) / double(k));
+        const double step = (hi - lo) / double(k);
+        for (int64_t i = 0; i < k; ++i) edges->push_back(lo + double(i) * step);
+        edges->push_back(hi);
         return true;
     }
     edges->assign(bins.d, bins.d + bins.count());
