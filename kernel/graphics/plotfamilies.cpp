@@ -168,8 +168,11 @@ bool histEdges(const PlotMatrix& data, const PlotMatrix& bins, std::vector<doubl
         // equal steps from the minimum, the last edge the maximum itself (a step's rounding
         // would leave it out of the last bin)
         const int64_t k = int64_t(n);
-        const double step = (hi - lo) / double(k);
-        for (int64_t i = 0; i < k; ++i) edges->push_back(lo + double(i) * step);
+        double step = (hi - lo) / double(k);
+        // a range wider than the largest double: steps from both ends, none of them infinite
+        const bool wide = !std::isfinite(step) || !std::isfinite(hi - lo);
+        if (wide) step = hi / double(k) - lo / double(k);
+        for (int64_t i = 0; i < k; ++i) edges->push_back(wide && 2 * i > k ? hi - double(k - i) * step : lo + double(i) * step);
         edges->push_back(hi);
         return true;
     }
@@ -262,7 +265,8 @@ bool startDate(double start, datetime_parts* p) {
     if (start >= DT_SCALAR_MIN) start = std::floor(start / 1e6); // the date part of a DT scalar
     if (start >= DT_DATE_MIN) year = std::floor(start / 1e4), month = std::fmod(std::floor(start / 1e2), 100), day = std::fmod(start, 100);
     else if (start >= YEAR_MONTH_MIN) year = std::floor(start / 1e2), month = std::fmod(start, 100);
-    if (!(year >= 1 && year <= YEAR_MAX) || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    if (!(year >= 1 && year <= YEAR_MAX) || month < 1 || month > 12 || day < 1) return false;
+    if (day > dtMonthLastDay(int32_t(year), int32_t(month) - 1)) return false; // 30 February is no date
     *p = datetime_parts{};
     p->year = int32_t(year);
     p->month = int32_t(month) - 1;
