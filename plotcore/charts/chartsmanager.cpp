@@ -937,22 +937,22 @@ void ChartsManager::fitLogTicks() {
         const double length = across ? area.width() : area.height();
         const double from = std::log10(log->min()), to = std::log10(log->max()), decades = to - from;
         const QFontMetricsF m(log->labelsFont());
-        double size = m.height();
-        if (across) {
-            size = 0;
-            for (double d = std::ceil(from - DECADE_SNAP); d <= to + DECADE_SNAP; ++d)
-                size = std::max(size, m.horizontalAdvance(QString::asprintf("%.10g", std::pow(LOG_BASE, d))));
-            size += 2 * QT_LABEL_PADDING + LABEL_GAP;
-        }
-        const double need = size + 2 * QT_TEXT_MARGIN;
+        // each label's share of the axis against the room of the widest (across) or of a line
+        const auto fits = [&](int s) {
+            const double first = std::ceil(from / s - DECADE_SNAP) * s;
+            double size = m.height(), labels = 0;
+            if (across) size = 0;
+            for (double d = first; d <= to + DECADE_SNAP; d += s, ++labels)
+                if (across) size = std::max(size, m.horizontalAdvance(QString::asprintf("%.10g", std::pow(LOG_BASE, d))));
+            if (across) size += 2 * QT_LABEL_PADDING + LABEL_GAP;
+            return labels > 0 && length / labels >= size + 2 * QT_TEXT_MARGIN;
+        };
         int step = LOG_LABEL_STEPS[std::size(LOG_LABEL_STEPS) - 1];
-        for (int s : LOG_LABEL_STEPS) {
-            const double labels = std::floor(decades / s + DECADE_SNAP) + 1;
-            if (length / labels >= need) {
+        for (int s : LOG_LABEL_STEPS)
+            if (fits(s)) {
                 step = s;
                 break;
             }
-        }
         const int minor = step == 1 && length >= decades * MINOR_DECADE_ROOM ? -1 : 0;
         if (log->minorTickCount() != minor) log->setMinorTickCount(minor);
         const double base = std::pow(LOG_BASE, step);
