@@ -100,8 +100,8 @@ int32_t plotFailText(PlotCall* pc, int32_t err, const std::string& text) {
 
 int32_t plotAddCurve(PlotCall* pc) {
     qwtCurve c{};
+    c.graphType = pc->graphType; // before the defaults, which look at it
     plotCurveDefaults(&c, int32_t(pc->curves.size()));
-    c.graphType = pc->graphType;
     c.groupId = int16_t(pc->curves.size());
     pc->curves.push_back(c);
     return int32_t(pc->curves.size()) - 1;

@@ -81,11 +81,19 @@ constexpr int32_t CONTOUR_GRAPH = 3;     // its levels' key is its legend, shown
 constexpr double SURFACE_ZOOM = 100;     // percent: the surface fills its canvas
 constexpr int64_t LOOKS_APART = int64_t(1) << 30; // curves whose looks repeat no sooner than this
 
-// Curve k's line style where the looks of curves repeat every period: each further turn the next
-// drawn style, so that no two curves look alike; a curve without a line keeps none.
-int16_t turnedStyle(int16_t style, int64_t k, int64_t period) {
-    if (style < SOLID_LINE || style >= SOLID_LINE + DRAWN_LINE_STYLES || period <= 0) return style;
-    return int16_t(SOLID_LINE + (style - SOLID_LINE + k / period) % DRAWN_LINE_STYLES);
+constexpr int32_t SCATTER_GRAPH = 13;
+
+// Curve k's line style and symbol where the looks of curves repeat every period: each further
+// turn the next drawn style (a curve without a line keeps none) and, for marks without a line,
+// the next symbol kind, so that no two curves look alike.
+void turnLook(qwtCurve* c, int16_t style, int64_t k, int64_t period) {
+    c->lineStyle = style;
+    if (period <= 0 || k < period) return;
+    const int64_t turn = k / period;
+    if (style >= SOLID_LINE && style < SOLID_LINE + DRAWN_LINE_STYLES)
+        c->lineStyle = int16_t(SOLID_LINE + (style - SOLID_LINE + turn) % DRAWN_LINE_STYLES);
+    if (c->graphType == SCATTER_GRAPH || (style == 0 && c->symbol >= 0))
+        c->symbol = int16_t((std::max<int64_t>(c->symbol, 0) + turn) % GRAPH_SYMBOL_KINDS);
 }
 constexpr int32_t SURFACE_CAMERA = 12;   // the camera preset "isometric left", the graph defaults' own
 
@@ -176,8 +184,8 @@ void curveStyleFrom(const ValueCell* ctl, qwtCurve* c, int64_t k) {
     int64_t period = colours > 0 ? colours : int64_t(paletteTable().front().colors.size());
     for (const char* name : {"lineStyle", "symbol"})
         if (const int64_t n = memberCount(plotControlMember(ctl, name)); n > 0 && period < LOOKS_APART) period = std::lcm(period, n);
-    c->lineStyle = turnedStyle(style, k, period);
     if (memberCycle(plotControlMember(ctl, "symbol"), k, &x)) c->symbol = small(x);
+    turnLook(c, style, k, period);
     if (memberCycle(plotControlMember(ctl, "symbolSize"), k, &x)) c->symbolSize = small(x);
     if (memberCycle(plotControlMember(ctl, "fillOpacity"), k, &x)) c->fillOpacity = small(x);
     if (memberScalar(plotControlMember(ctl, "barWidth"), &x)) c->barWidth = x;
@@ -256,8 +264,8 @@ void plotCurveDefaults(qwtCurve* c, int32_t k) {
     copyField(c->fillColor, sizeof c->fillColor, color);
     copyField(c->symbolLineColor, sizeof c->symbolLineColor, color);
     c->lineThickness = DEFAULT_LINE_WIDTH;
-    c->lineStyle = turnedStyle(SOLID_LINE, k, int64_t(colors.size()));
     c->symbol = NO_SYMBOL;
+    turnLook(c, SOLID_LINE, k, int64_t(colors.size()));
     c->symbolSize = DEFAULT_SYMBOL_SIZE;
     c->symbolThickness = 1;
     c->fillOpacity = OPAQUE;

@@ -12,6 +12,9 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineF>
 #include <QRectF>
 
@@ -1218,6 +1221,22 @@ TEST_F(PlotRun, CurvesBeyondThePaletteLookApartInThePlotAndTheLegend) {
         });
         EXPECT_EQ(lines.size(), 12u) << "curves that look alike";
         EXPECT_EQ(keys.size(), legend ? 12u : 0u) << "keys that look alike";
+    }
+    // marks without lines: each curve its colour and symbol (a circle where it has none), as the
+    // graph file holds them
+    for (const std::string& program : {data + " __plotscatter(x, y);",
+                                       "struct plotControl p; p = plotGetDefaults(\"scatter\");" + data + " __plotscatter(p, x, y);"}) {
+        SCOPED_TRACE(program);
+        const Outcome r = run(program + " plotsave(\"marks.plot\", 800|600, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const QJsonArray curves = QJsonDocument::fromJson(QByteArray::fromStdString(readAll(dir + "/marks.plot")))
+                                      .object()["graphs"].toArray().at(0).toObject()["curves"].toArray();
+        ASSERT_EQ(curves.size(), 12);
+        std::set<std::string> looks;
+        for (const QJsonValue& c : curves)
+            looks.insert(c.toObject()["lineColor"].toString().toStdString() + " " +
+                         std::to_string(std::max(0, c.toObject()["lineSymbol"].toInt())));
+        EXPECT_EQ(looks.size(), 12u) << "marks that look alike";
     }
 }
 
