@@ -164,6 +164,8 @@ void continueDefaults(PlotCall* pc) {
 // of those built-ins).
 bool logX(int32_t type) { return type == 14 || type == 15; }
 bool logY(int32_t type) { return type == 14 || type == 16 || type == 23; }
+// The graph types whose x name categories rather than place values: bar 1, box 2, histf 12, barh 26.
+bool categoryX(int32_t type) { return type == 1 || type == 2 || type == 12 || type == 26; }
 
 constexpr double SMALLEST_SPAN = 1e-12;  // an axis spanning no more shows nothing (Qt Charts takes it for none)
 constexpr double SMALLEST_LEVEL = 1e-10; // equal values this small keep a span no larger around them
@@ -223,7 +225,7 @@ std::string nothingDrawn(const std::vector<qwtCurve>& curves, bool add) {
         drawn = drawn || (placed && !wide);
         // the narrow check is of value axes: not of log axes nor of the places of labels
         for (int a = 0; placed && a < 2; ++a)
-            if (!(a == 0 ? logX(c.graphType) || !haveX : logY(c.graphType)))
+            if (!(a == 0 ? logX(c.graphType) || !haveX || categoryX(c.graphType) : logY(c.graphType)))
                 all[a][0] = std::min(all[a][0], lo[a]), all[a][1] = std::max(all[a][1], hi[a]);
     }
     if (drawn) {
