@@ -9,6 +9,7 @@
 constexpr std::size_t GRAPH_NAME_SIZE = 32;    // colours, font faces
 constexpr std::size_t GRAPH_FORMAT_SIZE = 64;  // axis number formats
 constexpr std::size_t GRAPH_TEXT_SIZE = 512;   // captions, axis labels, legend texts
+constexpr int GRAPH_SYMBOL_KINDS = 15;          // a curve's symbol kinds, from 0
 
 // A text setting: title, legend entries, axis labels and numbers.
 struct plotText {
@@ -61,7 +62,7 @@ struct qwtCurve {
     int16_t lineThickness;
     int16_t lineStyle;
     char symbolLineColor[GRAPH_NAME_SIZE];
-    int16_t symbol; // index into XY_SYMBOLS less one: -1 is no symbol
+    int16_t symbol; // index into XY_SYMBOLS less one: -1 is no symbol; GRAPH_SYMBOL_KINDS drawn kinds
     int16_t symbolSize;
     int16_t symbolThickness;
     int16_t barStacked;

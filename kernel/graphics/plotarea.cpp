@@ -1,5 +1,7 @@
 // plotarea and plotaddarea: stacked bands, each between the running sums of the columns of y
 // before it and with it, over a base. Not the other curve families (plotfamilies.cpp).
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "base/errortable.h"
@@ -61,10 +63,18 @@ int32_t buildArea(PlotCall* pc, double base) {
     double* xs = plotColumn(pc, x, 0);
     // Run 0 the base, run k the base plus columns 1 to k, each run contiguous.
     std::vector<double> runs(size_t((n + 1) * rows), base);
+    int64_t over = n; // the first band whose stacked values pass the largest number
     for (int64_t i = 0; i < rows; ++i) {
         double sum = base;
-        for (int64_t k = 0; k < n; ++k) runs[size_t((k + 1) * rows + i)] = sum += y.at(i, k);
+        for (int64_t k = 0; k < n; ++k) {
+            const double before = sum;
+            runs[size_t((k + 1) * rows + i)] = sum += y.at(i, k);
+            if (std::isfinite(before) && std::isfinite(y.at(i, k)) && !std::isfinite(sum)) over = std::min(over, k);
+        }
     }
+    if (over < n)
+        reportMessagef(pc->call.ws, "Warning in '%s': bands from %lld on are not drawn where their stacked values pass the largest number",
+                       pc->name, static_cast<long long>(over + 1));
     double* bands = plotKeep(pc, std::move(runs));
     for (int64_t k = 0; k < n; ++k) {
         qwtCurve& c = pc->curves[size_t(plotAddCurve(pc))];

@@ -100,8 +100,8 @@ int32_t plotFailText(PlotCall* pc, int32_t err, const std::string& text) {
 
 int32_t plotAddCurve(PlotCall* pc) {
     qwtCurve c{};
+    c.graphType = pc->graphType; // before the defaults, which look at it
     plotCurveDefaults(&c, int32_t(pc->curves.size()));
-    c.graphType = pc->graphType;
     c.groupId = int16_t(pc->curves.size());
     pc->curves.push_back(c);
     return int32_t(pc->curves.size()) - 1;
@@ -138,6 +138,16 @@ int32_t applyControl(PlotCall* pc) {
     plotFillTextSettings(&g.legendTitle, plotControlMember(pc->ctl, "legendTitle"));
     plotFillTextSettings(&g.legendItems, plotControlMember(pc->ctl, "legendItems"));
     plotControlToAxes(&g, pc->ctl);
+    // a range the chart cannot take (two numbers rising) is left out, with a word
+    for (const char* name : {"xRange", "yRange"}) {
+        const StructMember* m = plotControlMember(pc->ctl, name);
+        if (!m || valType(&m->cell) != VT_MAT || valIsEmpty(&m->cell) || !m->cell.data) continue;
+        const int64_t n = m->cell.rows * m->cell.cols;
+        const double* d = static_cast<const double*>(m->cell.data);
+        if (n == 2 && ((std::isfinite(d[0]) && std::isfinite(d[1]) && d[0] < d[1]) || (std::isnan(d[0]) && std::isnan(d[1]))))
+            continue;
+        reportMessagef(pc->call.ws, "Warning in '%s': %s is ignored: it must be two finite numbers, the smaller first", pc->name, name);
+    }
     return 0;
 }
 
@@ -154,18 +164,47 @@ void continueDefaults(PlotCall* pc) {
 // of those built-ins).
 bool logX(int32_t type) { return type == 14 || type == 15; }
 bool logY(int32_t type) { return type == 14 || type == 16 || type == 23; }
+// The graph types whose x name categories rather than place values: bar 1, box 2, histf 12, barh 26.
+bool categoryX(int32_t type) { return type == 1 || type == 2 || type == 12 || type == 26; }
+
+constexpr double SMALLEST_SPAN = 1e-12;  // an axis spanning no more shows nothing (Qt Charts takes it for none)
+constexpr double SMALLEST_LEVEL = 1e-10; // equal values this small keep a span no larger around them
+constexpr double SURFACE_MOST = 3.4028234663852886e38; // a 3-D surface holds its values as floats
+constexpr int32_t SURFACE_TYPE = 7;
+
+// Whether values from lo to hi (finite) span too little for an axis to show them.
+bool tooNarrow(double lo, double hi) {
+    if (!(lo <= hi)) return false;
+    if (hi == lo) return lo != 0 && std::fabs(lo) < SMALLEST_LEVEL;
+    return hi - lo <= SMALLEST_SPAN;
+}
 
 // Why the curves would draw nothing, or empty when something shows: no value that an axis can
-// place (missing, infinite, or not positive on a log axis), or values whose span no axis holds.
-std::string nothingDrawn(const std::vector<qwtCurve>& curves) {
-    bool any = false, positive = true, inf = false;
+// place (missing, infinite, or not positive on a log axis), values whose span no axis holds or
+// which span too little for one (the graph's own axes: added curves join others), a surface's
+// values beyond a float's.
+std::string nothingDrawn(const std::vector<qwtCurve>& curves, bool add) {
+    bool any = false, positive = true, inf = false, drawn = false;
+    double all[2][2] = {{INFINITY, -INFINITY}, {INFINITY, -INFINITY}}; // x and y over the curves
     for (const qwtCurve& c : curves) {
         if (c.zLength > 0 && c.z && c.zLength > c.yLength) { // a grid of z values
-            for (int64_t i = 0; i < c.zLength && !any; ++i) any = std::isfinite(c.z[i]);
+            bool finite = false;
+            for (int64_t i = 0; i < c.zLength && !finite; ++i) finite = std::isfinite(c.z[i]);
+            any = any || finite;
+            drawn = drawn || finite;
+            if (c.graphType == SURFACE_TYPE) {
+                const double* parts[] = {c.x.values, c.y.values, c.z};
+                const int64_t counts[] = {c.stringLabelsX ? 0 : c.xLength, c.stringLabelsY ? 0 : c.yLength, c.zLength};
+                for (int a = 0; a < 3; ++a)
+                    for (int64_t i = 0; parts[a] && i < counts[a]; ++i)
+                        if (std::isfinite(parts[a][i]) && std::fabs(parts[a][i]) > SURFACE_MOST)
+                            return "a surface holds values up to 3.4e38 only";
+            }
             continue;
         }
         if (c.stringLabelsY || !c.y.values || c.yLength <= 0) return std::string(); // bars of labels and the like
         const bool haveX = !c.stringLabelsX && c.x.values && c.xLength >= c.yLength;
+        bool placed = false, wide = false;
         double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
         for (int64_t i = 0; i < c.yLength; ++i) {
             const double y = c.y.values[i], x = haveX ? c.x.values[i] : 1;
@@ -174,11 +213,25 @@ std::string nothingDrawn(const std::vector<qwtCurve>& curves) {
                 positive = false;
                 continue;
             }
-            any = true;
+            placed = true;
             lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x), lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
         }
-        if (any && (!std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1]))) inf = true;
-        if (any && !inf) return std::string();
+        // a histogram's bins reach out to their edges
+        for (int64_t i = 0; placed && c.v && c.vLength == c.yLength + 1 && i < c.vLength; ++i)
+            if (std::isfinite(c.v[i])) lo[0] = std::min(lo[0], c.v[i]), hi[0] = std::max(hi[0], c.v[i]);
+        if (placed && (!std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1]))) wide = true;
+        any = any || placed;
+        inf = inf || wide;
+        drawn = drawn || (placed && !wide);
+        // the narrow check is of value axes: not of log axes nor of the places of labels
+        for (int a = 0; placed && a < 2; ++a)
+            if (!(a == 0 ? logX(c.graphType) || !haveX || categoryX(c.graphType) : logY(c.graphType)))
+                all[a][0] = std::min(all[a][0], lo[a]), all[a][1] = std::max(all[a][1], hi[a]);
+    }
+    if (drawn) {
+        if (!add && (tooNarrow(all[0][0], all[0][1]) || tooNarrow(all[1][0], all[1][1])))
+            return "the values span less than an axis can show (1e-12)";
+        return std::string();
     }
     if (inf) return "the values span more than an axis can hold";
     if (any) return std::string();
@@ -197,7 +250,7 @@ int32_t plotFinish(PlotCall* pc) {
     if (!err) {
         const int32_t status = pc->add ? graphAddCurveToLastGraph(&g) : graphAddGraph(&g);
         err = graphStatusToError(pc->call.st, status);
-        const std::string why = err ? std::string() : nothingDrawn(pc->curves);
+        const std::string why = err ? std::string() : nothingDrawn(pc->curves, pc->add);
         if (!why.empty()) reportMessagef(pc->call.ws, "Warning in '%s': nothing is drawn: %s", pc->name, why.c_str());
     }
     std::free(g.attributeCurves);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <numeric>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -78,6 +79,22 @@ constexpr int32_t AXIS_SHOWN = 1;       // index into the axis enable options
 constexpr double DEFAULT_BAR_WIDTH = 0.5;
 constexpr int32_t CONTOUR_GRAPH = 3;     // its levels' key is its legend, shown unless turned off
 constexpr double SURFACE_ZOOM = 100;     // percent: the surface fills its canvas
+constexpr int64_t LOOKS_APART = int64_t(1) << 30; // curves whose looks repeat no sooner than this
+
+constexpr int32_t SCATTER_GRAPH = 13;
+
+// Curve k's line style and symbol where the looks of curves repeat every period: each further
+// turn the next drawn style (a curve without a line keeps none) and, for marks without a line,
+// the next symbol kind, so that no two curves look alike.
+void turnLook(qwtCurve* c, int16_t style, int64_t k, int64_t period) {
+    c->lineStyle = style;
+    if (period <= 0 || k < period) return;
+    const int64_t turn = k / period;
+    if (style >= SOLID_LINE && style < SOLID_LINE + DRAWN_LINE_STYLES)
+        c->lineStyle = int16_t(SOLID_LINE + (style - SOLID_LINE + turn) % DRAWN_LINE_STYLES);
+    if (c->graphType == SCATTER_GRAPH || (style == 0 && c->symbol >= 0))
+        c->symbol = int16_t((std::max<int64_t>(c->symbol, 0) + turn) % GRAPH_SYMBOL_KINDS);
+}
 constexpr int32_t SURFACE_CAMERA = 12;   // the camera preset "isometric left", the graph defaults' own
 
 void copyField(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text ? text : ""); }
@@ -144,6 +161,14 @@ const char* memberTextAt(StructMember* m, int64_t k) {
 
 int16_t small(double x) { return int16_t(std::clamp(x, -32768.0, 32767.0)); }
 
+// How many elements a member's values cycle through; 0 for none.
+int64_t memberCount(const StructMember* m) {
+    if (!m || !m->cell.data) return 0;
+    if (valType(&m->cell) == VT_STRING) return 1;
+    if (valType(&m->cell) != VT_STRARRAY && valType(&m->cell) != VT_MAT) return 0;
+    return valIsEmpty(&m->cell) ? 0 : m->cell.rows * m->cell.cols;
+}
+
 void curveStyleFrom(const ValueCell* ctl, qwtCurve* c, int64_t k) {
     if (const char* s = memberTextCycle(plotControlMember(ctl, "lineColor"), k)) {
         copyField(c->lineColor, sizeof c->lineColor, s);
@@ -152,8 +177,15 @@ void curveStyleFrom(const ValueCell* ctl, qwtCurve* c, int64_t k) {
     if (const char* s = memberTextCycle(plotControlMember(ctl, "fillColor"), k)) copyField(c->fillColor, sizeof c->fillColor, s);
     double x = 0;
     if (memberCycle(plotControlMember(ctl, "lineWidth"), k, &x)) c->lineThickness = small(x);
-    if (memberCycle(plotControlMember(ctl, "lineStyle"), k, &x)) c->lineStyle = small(x);
+    int16_t style = SOLID_LINE; // the defaults' own, before their turns
+    if (memberCycle(plotControlMember(ctl, "lineStyle"), k, &x)) style = small(x);
+    // the curves' looks repeat once colours, styles and symbols have all come round together
+    const int64_t colours = memberCount(plotControlMember(ctl, "lineColor"));
+    int64_t period = colours > 0 ? colours : int64_t(paletteTable().front().colors.size());
+    for (const char* name : {"lineStyle", "symbol"})
+        if (const int64_t n = memberCount(plotControlMember(ctl, name)); n > 0 && period < LOOKS_APART) period = std::lcm(period, n);
     if (memberCycle(plotControlMember(ctl, "symbol"), k, &x)) c->symbol = small(x);
+    turnLook(c, style, k, period);
     if (memberCycle(plotControlMember(ctl, "symbolSize"), k, &x)) c->symbolSize = small(x);
     if (memberCycle(plotControlMember(ctl, "fillOpacity"), k, &x)) c->fillOpacity = small(x);
     if (memberScalar(plotControlMember(ctl, "barWidth"), &x)) c->barWidth = x;
@@ -232,9 +264,8 @@ void plotCurveDefaults(qwtCurve* c, int32_t k) {
     copyField(c->fillColor, sizeof c->fillColor, color);
     copyField(c->symbolLineColor, sizeof c->symbolLineColor, color);
     c->lineThickness = DEFAULT_LINE_WIDTH;
-    // each further turn of the palette a line style of its own: no two curves look alike
-    c->lineStyle = int16_t(SOLID_LINE + (size_t(k) / colors.size()) % DRAWN_LINE_STYLES);
     c->symbol = NO_SYMBOL;
+    turnLook(c, SOLID_LINE, k, int64_t(colors.size()));
     c->symbolSize = DEFAULT_SYMBOL_SIZE;
     c->symbolThickness = 1;
     c->fillOpacity = OPAQUE;

@@ -28,7 +28,8 @@ StructMember* plotControlMember(const ValueCell* ctl, const char* name);
 // defaults a graph without a control keeps (axes shown, legend off).
 qwtGraph* plotNewGraph(qwtGraph* buffer, const Workspace* ws);
 // The style of curve k of a graph without a control (its colour from the default palette, solid
-// lines); its type, group and data are left as they are.
+// lines, past each turn of the palette the next line style, or a scatter's next symbol, by its
+// type); its type, group and data are left as they are.
 void plotCurveDefaults(qwtCurve* curve, int32_t k);
 // Fills the graph and its n curves from the control (curve k takes the control's (existing + k)-th
 // style, cycling); allocates graph->attributeCurves, which the caller frees. 0 or an error number.

@@ -165,8 +165,15 @@ bool histEdges(const PlotMatrix& data, const PlotMatrix& bins, std::vector<doubl
             if (std::isfinite(data.d[i])) lo = std::min(lo, data.d[i]), hi = std::max(hi, data.d[i]);
         if (lo > hi) return false; // no finite value (the caller checks that first)
         if (lo == hi) lo -= 0.5, hi += 0.5;
+        // equal steps from the minimum, the last edge the maximum itself (a step's rounding
+        // would leave it out of the last bin)
         const int64_t k = int64_t(n);
-        for (int64_t i = 0; i <= k; ++i) edges->push_back(lo + (hi - lo) * double(i) / double(k));
+        double step = (hi - lo) / double(k);
+        // a range wider than the largest double: steps from both ends, none of them infinite
+        const bool wide = !std::isfinite(step) || !std::isfinite(hi - lo);
+        if (wide) step = hi / double(k) - lo / double(k);
+        for (int64_t i = 0; i < k; ++i) edges->push_back(wide && 2 * i > k ? hi - double(k - i) * step : lo + double(i) * step);
+        edges->push_back(hi);
         return true;
     }
     edges->assign(bins.d, bins.d + bins.count());
@@ -258,7 +265,8 @@ bool startDate(double start, datetime_parts* p) {
     if (start >= DT_SCALAR_MIN) start = std::floor(start / 1e6); // the date part of a DT scalar
     if (start >= DT_DATE_MIN) year = std::floor(start / 1e4), month = std::fmod(std::floor(start / 1e2), 100), day = std::fmod(start, 100);
     else if (start >= YEAR_MONTH_MIN) year = std::floor(start / 1e2), month = std::fmod(start, 100);
-    if (!(year >= 1 && year <= YEAR_MAX) || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    if (!(year >= 1 && year <= YEAR_MAX) || month < 1 || month > 12 || day < 1) return false;
+    if (day > dtMonthLastDay(int32_t(year), int32_t(month) - 1)) return false; // 30 February is no date
     *p = datetime_parts{};
     p->year = int32_t(year);
     p->month = int32_t(month) - 1;

@@ -30,6 +30,7 @@
 #include <QFontMetricsF>
 #include <QLineF>
 #include <QTextDocumentFragment>
+#include <QHash>
 #include <QSet>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -98,6 +99,17 @@ QColor defaultColor(int entry) {
 QString shownText(const QString& typed) { return typed.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")); }
 
 QString shownText(const char* encoded) { return shownText(GraphPreferencesData::fromEncoding(encoded)); }
+
+// Qt's category axes key their labels by text and drop one that comes again (a bar axis a null
+// one too): each such label told apart by a comment of its rich text, which draws nothing.
+QStringList distinctLabels(QStringList labels) {
+    QHash<QString, int> times;
+    for (QString& label : labels) {
+        if (const int n = times[label]++; n > 0) label += QStringLiteral("<!--%1-->").arg(n);
+        else if (label.isNull()) label = QStringLiteral("");
+    }
+    return labels;
+}
 
 // Whether any of the segment from a to b lies in rect; a segment wholly to one side of it is
 // told at once.
@@ -234,9 +246,15 @@ void setLogRange(QLogValueAxis* axis, double lo, double hi) {
         axis->setRange(from, to);
     };
     set(lo, hi);
-    const int decades = int(std::floor(std::log10(hi) + DECADE_SNAP) - std::ceil(std::log10(lo) - DECADE_SNAP)) + 1;
-    if (axis->tickCount() != decades) set(lo * (1 - LOG_EDGE), hi * (1 + LOG_EDGE));
+    // the axis' ticks are the powers of its base: of ten, or of a power of ten where they are thinned
+    const double each = std::log10(axis->base());
+    const int powers = int(std::floor(std::log10(hi) / each + DECADE_SNAP) - std::ceil(std::log10(lo) / each - DECADE_SNAP)) + 1;
+    if (axis->tickCount() != powers) set(lo * (1 - LOG_EDGE), hi * (1 + LOG_EDGE));
 }
+
+// Decades between two labels of a log axis, the fewest of these that leaves each label its room.
+constexpr int LOG_LABEL_STEPS[] = {1, 2, 3, 4, 5, 10, 20, 30, 50, 100};
+constexpr double MINOR_DECADE_ROOM = 40; // pixels of a decade at least for its eight minor ticks
 
 } // namespace
 
@@ -591,33 +609,58 @@ void ChartsManager::addBarCurve(const qwtCurve& curve, int entry) {
     }
     auto* set = new QBarSet(shownText(curve.legText));
     const int64_t ny = curve.stringLabelsY ? 0 : curveDataLength(curve.y.values, curve.yLength);
-    // every value keeps its category; a missing one has no bar there
+    QStringList labels = curveLabels(curve, true);
+    const int64_t nx = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
+    const bool numbered = !horizontal && labels.isEmpty() && nx >= ny;
+    for (int i = labels.size(); i < ny; ++i)
+        labels << (i < nx ? QString::number(curve.x.values[i], 'g', 6) : QString::number(i + 1));
+    const QVector<int> places = placeCategories(labels, numbered ? curve.x.values : nullptr);
+    // every value under its own category; a missing one has no bar there
     const Qt::Alignment values = horizontal ? GraphicsUtil::curveAlignmentX(curve.xAxis) : GraphicsUtil::curveAlignmentY(curve.yAxis);
     const bool stacked = qobject_cast<QStackedBarSeries*>(bars_) || qobject_cast<QHorizontalStackedBarSeries*>(bars_);
+    QList<qreal> heights;
     for (int64_t i = 0; i < ny; ++i) {
         const double v = curve.y.values[i];
-        const bool shown = std::isfinite(v);
-        set->append(shown ? v : 0);
-        if (!shown) continue;
+        const int at = places[int(i)];
+        while (heights.size() <= at) heights << 0;
+        if (!std::isfinite(v)) continue;
+        heights[at] = v;
         if (stacked) {
-            if (stacks_.size() <= i) stacks_.resize(int(i) + 1);
-            double& end = v < 0 ? stacks_[int(i)].first : stacks_[int(i)].second;
+            if (stacks_.size() <= at) stacks_.resize(at + 1);
+            double& end = v < 0 ? stacks_[at].first : stacks_[at].second;
             end += v;
             extend(values, end);
         } else {
             extend(values, v);
         }
     }
+    set->append(heights);
     set->setColor(recordColor(curve.fillColor, defaultColor(entry)));
     set->setBorderColor(recordColor(curve.lineColor, set->color()));
     bars_->append(set);
-    QStringList labels = curveLabels(curve, true);
-    const int64_t nx = curve.stringLabelsX ? 0 : curveDataLength(curve.x.values, curve.xLength);
-    if (!horizontal && labels.isEmpty() && nx >= ny && ny > int64_t(barX_.size())) barX_ = QVector<double>(curve.x.values, curve.x.values + ny);
-    for (int i = labels.size(); i < ny; ++i)
-        labels << (i < nx ? QString::number(curve.x.values[i], 'g', 6) : QString::number(i + 1));
-    if (labels.size() > categories_.size()) categories_ = labels;
     extend(values, 0.0);
+}
+
+QVector<int> ChartsManager::placeCategories(const QStringList& names, const double* x) {
+    // the k-th of a repeated name goes under the graph's k-th category of that name; a name the
+    // graph lacks becomes a category after the others
+    QHash<QString, QVector<int>> known;
+    for (int j = 0; j < categories_.size(); ++j) known[categories_[j]] << j;
+    QHash<QString, int> used;
+    QVector<int> places;
+    places.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        const QVector<int>& same = known[names[i]];
+        const int k = used[names[i]]++;
+        if (k < same.size()) {
+            places << same[k];
+            continue;
+        }
+        places << int(categories_.size());
+        if (x && barX_.size() == categories_.size()) barX_ << x[i];
+        categories_ << names[i];
+    }
+    return places;
 }
 
 void ChartsManager::addValueBars(const qwtCurve& curve, int entry) {
@@ -784,6 +827,10 @@ QAbstractAxis* ChartsManager::makeAxis(int orientation, const qwtCurve& curve, c
         log->setBase(LOG_BASE);
         log->setLabelFormat(QStringLiteral("%.10g"));
         log->setMinorTickCount(-1); // the base less two between powers
+        // thinned again as a zoom or pan moves the range
+        QObject::connect(log, &QLogValueAxis::rangeChanged, log, [this] {
+            if (!settingTicks_) fitLogTicks();
+        });
         return log;
     }
     const bool time = x && curve.timeSeriesUnit && !polar_;
@@ -869,12 +916,53 @@ AxisTicks ChartsManager::ticksFor(const QAbstractAxis* axis, double lo, double h
 
 void ChartsManager::fitTicks() {
     fitNames();
+    fitLogTicks();
     for (auto it = ticked_.cbegin(); it != ticked_.cend(); ++it) {
         auto* axis = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(it.key()));
         if (axis && it.value() != AngleTicks) setTicks(axis, ticksFor(axis, axis->min(), axis->max(), false));
     }
     fitEdgeLabels();
     fitAxisNotes();
+}
+
+void ChartsManager::fitLogTicks() {
+    // a label every few decades where a label for each would be cut: the axis' base a power of
+    // ten; the minor ticks only where a decade has room for them
+    const QRectF area = chart_->plotArea();
+    if (polar_ || area.isEmpty()) return;
+    for (AbstractChartsAxis* entry : axes_.axes()) {
+        auto* log = qobject_cast<QLogValueAxis*>(entry->axis());
+        if (!log || !(log->min() > 0) || !(log->max() > log->min())) continue;
+        const bool across = log->orientation() == Qt::Horizontal;
+        const double length = across ? area.width() : area.height();
+        const double from = std::log10(log->min()), to = std::log10(log->max()), decades = to - from;
+        const QFontMetricsF m(log->labelsFont());
+        // each label's share of the axis against the room of the widest (across) or of a line
+        const auto fits = [&](int s) {
+            const double first = std::ceil(from / s - DECADE_SNAP) * s;
+            double size = m.height(), labels = 0;
+            if (across) size = 0;
+            for (double d = first; d <= to + DECADE_SNAP; d += s, ++labels)
+                if (across) size = std::max(size, m.horizontalAdvance(QString::asprintf("%.10g", std::pow(LOG_BASE, d))));
+            if (across) size += 2 * QT_LABEL_PADDING + LABEL_GAP;
+            return labels > 0 && length / labels >= size + 2 * QT_TEXT_MARGIN;
+        };
+        int step = LOG_LABEL_STEPS[std::size(LOG_LABEL_STEPS) - 1];
+        for (int s : LOG_LABEL_STEPS)
+            if (fits(s)) {
+                step = s;
+                break;
+            }
+        const int minor = step == 1 && length >= decades * MINOR_DECADE_ROOM ? -1 : 0;
+        if (log->minorTickCount() != minor) log->setMinorTickCount(minor);
+        const double base = std::pow(LOG_BASE, step);
+        if (log->base() == base) continue;
+        const bool was = settingTicks_;
+        settingTicks_ = true;
+        log->setBase(base);
+        setLogRange(log, log->min(), log->max());
+        settingTicks_ = was;
+    }
 }
 
 void ChartsManager::fitAxisNotes() {
@@ -992,20 +1080,16 @@ void ChartsManager::fitEdgeLabels() {
 }
 
 void ChartsManager::setTicks(QCategoryAxis* axis, const AxisTicks& given) {
-    // the axis keeps one tick per label: a label that comes again ("Jul" of each year) is told
-    // apart by a comment of its rich text, which draws nothing
+    // the axis keeps one tick per label: a label that comes again ("Jul" of each year) is told apart
     AxisTicks ticks = given;
     if (given.offsetText.isEmpty()) tickOffsets_.remove(axis);
     else tickOffsets_[axis] = given.offsetText;
-    QSet<QString> seen;
     for (int i = 0; i < ticks.labels.size(); ++i) {
         // a label of two lines has both centred on its tick
         if (ticks.labels[i].contains(QStringLiteral("<br>")))
             ticks.labels[i] = QStringLiteral("<div align=\"center\">%1</div>").arg(given.labels[i]);
-        const QString label = ticks.labels[i];
-        for (int k = 1; seen.contains(ticks.labels[i]); ++k) ticks.labels[i] = label + QStringLiteral("<!--%1-->").arg(k);
-        seen.insert(ticks.labels[i]);
     }
+    ticks.labels = distinctLabels(ticks.labels);
     // the same ticks again change nothing: no new layout that could ask for them once more
     if (axis->categoriesLabels() == ticks.labels) {
         bool same = true;
@@ -1067,8 +1151,9 @@ void ChartsManager::applyRanges() {
         const int alignment = int(axes_.axisAlignment(entry->axis()));
         const plotAxis* record = axisRecords_.value(alignment);
         QAbstractAxis* axis = entry->axis();
-        QStringList shown;
-        for (const QString& label : categories_) shown << shownText(label);
+        QStringList typed;
+        for (const QString& label : categories_) typed << shownText(label);
+        const QStringList shown = distinctLabels(typed);
         if (auto* bar = qobject_cast<QBarCategoryAxis*>(axis)) {
             bar->setCategories(shown);
             continue;
@@ -1076,7 +1161,7 @@ void ChartsManager::applyRanges() {
         auto* cat = qobject_cast<QCategoryAxis*>(axis);
         if (cat && !ticked_.contains(cat)) {
             for (const QString& label : cat->categoriesLabels()) cat->remove(label);
-            for (int i = 0; i < shown.size(); ++i) cat->append(shown[i], i + 0.5);
+            for (int i = 0; i < shown.size(); ++i) cat->append(shown[i], i); // each name at its point
             cat->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         }
         if (!extents_.contains(alignment)) continue;
@@ -1200,6 +1285,9 @@ void ChartsManager::updateLegend() {
         for (QLegendMarker* m : chart_->legend()->markers(e.series)) {
             const bool perSet = qobject_cast<QAbstractBarSeries*>(e.series) || qobject_cast<QBoxPlotSeries*>(e.series);
             m->setVisible(perSet ? !m->label().isEmpty() : e.inLegend);
+            // a line's key is a piece of it, in its style: curves that share a colour stay apart
+            if (qobject_cast<QLineSeries*>(e.series) && GraphicsUtil::graphCategory(e.graphType) != GraphicsUtil::Contour)
+                m->setShape(QLegend::MarkerShapeFromSeries);
         }
 }
 

@@ -103,6 +103,9 @@ private:
     int segmentsWithin(const QtCharts::QXYSeries* line, QtCharts::QAbstractSeries* placed, const QRectF& rect) const;
     // How many points of a grid over rect a filled area covers.
     int filledWithin(const QtCharts::QAreaSeries* area, const QRectF& rect) const;
+    // The categories of the bars named names (with their numeric x, if any), the graph's by
+    // name, new ones added after them.
+    QVector<int> placeCategories(const QStringList& names, const double* x);
     void addReferenceCurve(const qwtCurve& curve, int entry);
     void addContourCurve(const qwtGraph& graph, const qwtCurve& curve);
     void addSeries(QtCharts::QAbstractSeries* series, const qwtCurve& curve, const QString& name, bool inLegend);
@@ -122,6 +125,8 @@ private:
     // one decade or less, where its own labels are only the powers at its ends; and the offset
     // of ticks labelled from one, at the end of their axis.
     void fitAxisNotes();
+    // The labels and minor ticks of log axes over more decades than they have room for each.
+    void fitLogTicks();
     void applyMargins();
     void followZoom();
     void reduceAgain(const ReducedLine& line, double lo, double hi);

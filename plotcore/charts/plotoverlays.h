@@ -5,6 +5,8 @@
 // series. Not the series (chartsmanager.cpp).
 #pragma once
 
+#include "graphrecords.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QGraphicsItem>
@@ -89,7 +91,7 @@ private:
 // 3 triangle, 4 down triangle, 5 up triangle (an arrowhead), 6 left and 7 right triangles, 8 cross,
 // 9 diagonal cross, 10 horizontal and 11 vertical lines, 12 star of lines, 13 five-pointed star,
 // 14 hexagon.
-constexpr int SYMBOL_KINDS = 15;
+constexpr int SYMBOL_KINDS = GRAPH_SYMBOL_KINDS;
 // The outline of a symbol of kind (any other: an ellipse) size across, centred on the origin;
 // the line kinds are open paths.
 QPainterPath symbolPath(int kind, double size);

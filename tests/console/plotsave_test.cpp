@@ -12,6 +12,9 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineF>
 #include <QRectF>
 
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -629,6 +633,41 @@ void expectLabelsInCells(const std::vector<SvgText>& texts, double width, double
     }
 }
 
+// Whether the points of a polyline are a legend's key of a line: one short level piece from the
+// origin of the key's own item (an axis tick is shorter, a piece of a curve lies in the plot's place).
+bool keyLine(const std::vector<double>& p) {
+    return p.size() == 4 && p[0] == 0 && p[1] == p[3] && p[2] > 8 && p[2] < 40;
+}
+
+// The numbers of an attribute's text, in order.
+std::vector<double> numbersOf(const std::string& text) {
+    std::vector<double> out;
+    for (const char* p = text.c_str(); *p;) {
+        char* end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (end == p) ++p;
+        else out.push_back(v), p = end;
+    }
+    return out;
+}
+
+// The colours of a legend's keys: its swatches' fills and its lines' strokes.
+std::vector<std::string> keyColours(const std::string& svg) {
+    std::vector<std::string> colours;
+    std::string stroke, fill;
+    eachSvgTag(svg, [&](const std::string& tag, size_t, const double*) {
+        if (tag.rfind("<g", 0) == 0) {
+            stroke = attribute(tag, "stroke");
+            fill = attribute(tag, "fill");
+        } else if (tag.rfind("<rect", 0) == 0 && fill != "none" && fill != "#ffffff") {
+            colours.push_back(fill);
+        } else if (tag.rfind("<polyline", 0) == 0 && keyLine(numbersOf(attribute(tag, "points")))) {
+            colours.push_back(stroke);
+        }
+    });
+    return colours;
+}
+
 } // namespace
 
 TEST_F(PlotRun, PicturesShowEveryLabelWholeDatesWithTheirYearAndEvenTicks) {
@@ -740,8 +779,9 @@ TEST_F(PlotRun, ALongLegendEntryIsBrokenIntoLinesWithinThePictureAndKeepsEveryKe
         }
         EXPECT_NE(legend.find("Real gross"), std::string::npos) << "the entry's start is lost";
         // both keys, in the curves' colours
-        EXPECT_GT(countOf(svg, std::string("fill=\"") + FIRST_CURVE_COLOUR + "\""), 0);
-        EXPECT_GT(countOf(svg, std::string("fill=\"") + SECOND_CURVE_COLOUR + "\""), 0);
+        const std::vector<std::string> keys = keyColours(svg);
+        EXPECT_NE(std::find(keys.begin(), keys.end(), FIRST_CURVE_COLOUR), keys.end());
+        EXPECT_NE(std::find(keys.begin(), keys.end(), SECOND_CURVE_COLOUR), keys.end());
         QImage png(QString::fromStdString(dir + "/" + c.name + ".png"));
         ASSERT_FALSE(png.isNull());
         EXPECT_GT(drawnPixels(png, 640 / 5, 640 * 4 / 5), 200) << "a blank picture";
@@ -968,6 +1008,240 @@ TEST_F(PlotRun, ALogAxisOverLessThanADecadeIsLabelledInsideIt) {
 
 namespace {
 
+const char* const PALETTE[] = {"#fc8d62", "#8da0cb", "#66c2a5", "#e78ac3", "#a6d854"}; // the default colours
+
+bool inPalette(const std::string& colour) { return std::find(std::begin(PALETTE), std::end(PALETTE), colour) != std::end(PALETTE); }
+
+// The filled boxes of an SVG in the curves' colours: bars and the bodies of box plots, placed.
+std::vector<QRectF> curveBoxes(const std::string& svg) {
+    std::vector<QRectF> boxes;
+    std::string fill;
+    eachSvgTag(svg, [&](const std::string& tag, size_t, const double* m) {
+        if (tag.rfind("<g", 0) == 0) fill = attribute(tag, "fill");
+        else if (tag.rfind("<rect", 0) == 0 && inPalette(fill)) {
+            const double x = std::atof(attribute(tag, "x").c_str()), y = std::atof(attribute(tag, "y").c_str());
+            const double w = std::atof(attribute(tag, "width").c_str()), h = std::atof(attribute(tag, "height").c_str());
+            boxes.push_back(QRectF(m[0] * x + m[4], m[3] * y + m[5], m[0] * w, m[3] * h).normalized());
+        }
+    });
+    return boxes;
+}
+
+} // namespace
+
+TEST_F(PlotRun, EveryValueOfARepeatedCategoryHasItsOwnBarUnderItsName) {
+    // each bar (box) at its value, in order along the category axis, under the name nearest it
+    struct Case {
+        const char* name;
+        std::string program;
+        bool horizontal;
+        std::vector<std::pair<std::string, double>> bars; // name, value, along the axis
+    } const cases[] = {
+        {"week", "d = \"Mon\"$|\"Tue\"$|\"Wed\"$|\"Thu\"$|\"Fri\"$|\"Sat\"$|\"Sun\"; __plotbar(d$|d, seqa(11,1,7)|seqa(21,1,6)|40);", false,
+         {{"Mon", 11}, {"Tue", 12}, {"Wed", 13}, {"Thu", 14}, {"Fri", 15}, {"Sat", 16}, {"Sun", 17},
+          {"Mon", 21}, {"Tue", 22}, {"Wed", 23}, {"Thu", 24}, {"Fri", 25}, {"Sat", 26}, {"Sun", 40}}},
+        {"regions", "__plotbar(\"north\"$|\"south\"$|\"north\"$|\"east\", 4|7|2|9);", false,
+         {{"north", 4}, {"south", 7}, {"north", 2}, {"east", 9}}},
+        {"barh", "plotbarh(\"a\"$|\"a\"$|\"b\", 5|3|1);", true, {{"a", 5}, {"a", 3}, {"b", 1}}},
+        {"histf", "plothistf(\"a\"$|\"a\"$|\"b\", 5|3|1);", false, {{"a", 5}, {"a", 3}, {"b", 1}}},
+        {"numbers", "__plotbar(1|1|2, 5|7|3);", false, {{"1", 5}, {"1", 7}, {"2", 3}}},
+        {"unnamed", "__plotbar(\"\"$|\"\"$|\"\", 5|7|3);", false, {{"", 5}, {"", 7}, {"", 3}}},
+        // boxes of one value each: their bodies are the value's line, at its height; sizes from the box's middle
+        {"boxes", "__plotbox(\"g\"$~\"g\"$~\"h\", (2~6~10)|(4~8~12));", false, {{"g", 3}, {"g", 7}, {"h", 11}}},
+        // added bars under the graph's names, beside the first bars of those names
+        {"added", "__plotbar(\"a\"$|\"b\"$|\"c\", 1|2|3); plotaddbar(\"c\"$|\"a\"$|\"b\", 30|10|20);", false,
+         {{"a", 1}, {"a", 10}, {"b", 2}, {"b", 20}, {"c", 3}, {"c", 30}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.program + " plotsave(\"" + c.name + ".svg\", 800|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string svg = readAll(dir + "/" + c.name + ".svg");
+        std::vector<QRectF> boxes = curveBoxes(svg);
+        ASSERT_EQ(boxes.size(), c.bars.size());
+        const std::vector<SvgText> texts = svgTexts(svg);
+        // along the category axis: left to right, or up the side
+        std::sort(boxes.begin(), boxes.end(), [&](const QRectF& a, const QRectF& b) {
+            return c.horizontal ? a.center().y() > b.center().y() : a.center().x() < b.center().x();
+        });
+        // a bar's end, a box's middle: on one scale of the values, bars from one zero
+        const bool box = std::string(c.name) == "boxes";
+        const auto level = [&](const QRectF& b) { return box ? b.center().y() : c.horizontal ? b.right() : b.top(); };
+        const double scale = (level(boxes[1]) - level(boxes[0])) / (c.bars[1].second - c.bars[0].second);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const QRectF& b = boxes[i];
+            SCOPED_TRACE(c.bars[i].first + " " + std::to_string(c.bars[i].second));
+            EXPECT_TRUE(QRectF(0, 0, 800, 480).contains(b)) << "a bar beyond the picture";
+            EXPECT_NEAR(level(b), level(boxes[0]) + (c.bars[i].second - c.bars[0].second) * scale, 1) << "a bar at another value";
+            if (!box) {
+                EXPECT_NEAR(c.horizontal ? b.left() : b.bottom(), c.horizontal ? boxes[0].left() : boxes[0].bottom(), 1) << "bars from different zeros";
+            }
+            // the name nearest the bar along the axis, among the texts beside the bars
+            const SvgText* nearest = nullptr;
+            double distance = 1e9;
+            for (const SvgText& t : texts) {
+                const bool beside = c.horizontal ? t.x + t.width < b.left() : t.y > b.bottom();
+                if (!beside || t.text.empty()) continue;
+                const double d = c.horizontal ? std::fabs(t.y - t.height * 0.35 - b.center().y()) : std::fabs(t.x + t.width / 2 - b.center().x());
+                if (d < distance) distance = d, nearest = &t;
+            }
+            if (c.bars[i].first.empty()) continue;
+            ASSERT_NE(nearest, nullptr);
+            EXPECT_EQ(nearest->text, c.bars[i].first);
+        }
+    }
+}
+
+TEST_F(PlotRun, AHistogramOfEqualBinsCountsItsLargestValueInTheLastBin) {
+    // the counts numpy.histogram(data, bins) gives: the last edge the maximum, the others
+    // min + k * (max - min) / bins
+    struct Case {
+        const char* name;
+        const char* data;
+        int bins;
+        std::vector<double> counts;
+    } const cases[] = {
+        {"three", "0.5|1.9|3.3", 6, {1, 0, 0, 1, 0, 1}},
+        {"inner_edge", "11.1|6.4|12.5|18.6", 6, {1, 0, 2, 0, 0, 1}},
+        {"nine_bins", "1.6|17.8|-4.1", 9, {1, 0, 1, 0, 0, 0, 0, 0, 1}},
+        {"three_bins", "7.6|17.7|3|17.1|14.6|6.7", 3, {3, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        for (const char* kind : {"plothist", "plothistp"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + kind);
+            const Outcome r = run(std::string(kind) + "(" + c.data + ", " + std::to_string(c.bins) + "); plotsave(\"h.svg\", 640|480, 3);");
+            ASSERT_EQ(r.status, 0) << r.err;
+            // the band's outline: at each bin's middle its highest level piece, from the lowest (zero)
+            std::vector<QPointF> points;
+            std::string fill;
+            eachSvgTag(readAll(dir + "/h.svg"), [&](const std::string& tag, size_t, const double* m) {
+                if (tag.rfind("<g", 0) == 0) fill = attribute(tag, "fill");
+                else if (tag.rfind("<path", 0) == 0 && fill == FIRST_CURVE_COLOUR) {
+                    const std::vector<double> d = numbersOf(attribute(tag, "d"));
+                    for (size_t i = 0; i + 1 < d.size(); i += 2) points.emplace_back(m[0] * d[i] + m[4], m[3] * d[i + 1] + m[5]);
+                }
+            });
+            ASSERT_GE(points.size(), 4u);
+            double left = 1e9, right = -1e9, zero = -1e9;
+            for (const QPointF& p : points) left = std::min(left, p.x()), right = std::max(right, p.x()), zero = std::max(zero, p.y());
+            std::vector<double> heights;
+            for (int k = 0; k < c.bins; ++k) {
+                const double x = left + (k + 0.5) * (right - left) / c.bins;
+                double top = zero;
+                for (size_t i = 1; i < points.size(); ++i)
+                    if (points[i].y() == points[i - 1].y() && std::min(points[i].x(), points[i - 1].x()) < x && std::max(points[i].x(), points[i - 1].x()) > x)
+                        top = std::min(top, points[i].y());
+                heights.push_back(zero - top);
+            }
+            const double most = *std::max_element(c.counts.begin(), c.counts.end());
+            const double tallest = *std::max_element(heights.begin(), heights.end());
+            for (int k = 0; k < c.bins; ++k) EXPECT_NEAR(heights[k] / tallest, c.counts[k] / most, 0.01) << "bin " << k + 1;
+        }
+    }
+}
+
+TEST_F(PlotRun, ALogAxisOverManyDecadesLabelsEveryFewDecadesReadably) {
+    // at least five whole labels, each a power of ten at its place, the same number of decades apart
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* size;
+        bool across;
+    } const cases[] = {
+        {"errors", "k = seqa(0,1,30); plotlogy(k, 10^(-16*k/29));", "800|600", false},
+        {"errors_small", "k = seqa(0,1,30); plotlogy(k, 10^(-16*k/29));", "640|480", false},
+        {"logx", "plotlogx(10^seqa(-10,1,21), seqa(1,1,21));", "800|600", true},
+        {"loglog_x", "x = 10^seqa(-10,1,21); plotloglog(x, x);", "800|600", true},
+        {"loglog_y", "x = 10^seqa(-10,1,21); plotloglog(x, x);", "800|600", false},
+        {"tall", "plotlogy(seqa(1,1,21), 10^seqa(-10,1,21));", "400|300", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(std::string(c.program) + " plotsave(\"log.svg\", " + c.size + ", 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<SvgText> texts = svgTexts(readAll(dir + "/log.svg"));
+        // the axis' labels: along the bottom row across, at the left up the side
+        double row = -1e9, column = 1e9;
+        for (const SvgText& t : texts) row = std::max(row, t.y), column = std::min(column, t.x);
+        std::vector<std::pair<double, double>> decades; // power, place along the axis
+        for (const SvgText& t : texts) {
+            if (c.across ? std::fabs(t.y - row) > 1 : t.x > column + 100 || t.y > row - 5) continue;
+            EXPECT_FALSE(cut(t.text)) << "a cut label: " << t.text;
+            char* end = nullptr;
+            const double v = std::strtod(t.text.c_str(), &end);
+            if (t.text.empty() || *end || !(v > 0)) continue;
+            const double power = std::log10(v);
+            if (std::fabs(power - std::round(power)) > 1e-9) continue;
+            decades.emplace_back(std::round(power), c.across ? t.x + t.width / 2 : -(t.y - t.height * 0.35));
+        }
+        ASSERT_GE(decades.size(), 5u);
+        std::sort(decades.begin(), decades.end());
+        const double step = decades[1].first - decades[0].first;
+        // (texts are placed on whole pixels: the scale from the ends)
+        const double perDecade = (decades.back().second - decades[0].second) / (decades.back().first - decades[0].first);
+        EXPECT_GT(perDecade, 0) << "labels out of order";
+        for (size_t i = 1; i < decades.size(); ++i) {
+            EXPECT_EQ(decades[i].first - decades[i - 1].first, step) << "uneven steps at 1e" << decades[i].first;
+            EXPECT_NEAR(decades[i].second - decades[0].second, (decades[i].first - decades[0].first) * perDecade, 3)
+                << "1e" << decades[i].first << " out of place";
+        }
+    }
+}
+
+TEST_F(PlotRun, CurvesBeyondThePaletteLookApartInThePlotAndTheLegend) {
+    // twelve curves in five colours, with the control's styles and with none: each its own colour
+    // and dashes in the plot, and the same in its key
+    const std::string names = "n = \"s1\"$|\"s2\"$|\"s3\"$|\"s4\"$|\"s5\"$|\"s6\"$|\"s7\"$|\"s8\"$|\"s9\"$|\"s10\"$|\"s11\"$|\"s12\";";
+    const std::string data = " x = seqa(1,1,10); y = x .* seqa(1,1,12)';";
+    const std::string programs[] = {
+        "struct plotControl p; p = plotGetDefaults(\"xy\");" + names + " plotSetLegend(&p, n);" + data + " __plotxy(p, x, y);",
+        // six and six more added to the graph (the control's legend names them by their place in it)
+        "struct plotControl p; p = plotGetDefaults(\"xy\");" + names + " plotSetLegend(&p, n);" + data +
+            " __plotxy(p, x, y[.,1:6]); plotaddxy(p, x, y[.,7:12]);",
+        // no control: the default looks, without a legend
+        data + " __plotxy(x, y);",
+    };
+    for (const std::string& program : programs) {
+        const bool legend = program.find("plotSetLegend") != std::string::npos;
+        SCOPED_TRACE(program);
+        const Outcome r = run(program + " plotsave(\"many.svg\", 800|600, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::set<std::string> lines, keys;
+        std::string stroke, dashes, fill;
+        eachSvgTag(readAll(dir + "/many.svg"), [&](const std::string& tag, size_t, const double*) {
+            if (tag.rfind("<g", 0) == 0) {
+                stroke = attribute(tag, "stroke");
+                dashes = attribute(tag, "stroke-dasharray");
+                fill = attribute(tag, "fill");
+            } else if (tag.rfind("<polyline", 0) == 0 && inPalette(stroke)) {
+                (keyLine(numbersOf(attribute(tag, "points"))) ? keys : lines).insert(stroke + " " + dashes);
+            } else if (tag.rfind("<path", 0) == 0 && inPalette(stroke) && fill == "none") {
+                lines.insert(stroke + " " + dashes); // a dashed line is drawn as a path
+            }
+        });
+        EXPECT_EQ(lines.size(), 12u) << "curves that look alike";
+        EXPECT_EQ(keys.size(), legend ? 12u : 0u) << "keys that look alike";
+    }
+    // marks without lines: each curve its colour and symbol (a circle where it has none), as the
+    // graph file holds them
+    for (const std::string& program : {data + " __plotscatter(x, y);",
+                                       "struct plotControl p; p = plotGetDefaults(\"scatter\");" + data + " __plotscatter(p, x, y);"}) {
+        SCOPED_TRACE(program);
+        const Outcome r = run(program + " plotsave(\"marks.plot\", 800|600, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const QJsonArray curves = QJsonDocument::fromJson(QByteArray::fromStdString(readAll(dir + "/marks.plot")))
+                                      .object()["graphs"].toArray().at(0).toObject()["curves"].toArray();
+        ASSERT_EQ(curves.size(), 12);
+        std::set<std::string> looks;
+        for (const QJsonValue& c : curves)
+            looks.insert(c.toObject()["lineColor"].toString().toStdString() + " " +
+                         std::to_string(std::max(0, c.toObject()["lineSymbol"].toInt())));
+        EXPECT_EQ(looks.size(), 12u) << "marks that look alike";
+    }
+}
+
+namespace {
+
 // The legend of a graph in an SVG: its box (the white path with the legend's grey border) and
 // the lines of its curves (contour lines), the polylines and straight paths drawn in the colour
 // of one of its swatches.
@@ -979,25 +1253,16 @@ struct LegendKey {
 LegendKey legendKey(const std::string& svg) {
     LegendKey key;
     std::vector<std::pair<std::string, QLineF>> segments; // stroke, segment
-    std::vector<std::string> swatches;
+    const std::vector<std::string> swatches = keyColours(svg);
     std::string stroke, fill;
-    const auto numbers = [](const std::string& text) {
-        std::vector<double> out;
-        for (const char* p = text.c_str(); *p;) {
-            char* end = nullptr;
-            const double v = std::strtod(p, &end);
-            if (end == p) ++p;
-            else out.push_back(v), p = end;
-        }
-        return out;
-    };
+    const auto numbers = numbersOf;
     eachSvgTag(svg, [&](const std::string& tag, size_t, const double* m) {
         const auto place = [&](double x, double y) { return QPointF(m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]); };
         if (tag.rfind("<g", 0) == 0) {
             stroke = attribute(tag, "stroke");
             fill = attribute(tag, "fill");
-        } else if (tag.rfind("<rect", 0) == 0 && fill != "none" && fill != "#ffffff") {
-            swatches.push_back(fill);
+        } else if (tag.rfind("<polyline", 0) == 0 && keyLine(numbers(attribute(tag, "points")))) {
+            return; // the key's own line
         } else if (tag.rfind("<path", 0) == 0 && stroke == "#808080" && fill == "#ffffff") {
             const std::vector<double> d = numbers(attribute(tag, "d"));
             QRectF bounds;

@@ -135,13 +135,13 @@ TEST(ChartKindsTest, LogGraphTypesGetLogAxesFromPowersOfTenAndLeaveOutNonPositiv
         if (k.logX) { EXPECT_EQ(valueRange(ax), std::make_pair(1.0, 1000.0)) << k.name; }
         if (k.logY) { EXPECT_EQ(valueRange(ay), std::make_pair(1.0, 1e6)) << k.name; }
     }
-    // data a rounding error inside a decade end at that decade, with its tick
+    // data a rounding error inside a decade end at that decade, with its tick (a tick every few
+    // decades where the labels of all would be cut)
     struct Edge {
         const char* name;
         int type;
         double last, lo, hi;
-        int ticks;
-    } const edges[] = {{"logx to 10 - 1.7e-13", 15, 10 - 1.7e-13, 1, 10, 2}, {"loglog to 1e4", 14, std::pow(10.0, -4 + 0.1 * 80), 1e-4, 1e4, 9}};
+    } const edges[] = {{"logx to 10 - 1.7e-13", 15, 10 - 1.7e-13, 1, 10}, {"loglog to 1e4", 14, std::pow(10.0, -4 + 0.1 * 80), 1e-4, 1e4}};
     for (const Edge& k : edges) {
         std::vector<double> v;
         for (int i = 0; i <= 80; ++i) v.push_back(k.lo + (k.last - k.lo) * i / 80);
@@ -156,7 +156,9 @@ TEST(ChartKindsTest, LogGraphTypesGetLogAxesFromPowersOfTenAndLeaveOutNonPositiv
         ASSERT_NE(log, nullptr) << k.name;
         EXPECT_NEAR(log->min() / k.lo, 1, 1e-9) << k.name;
         EXPECT_NEAR(log->max() / k.hi, 1, 1e-9) << k.name;
-        EXPECT_EQ(log->tickCount(), k.ticks) << k.name;
+        const double step = std::log10(log->base());
+        EXPECT_EQ(step, std::round(step)) << k.name;
+        EXPECT_EQ(log->tickCount(), int(std::floor(std::log10(k.hi) / step) - std::ceil(std::log10(k.lo) / step)) + 1) << k.name;
     }
     // zero and a negative value break the line on a log axis like missing values
     OVChart chart;

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 #include <QWheelEvent>
 #include <QtCharts/QAbstractSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -115,12 +116,19 @@ TEST(ChartsManagerTest, StringLabelsBecomeCategoriesReadWithinTheData) {
     std::free(c.x.values);
     c.stringLabelsX = 1;
     c.x.labels = static_cast<char**>(std::calloc(4, sizeof(char*)));
-    const char* names[] = {"Jan", "Feb", nullptr, "Apr"};
+    const char* names[] = {"Jan", "Feb", nullptr, "Jan"};
     for (int i = 0; i < 4; ++i) c.x.labels[i] = names[i] ? GraphicsUtil::duplicateText(names[i], 8) : nullptr;
     chart.manager()->loadGraph(g.get());
     auto* axis = qobject_cast<QCategoryAxis*>(chart.manager()->axisManager().axis(Qt::AlignBottom)->axis());
     ASSERT_NE(axis, nullptr);
-    EXPECT_EQ(axis->categoriesLabels(), QStringList({"Jan", "Feb", "", "Apr"}));
+    // a name that comes again is kept, told apart by a comment its rich text does not draw; each
+    // name stands at its point (the points' x are their indices)
+    const QStringList labels = axis->categoriesLabels();
+    ASSERT_EQ(labels.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(labels[i]).toPlainText(), QString::fromUtf8(names[i] ? names[i] : "")) << i;
+        EXPECT_EQ(axis->endValue(labels[i]), i) << i;
+    }
 }
 
 TEST(ChartsManagerTest, ArraysShorterThanTheirLengthsAreNotRead) {
