@@ -8,6 +8,7 @@ std::mutex parserMutex;
 std::mutex dataloopMutex;
 std::atomic<int32_t> interruptPending{0};
 std::atomic<int32_t> liveThreadTasks{0};
+std::atomic<int32_t> liveThreadBlocks{0};
 std::mutex logMutex;
 std::mutex homeMutex;
 std::mutex dlibMutex;

@@ -41,6 +41,9 @@ inline std::mutex& threadCountMutex = threadSettingsMutex;
 // Thread tasks started and not yet finished, in every workspace: while any runs, no store grows a
 // block in place that a task may be reading.
 extern std::atomic<int32_t> liveThreadTasks;
+// Thread blocks (threadbegin, threadstat) started and not yet joined: while any is, the stores
+// into globals and the reads of them take turns (a thread loop's passes store none as a whole).
+extern std::atomic<int32_t> liveThreadBlocks;
 // Set by stop requests; read without a lock by the executors' quick test.
 extern std::atomic<int32_t> interruptPending;
 inline std::atomic<int32_t>& engIntrPending = interruptPending;

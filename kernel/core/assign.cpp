@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <unordered_set>
+#include <vector>
 
 #include "base/globallocks.h"
 #include "core/structcopy.h"
@@ -26,6 +29,37 @@
 #include "values/strelems.h"
 #include "values/valuekinds.h"
 #include "core/valsparse.h"
+
+namespace {
+// While thread blocks are live (under globalStoreMutex): the globals stored as a whole meanwhile,
+// whose readers take private copies, and the blocks their first stores replaced, which readers
+// before them may still be reading.
+std::unordered_set<const ValueCell*> contendedGlobals;
+std::vector<void*> retiredGlobalBlocks;
+} // namespace
+
+void asgReleaseRetiredBlocks() {
+    std::lock_guard<std::mutex> turn(globalStoreMutex);
+    if (liveThreadBlocks.load(std::memory_order_acquire) != 0) return;
+    for (void* block : retiredGlobalBlocks) free(block);
+    retiredGlobalBlocks.clear();
+    contendedGlobals.clear();
+}
+
+AsgGlobalCopy::~AsgGlobalCopy() {
+    if (cell.data && valType(&cell) != VT_SCALAR && valOwnsBlock(&cell)) valRelease(ws, &cell);
+}
+
+const ValueCell* asgLockedCopy(const ValueCell* cell, AsgGlobalCopy* copy) {
+    std::lock_guard<std::mutex> turn(globalStoreMutex);
+    copy->cell = *cell;
+    if (!copy->cell.data || valType(cell) == VT_SCALAR || !contendedGlobals.count(cell)) return &copy->cell;
+    if (asgPrivateCopy(copy->ws, &copy->cell)) {
+        copy->cell = ValueCell{};
+        return nullptr;
+    }
+    return &copy->cell;
+}
 
 // Whether a global's block is its own: every block it has, but that of a scalar or a view marked both ways.
 bool asgGlobalHolds(const ValueCell* c) {
@@ -153,10 +187,26 @@ void setScalarPlace(ValueCell* place, double x) {
 
 int32_t storeVariable(const AsgRun& r, ValueCell* place, SymbolValue* sym, ValueCell* value) {
     const bool global = sym != nullptr;
-    const bool holds = global ? asgGlobalHolds(place) : asgHolds(place, r.depth);
+    bool holds = global ? asgGlobalHolds(place) : asgHolds(place, r.depth);
     const uint32_t vt = valType(value);
     if (holds && (vt == VT_SCALAR || place->data != value->data))
         if (int32_t err = asgUnshareHeldBlock(r, place)) return err;
+    // While thread blocks run, a reader may hold a view of the global's block: the first store
+    // keeps that block as it is (neither freed nor reused) until they are joined; readers after
+    // it take private copies.
+    if (global && liveThreadBlocks.load(std::memory_order_acquire) != 0) {
+        try {
+            const bool first = contendedGlobals.insert(place).second;
+            if (first && holds && place->data != value->data && isPlainBlockType(valType(place)) &&
+                !(place->flags & VF_METADATA)) {
+                retiredGlobalBlocks.push_back(place->data);
+                place->data = nullptr;
+                holds = false;
+            }
+        } catch (const std::bad_alloc&) {
+            return ERR_NOMEM;
+        }
+    }
     switch (vt) {
     case VT_SCALAR: {
         if (holds) asgFreeData(r.ws, place);
@@ -418,7 +468,7 @@ int32_t findStructPlace(const AsgRun& r, const ValueCell* target, uint32_t form,
             if (!whole) {
                 if (int32_t err = structLocalDefault(r.ws, r.exec, s, l, r.depth)) return err;
             }
-        } else if (asgShared(s, r.depth) && structValueDup(r.ws, s)) {
+        } else if (asgSharedLocal(s, r.depth, r.exec) && structValueDup(r.ws, s)) {
             return ERR_NOMEM;
         }
         asgMarkFrame(s, r.depth);
@@ -542,8 +592,15 @@ int32_t store(const AsgRun& r, ValueCell* target, ValueCell* value, int32_t firs
     }
     if (asgIsLocalPlain(form) || form == OPC_LSPARSEMAT)
         return storeVariable(r, &r.stack[r.frame->argBase + target->rows], nullptr, value);
+    const bool global = asgIsGlobalStructStart(form) || asgIsGlobalPointerForm(form);
+    if (global && r.exec && execInLoopPassCall(r.exec)) return ERR_THREADFOR_SLICE_INDEXING_ERROR;
+    // Thread blocks that store into one global structure take turns, as for a global.
+    std::unique_lock<std::mutex> turn(globalStoreMutex, std::defer_lock);
+    if (global && liveThreadTasks.load(std::memory_order_acquire) != 0) turn.lock();
     StructPlace at;
     if (int32_t err = findStructPlace(r, target, form, vt, first, n, at)) return err;
+    if (at.pointerKind == ASG_PTR_GLOBAL && r.exec && execInLoopPassCall(r.exec))
+        return ERR_THREADFOR_SLICE_INDEXING_ERROR; // a local pointer to a global structure
     if (vt == VT_OSTRUCT) return storeStructure(r, target, form, at, value);
     StructMember* m = at.end.member;
     if (m->cell.data && m->cell.data != value->data && valHasBlock(&m->cell))

@@ -414,6 +414,8 @@ struct IndexedPlace {
     ValueCell* cell = nullptr;
     SymbolValue* sym = nullptr; // the global whose cell it is
     bool member = false;
+    bool globalStart = false;   // a member of a global structure (named or pointed to)
+    bool viewStart = false;     // a member of a thread task's view of its starter's structure
 };
 
 int32_t findPlace(const AsgRun& r, ValueCell* target, int32_t first, int32_t n, IndexedPlace& out) {
@@ -427,7 +429,7 @@ int32_t findPlace(const AsgRun& r, ValueCell* target, int32_t first, int32_t n, 
     }
     if (asgIsLocalPlain(form) || form == OPC_LARRAY || form == OPC_LSPARSEMAT) {
         ValueCell* c = &r.stack[r.frame->argBase + l];
-        if (asgShared(c, r.depth)) {
+        if (asgSharedLocal(c, r.depth, r.exec)) {
             if (asgPrivateCopy(r.ws, c)) return ERR_NOMEM;
             asgMarkFrame(c, r.depth);
         }
@@ -440,10 +442,15 @@ int32_t findPlace(const AsgRun& r, ValueCell* target, int32_t first, int32_t n, 
         SymbolValue* v = symValueByOffset(r.ws, l);
         if (!v) return ERR_NOT_INITIALIZED;
         start = &v->cell;
+        out.globalStart = true;
     } else if (asgIsLocalStructStart(form)) {
         start = &r.stack[r.frame->argBase + l];
         if (!start->data) return ERR_NOT_INITIALIZED;
-        if (asgShared(start, r.depth) && structValueDup(r.ws, start)) return ERR_NOMEM;
+        if (asgSharedLocal(start, r.depth, r.exec)) {
+            if (structValueDup(r.ws, start)) return ERR_NOMEM;
+        } else {
+            out.viewStart = (start->flags & VF_OWNERSHIP) == VF_OWNERSHIP;
+        }
         asgMarkFrame(start, r.depth);
     } else {
         ValueCell* pointer;
@@ -460,10 +467,12 @@ int32_t findPlace(const AsgRun& r, ValueCell* target, int32_t first, int32_t n, 
         uint32_t kind = 0;
         start = asgPointee(r, pointer, &kind);
         if (!start) return ERR_NOT_INITIALIZED;
+        out.globalStart = kind == ASG_PTR_GLOBAL;
         if (kind == ASG_PTR_LOCAL) {
             if (!start->data) return ERR_NOT_INITIALIZED;
             // Elements written through a pointer into a local's shared block go into a private copy.
             if (int32_t err = asgPrivatePointee(r, start)) return err;
+            out.viewStart = (start->flags & VF_OWNERSHIP) == VF_OWNERSHIP;
         }
     }
     if (form == OPC_SLPOSTRUCT) {
@@ -480,21 +489,27 @@ int32_t findPlace(const AsgRun& r, ValueCell* target, int32_t first, int32_t n, 
     return 0;
 }
 
-// Whether a thread task writes a place that the program and the other tasks share: a global, or a
-// cell the task sees of its starter's (a view: both ownership marks).
+// Whether a thread task writes a place that the program and the other tasks share: a global or a
+// member of a global structure, or a cell the task sees of its starter's (a view: both ownership
+// marks) or a member of one.
 bool sharedWithTasks(const IndexedPlace& at, const ValueCell* place) {
     if (engThreadSlots().taskDepth == 0) return false;
-    return at.sym || (!at.member && (place->flags & VF_OWNERSHIP) == VF_OWNERSHIP);
+    if (at.member) return at.globalStart || at.viewStart;
+    return at.sym || (place->flags & VF_OWNERSHIP) == VF_OWNERSHIP;
 }
 
-// Whether a thread task's write rebuilds a shared block: a string array's elements and a
-// dataframe's text codes are rebuilt as a whole, under the other tasks' readers.
+// Whether a thread task's write rebuilds a shared block under the other tasks' readers: the
+// elements of a string array, a string or a sparse matrix and a dataframe's text codes are rebuilt
+// as a whole; a complex value makes a real matrix or array (or a scalar) a new block.
 bool rebuildsSharedBlock(const IndexedPlace& at, const ValueCell* place, const ValueCell* value) {
     if (!sharedWithTasks(at, place)) return false;
-    if (valType(place) == VT_STRARRAY) return true;
-    const uint32_t vt = valType(value);
-    return valType(place) == VT_MAT && (place->flags & VF_METADATA) &&
-           (vt == VT_STRING || vt == VT_STRARRAY || (value->flags & VF_METADATA));
+    const uint32_t pt = valType(place), vt = valType(value);
+    if (pt == VT_STRARRAY || pt == VT_STRING || pt == VT_SPARSEMAT) return true;
+    if (pt == VT_MAT && (place->flags & VF_METADATA) &&
+        (vt == VT_STRING || vt == VT_STRARRAY || (value->flags & VF_METADATA)))
+        return true;
+    const bool complexValue = valIsComplex(value) && vt != VT_SCALAR;
+    return complexValue && (pt == VT_SCALAR || ((pt == VT_MAT || pt == VT_ARRAY) && !valIsComplex(place)));
 }
 
 int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, ValueCell* value,
@@ -518,7 +533,7 @@ int32_t assignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlo
     ValueCell* place = at.cell;
     // A procedure called by a thread loop's pass writes the global beside the other passes; under
     // a step that is not a whole number two passes may write one element of a shared matrix.
-    if (rebuildsSharedBlock(at, place, value) || (at.sym && execInLoopPassCall(exec)) ||
+    if (rebuildsSharedBlock(at, place, value) || ((at.sym || at.globalStart) && execInLoopPassCall(exec)) ||
         (exec->loopPassFractional && sharedWithTasks(at, place)))
         return fail(ws, stack, freed, top, ERR_THREADFOR_SLICE_INDEXING_ERROR);
     // Inside a procedure an argument may share the global's block: it keeps the old contents.

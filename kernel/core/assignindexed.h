@@ -40,7 +40,7 @@ int32_t vmAssignIndexed(Workspace* ws, ExecState* exec, ValueCell* stack, FreedB
         if (valType(place) == VT_MAT && sym->kind != int16_t(VT_MAT)) sym->kind = int16_t(VT_MAT);
     } else if (form == OPC_LMAT && frame) {
         place = &stack[frame->argBase + target->rows];
-        if (asgShared(place, exec->callDepth)) return nullptr;
+        if (asgSharedLocal(place, exec->callDepth, exec)) return nullptr;
     } else {
         return nullptr;
     }

@@ -6,11 +6,12 @@
 
 #include "core/errors.h"
 #include "base/errortable.h"
+#include "base/globallocks.h"
 #include "core/opcodes.h"
+#include "state/execstate.h"
 #include "values/valuecell.h"
 
 struct Workspace;
-struct ExecState;
 struct CallFrame;
 struct FreedBlockSet;
 struct StructMember;
@@ -43,6 +44,13 @@ inline bool asgHolds(const ValueCell* c, int32_t depth) {
 inline bool asgShared(const ValueCell* c, int32_t depth) {
     const uint32_t own = c->flags & VF_OWNERSHIP;
     return c->data && (own == VF_STATIC || (own == VF_FRAME && asgOwnerDepth(c->flags) != uint32_t(depth)));
+}
+// A local whose block a store into its elements or members must copy first: a shared one, or, in
+// a procedure that a thread task called, the task's view of its starter's cell (an argument that
+// is the caller's variable).
+inline bool asgSharedLocal(const ValueCell* c, int32_t depth, const ExecState* exec) {
+    if (asgShared(c, depth)) return true;
+    return exec && execInTaskCall(exec) && c->data && (c->flags & VF_OWNERSHIP) == VF_OWNERSHIP;
 }
 // Makes a cell frame-owned by depth, static mark and previous depth cleared.
 inline void asgMarkFrame(ValueCell* c, int32_t depth) {
@@ -106,6 +114,22 @@ struct AsgRun {
 
 // Whether a global's block is its own: every block it has, but that of a scalar or a view marked both ways.
 bool asgGlobalHolds(const ValueCell* c);
+// Once no thread block is live: frees the blocks that stores into globals replaced meanwhile.
+void asgReleaseRetiredBlocks();
+// A reader's copy of a global, taken while thread blocks run; a private block it still owns is
+// freed with it (a reader that hands the cell on clears it).
+struct AsgGlobalCopy {
+    Workspace* ws;
+    ValueCell cell{};
+    ~AsgGlobalCopy();
+};
+const ValueCell* asgLockedCopy(const ValueCell* cell, AsgGlobalCopy* copy);
+// A global's cell as a reader takes it: while thread blocks run, a copy made in the stores' turn,
+// with a private block once a store has replaced the global meanwhile (the block of the first
+// such store stays until the blocks are joined); else the cell itself. Null when no memory.
+inline const ValueCell* asgGlobalSnapshot(const ValueCell* cell, AsgGlobalCopy* copy) {
+    return liveThreadBlocks.load(std::memory_order_acquire) == 0 ? cell : asgLockedCopy(cell, copy);
+}
 // Before a store frees, reallocates or overwrites the block its place holds: every other live stack
 // cell sharing it gets a private copy of the old contents. 0, or 30.
 int32_t asgUnshareHeldBlock(const AsgRun& r, const ValueCell* place);

@@ -52,6 +52,20 @@ bool hasBracketCount(uint32_t kind) {
     return (kind >= OPC_DRIXOSTRUCT && kind <= OPC_LDRIXOSTRUCTELEM) || kind >= OPC_PRDRIXOSTRUCT;
 }
 
+// A target word that stores into part of a frame slot: an element of a local, or a member of a
+// local structure (not a pointee, which is the pointer's owner's).
+bool storesIntoFrameSlot(uint32_t w) {
+    if (!(w & OP_TARGET)) return false;
+    switch (w & 0xffu) {
+    case OPC_LMAT: case OPC_LSTR: case OPC_LSTRARRAY: case OPC_LARRAY: case OPC_LSPARSEMAT:
+        return (w & OP_INDEXED) != 0;
+    case OPC_LOSTRUCT: case OPC_LOSTRUCTELEM: case OPC_LDRIXOSTRUCT: case OPC_LDRIXOSTRUCTELEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isReturn(uint32_t w) { return w == OPC_PROCRET || w == OPC_FRET; }
 
 bool isLoopJump(uint32_t w) { return w == OPC_ITERATE || w == OPC_ENDITER || w == OPC_ITERBREAK; }
@@ -95,6 +109,9 @@ public:
         : base_(base), len_(length), lim_(limits), sealed_(sealed) {}
 
     bool run();
+    // Decodes the instructions from offset `from` to the end, adding the frame slots that
+    // element and member stores name to targets; jumps may leave the range.
+    bool collectStoreTargets(int64_t from, std::vector<int64_t>* targets);
 
 private:
     const uint8_t* base_;
@@ -112,6 +129,7 @@ private:
     };
     std::vector<ThreadLoop> threadLoops_;
     std::vector<Jump> jumps_;
+    std::vector<int64_t>* targets_ = nullptr; // collecting store targets, not checking
 
     uint32_t codeWordAt(int64_t at) const {
         uint32_t w;
@@ -146,7 +164,7 @@ private:
         int64_t off = 0;
         if (!qword(off)) return false;
         const int64_t slot = p_ - CODE_QWORD_BYTES;
-        if (off < -slot || off > len_ - slot) return false;
+        if (!targets_ && (off < -slot || off > len_ - slot)) return false;
         jumps_.push_back({slot, slot + off, loop});
         return true;
     }
@@ -185,6 +203,7 @@ bool Walk::operand(uint32_t w) {
     int64_t ref = 0;
     if (w == OPC_SCAL) return qword(ref);
     if (!qword(ref) || !reference(kind, ref)) return false;
+    if (targets_ && storesIntoFrameSlot(w)) targets_->push_back(ref);
     uint32_t v = 0;
     if (kind == OPC_POSTRUCT || kind == OPC_LPOSTRUCT || kind == OPC_SLPOSTRUCT) return word(v);
     if (!hasMemberPath(kind)) return true;
@@ -279,7 +298,9 @@ bool Walk::instruction(uint32_t w, uint32_t prev) {
     if (isPlainJump(w)) return jump(false);
     if (const uint32_t origin = elemWordOrigin(w)) {
         int64_t ref = 0;
-        return qword(ref) && reference(origin & 0xffu, ref);
+        if (!qword(ref) || !reference(origin & 0xffu, ref)) return false;
+        if (targets_ && storesIntoFrameSlot(origin)) targets_->push_back(ref);
+        return true;
     }
     if (w == OPC_PROC || w == OPC_FUN) {
         int64_t ref = 0;
@@ -388,6 +409,18 @@ bool Walk::run() {
     return threadLoops_.empty() && (sealed_ || isReturn(prev)) && landings();
 }
 
+bool Walk::collectStoreTargets(int64_t from, std::vector<int64_t>* targets) {
+    targets_ = targets;
+    p_ = from;
+    uint32_t prev = 0;
+    while (p_ < len_) {
+        uint32_t w = 0;
+        if (!word(w) || !isKnownOpcode(w) || !instruction(w, prev)) return false;
+        prev = w;
+    }
+    return p_ == len_;
+}
+
 bool verifyWords(const uint8_t* base, int64_t length, const CodeVerifyLimits& limits, bool sealed) {
     if (!base) return length == 0;
     vmInitDispatch(); // a load may come before the first run
@@ -424,6 +457,24 @@ bool codeVerifyProcedure(const ValueCell* proc, const CodeVerifyLimits& limits) 
     own.locals = h.descriptors;
     // The code starts after the header, at an 8-byte boundary of the block, as the executor reads it.
     return verifyWords(static_cast<const uint8_t*>(proc->data) + head, h.descriptorOffset - head, own, false);
+}
+
+bool codeFrameStoreTargets(const uint32_t* from, const uint32_t* to, std::vector<int64_t>* slots) {
+    if (!from || to < from) return false;
+    // The walk reads 64-bit operands at 8-byte boundaries of memory, as the executors do.
+    const auto* start = reinterpret_cast<const uint8_t*>(from);
+    const auto* base = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(start) & ~uintptr_t(7));
+    const int64_t length = reinterpret_cast<const uint8_t*>(to) - base;
+    CodeVerifyLimits any;
+    any.globals = INT64_MAX / SYM_VALUE_BYTES;
+    any.locals = INT64_MAX;
+    any.structDefs = INT32_MAX;
+    vmInitDispatch();
+    try {
+        return Walk(base, length, any, true).collectStoreTargets(start - base, slots);
+    } catch (...) {
+        return false;
+    }
 }
 
 CodeVerifyLimits codeVerifyLimitsOf(const Workspace* ws) {

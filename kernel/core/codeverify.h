@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Workspace;
 struct ValueCell;
@@ -24,6 +25,11 @@ bool codeVerifyBlock(const uint8_t* base, int64_t length, const CodeVerifyLimits
 // descriptor array inside the block, and its code words checked with its own frame's slots.
 // A value of any other type passes (it holds no code).
 bool codeVerifyProcedure(const ValueCell* proc, const CodeVerifyLimits& limits);
+
+// The frame slots that the instructions from `from` up to `to` (instruction starts of one block)
+// name as targets of an element or member store, added to slots (repeats possible). False when
+// the words do not decode.
+bool codeFrameStoreTargets(const uint32_t* from, const uint32_t* to, std::vector<int64_t>* slots);
 
 // The limits of a workspace's current tables.
 CodeVerifyLimits codeVerifyLimitsOf(const Workspace* ws);

@@ -9,6 +9,7 @@
 #include "state/callframe.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
+#include "core/assignplace.h"
 #include "core/errors.h"
 #include "base/errortable.h"
 #include "core/messages.h"
@@ -78,17 +79,30 @@ int32_t vmPushLocalString(Workspace* ws, ValueCell* stack, FreedBlockSet** freed
     return pushVariable(ws, stack, freed, &stack[frame->argBase + l], t, true);
 }
 
-int32_t vmPushGlobal(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t) {
+namespace {
+
+// A global's push; while thread blocks run, of the cell as the stores' turn gives it.
+int32_t pushGlobal(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t,
+                   bool stringTest) {
     if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
     int64_t l = codeTakeQword(pc);
-    return pushVariable(ws, stack, freed, globalCell(ws, l), t, false);
+    AsgGlobalCopy seen{ws};
+    const ValueCell* v = asgGlobalSnapshot(globalCell(ws, l), &seen);
+    if (!v) return errorExit(ws, stack, freed, t, ERR_NOMEM);
+    const int32_t r = pushVariable(ws, stack, freed, v, t, stringTest);
+    if (r > t) seen.cell = ValueCell{}; // a private copy belongs to the stack now
+    return r;
+}
+
+} // namespace
+
+int32_t vmPushGlobal(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc, int32_t t) {
+    return pushGlobal(ws, stack, freed, pc, t, false);
 }
 
 int32_t vmPushGlobalString(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const uint32_t*& pc,
                            int32_t t) {
-    if (t >= ws->stackSize) return errorExit(ws, stack, freed, t, ERR_STACK_OVERFLOW);
-    int64_t l = codeTakeQword(pc);
-    return pushVariable(ws, stack, freed, globalCell(ws, l), t, true);
+    return pushGlobal(ws, stack, freed, pc, t, true);
 }
 
 int32_t vmPushFnArg(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const CallFrame* frame,
@@ -203,7 +217,10 @@ int32_t vmPushConstIndexElement(Workspace* ws, ValueCell* stack, FreedBlockSet**
     const int64_t k = int32_t(pc[1]);
     pc += 2;
     const int64_t l = codeTakeQword(pc);
-    const ValueCell& v = kind == int32_t(OPC_LMAT) ? stack[frame->argBase + l] : *globalCell(ws, l);
+    AsgGlobalCopy seen{ws};
+    const ValueCell* at = kind == int32_t(OPC_LMAT) ? &stack[frame->argBase + l] : asgGlobalSnapshot(globalCell(ws, l), &seen);
+    if (!at) return errorExit(ws, stack, freed, t + 1, ERR_NOMEM);
+    const ValueCell& v = *at;
     const int32_t u = t + 1;
     const uint32_t type = v.flags & VF_TYPE_MASK;
     if (type == VT_SCALAR) {

@@ -209,6 +209,9 @@ int32_t intr_varput(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlock
     ValueCell* x = &stack[top - 1];
     NameText name;
     valToCString(name, nameCell);
+    // A thread loop's passes would all store a global that exists at once; each may make its own.
+    if (execInLoopPass(exec) && symFind(ws, name) > 0)
+        return StackWhackError(ws, stack, freed, top, ERR_THREADFOR_SLICE_INDEXING_ERROR);
     valReleaseAny(ws, nameCell);
     valSetScalar(nameCell, 0.0);
     if (valType(x) == VT_SCALAR && valScalarToMatrix(x))

@@ -14,6 +14,7 @@
 
 #include "base/globallocks.h"
 #include "core/assignplace.h"
+#include "core/codeverify.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
@@ -23,6 +24,7 @@
 #include "core/opcodes.h"
 #include "core/profrecords.h"
 #include "core/stackwhack.h"
+#include "core/structcopy.h"
 #include "values/valuecell.h"
 #include "engine/forloop.h"
 #include "hashpool/taskpool.h"
@@ -107,6 +109,38 @@ bool startTask(VmContext& ctx, ThreadTaskRecord* task) {
     }
     ++t->started;
     return true;
+}
+
+// Before tasks run the code from..to: each local of the running procedure that the code stores
+// elements or members into and whose block is not its own (an argument that is the caller's
+// variable, a caller's local) gets a private copy, as the first such store of a for loop makes;
+// the tasks then write into that copy. Every such local when the words do not decode. 0 or 30.
+int32_t ownStoredLocals(VmContext& ctx, const uint32_t* from, const uint32_t* to) {
+    ExecState* st = ctx.state;
+    const CallFrame* f = st->frame;
+    if (st->callDepth == 0 || !f) return 0;
+    std::vector<int64_t> slots;
+    bool known;
+    try {
+        known = codeFrameStoreTargets(from, to, &slots);
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+    const int64_t count = f->top - f->argBase;
+    auto own = [&](int64_t l) -> int32_t {
+        if (l < 1 || l > count) return 0; // a temporary of a thread loop: the task's own
+        ValueCell* c = &ctx.stack[f->argBase + l];
+        if (!asgSharedLocal(c, st->callDepth, st)) return 0;
+        if (valType(c) == VT_OSTRUCT ? structValueDup(ctx.ws, c) : asgPrivateCopy(ctx.ws, c)) return ERR_NOMEM;
+        asgMarkFrame(c, st->callDepth);
+        return 0;
+    };
+    if (!known)
+        for (int64_t l = 1; l <= count; ++l)
+            if (int32_t err = own(l)) return err;
+    for (int64_t l : slots)
+        if (int32_t err = own(l)) return err;
+    return 0;
 }
 
 // Releases cells 1..n of cells through the run's freed-block set (held blocks are passed over).
@@ -239,10 +273,16 @@ bool joinTasks(VmContext& ctx, int32_t first, int32_t last, int32_t localsFrom, 
         ok = false;
     }
     releaseCells(ws, ctx.freed, dropped);
-    for (ThreadTaskRecord* task : list->tasks) threadTaskFree(task);
+    int32_t blocks = 0;
+    for (ThreadTaskRecord* task : list->tasks) {
+        if (task) blocks += task->block;
+        threadTaskFree(task);
+    }
+    if (blocks) liveThreadBlocks.fetch_sub(blocks, std::memory_order_acq_rel);
     delete list;
     t->list = nullptr;
     t->started = 0;
+    asgReleaseRetiredBlocks();
     return ok;
 }
 
@@ -274,6 +314,7 @@ ThreadTaskRecord* threadTaskCreate(const VmContext& ctx, const uint32_t* code, i
     for (int32_t d = 1; d <= parent->callDepth && d < VM_MAX_FRAMES; ++d) st->savedFrame[d] = rebase(parent->savedFrame[d]);
     st->loopStack = loops;
     if (loops) std::memcpy(loops, parent->loopStack, sizeof(LoopLevel) * VM_LOOP_LEVELS);
+    st->taskCallDepth = parent->callDepth + 1;
 
     for (int32_t i = 1; i <= top; ++i) stack[i] = taskView(ctx.stack[i]);
     stack[0].size = uint64_t(uint32_t(top)); // the release floor: the parent's cells are never freed here
@@ -329,12 +370,21 @@ int32_t stmt_threadbegin(VmContext& ctx, int32_t top) {
         report(st, ERR_MISSING_ARGS);
         return VM_REPORTED;
     }
+    if (int32_t err = ownStoredLocals(ctx, ctx.taskCode, codeJumpTarget(*ctx.pc))) {
+        report(st, err);
+        return VM_REPORTED;
+    }
     ThreadTaskRecord* task = threadTaskCreate(ctx, ctx.taskCode, top);
     if (!task) {
         report(st, ERR_NOMEM);
         return VM_REPORTED;
     }
-    if (!startTask(ctx, task)) return VM_REPORTED;
+    task->block = 1;
+    liveThreadBlocks.fetch_add(1, std::memory_order_acq_rel); // before the block can store
+    if (!startTask(ctx, task)) {
+        liveThreadBlocks.fetch_sub(1, std::memory_order_acq_rel);
+        return VM_REPORTED;
+    }
     return top;
 }
 
@@ -383,6 +433,11 @@ int32_t stmt_threadfor(VmContext& ctx, int32_t top) {
     if (A < 0 || T >= ws->stackSize) {
         StackWhack(ws, stack, ctx.freed, base);
         report(st, ERR_ACTIVE_LOCALS);
+        return VM_REPORTED;
+    }
+    if (int32_t err = ownStoredLocals(ctx, vmForBody(anchor), desc)) {
+        StackWhack(ws, stack, ctx.freed, base);
+        report(st, err);
         return VM_REPORTED;
     }
     BodyLocals body;

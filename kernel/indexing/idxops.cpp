@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/assignplace.h"
 #include "core/errors.h"
 #include "core/opcodes.h"
 #include "state/workspace.h"
@@ -294,6 +295,11 @@ int32_t op_rbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const Ca
     if (!var) {
         vmInternalError(ws, VM_INTERNAL_REFERENCE_KIND);
         return idxExit(ws, stack, freed, top, ERR_INTERNAL);
+    }
+    AsgGlobalCopy seen{ws};
+    if (asgIsGlobalPlain(valType(ref)) || valType(ref) == OPC_SPARSEMAT) { // a global
+        var = const_cast<ValueCell*>(asgGlobalSnapshot(var, &seen));
+        if (!var) return idxExit(ws, stack, freed, top, ERR_NOMEM);
     }
     if (valType(var) != VT_SCALAR && var->rows == 0) return idxExit(ws, stack, freed, top, ERR_NOT_INITIALIZED);
     IdxExtractFn extract = nullptr;

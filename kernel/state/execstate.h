@@ -59,6 +59,9 @@ struct ExecState {
     // In a thread loop's pass whose step is not a whole number: two passes' counters may round to
     // one element, so the body's element writes into shared matrices are refused.
     int32_t loopPassFractional;
+    // In a thread task: the call depth of the procedures it calls (its starter's depth + 1; 0
+    // elsewhere). There a cell with both ownership marks is a view of the starter's variable.
+    int32_t taskCallDepth;
     int32_t frameCount;
     CallFrame frames[VM_MAX_FRAMES];
     CallFrame* frame;                // current frame
@@ -99,4 +102,10 @@ struct ExecState {
 // Whether a procedure that a thread loop's pass called is running: it may not store into globals.
 inline bool execInLoopPassCall(const ExecState* st) {
     return st->loopPassCallDepth > 0 && st->callDepth >= st->loopPassCallDepth;
+}
+// Whether a thread loop's pass is running (its body or a procedure it called).
+inline bool execInLoopPass(const ExecState* st) { return st->loopPassCallDepth > 0; }
+// Whether a procedure that a thread task called is running.
+inline bool execInTaskCall(const ExecState* st) {
+    return st->taskCallDepth > 0 && st->callDepth >= st->taskCallDepth;
 }

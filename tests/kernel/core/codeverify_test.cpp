@@ -246,6 +246,33 @@ TEST(CodeVerify, ProcedureBodiesEndInTheirReturn) {
     ADD_FAILURE() << "no IF in the body";
 }
 
+// The frame slots that a thread block's code stores elements or members into: a written element
+// of the first argument and a member of the structure argument, not a read argument nor a
+// whole store.
+TEST(CodeVerify, StoreTargetsOfAThreadBlock) {
+    CompSession s;
+    ASSERT_EQ(s.compileText("struct tm { matrix m; }; proc (1) = f(a, b, struct tm r); local d; "
+                            "threadbegin; a[1] = b[2]; d = b; r.m[1] = 3; threadend; threadjoin; retp(a); endp;"),
+              0);
+    SymbolValue* v = symValueByOffset(s.ws, symLookup(s.ws, "f", 0));
+    ASSERT_NE(v, nullptr);
+    const auto* h = static_cast<const ProcHeader*>(v->cell.data);
+    const auto* code = static_cast<const uint8_t*>(v->cell.data) + sizeof(ProcHeader);
+    const int64_t len = h->descriptorOffset - int64_t(sizeof(ProcHeader));
+    for (int64_t at = 0; at + 4 <= len; at += 4) {
+        uint32_t w;
+        std::memcpy(&w, code + at, 4);
+        if (w != OPC_THREADBEGIN) continue;
+        const auto* pc = reinterpret_cast<const uint32_t*>(code + at + 4);
+        std::vector<int64_t> slots;
+        ASSERT_TRUE(codeFrameStoreTargets(codeAfterQword(pc), codeJumpTarget(pc), &slots));
+        std::sort(slots.begin(), slots.end());
+        EXPECT_EQ(slots, (std::vector<int64_t>{1, 3}));
+        return;
+    }
+    ADD_FAILURE() << "no THREADBEGIN in the body";
+}
+
 // The stack effect of most built-ins is known only to their handlers, which check the values
 // above the frame's base themselves: every opcode the verifier passes, run with 0 to 6 values
 // above a base whose rows hold a matrix cell no handler may touch, ends with those rows as they
