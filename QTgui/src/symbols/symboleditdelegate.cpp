@@ -4,10 +4,6 @@
 #include "engine/orveximport.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
-#include <QStyleFactory>
-
-#include <cmath>
 
 #include "common/expandinglineedit.h"
 #include "symbols/orvextablemodel.h"
@@ -47,18 +43,6 @@ QWidget* SymbolEditDelegate::createEditor(QWidget* parent, const QStyleOptionVie
                 &SymbolEditDelegate::commitAndCloseEditor);
         return box;
     }
-    if (meta.kind() == COLTYPE_DATE) {
-        auto* edit = new QDateTimeEdit(parent);
-        edit->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-        edit->setGeometry(option.rect);
-        edit->setFrame(false);
-        edit->setTimeSpec(Qt::UTC);
-        edit->setTime(QTime(0, 0));
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss.z"));
-        edit->setCalendarPopup(true);
-        edit->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        return edit;
-    }
     auto* line = new ExpandingLineEdit(parent);
     const QStyle* style = option.widget ? option.widget->style() : parent->style();
     line->setFrame(style->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, option.widget));
@@ -77,12 +61,16 @@ void SymbolEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index
             const QSignalBlocker quiet(box); // showing the value is no choice of the user
             box->setCurrentIndex(at);
         }
-    } else if (auto* edit = qobject_cast<QDateTimeEdit*>(editor); edit && meta.kind() == COLTYPE_DATE) {
-        const qint64 ms = qint64(std::floor(value.toDouble() * 1000 + 0.5));
-        edit->setDateTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
     } else if (auto* line = qobject_cast<ExpandingLineEdit*>(editor)) {
-        line->setText(value.toString());
+        line->setText(editText(index));
     }
+}
+
+// A date as the column's format shows it, to be read back by that format; other cells by their value.
+QString SymbolEditDelegate::editText(const QModelIndex& index) const
+{
+    if (metadataOf(this, index).kind() == COLTYPE_DATE) return index.data(OrvexTableModel::CopyTextRole).toString();
+    return index.data(Qt::EditRole).toString();
 }
 
 void SymbolEditDelegate::writeChange(QAbstractItemModel* model, const QModelIndex& index, double oldValue,
@@ -101,12 +89,12 @@ void SymbolEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
     const double oldValue = index.data(Qt::EditRole).toDouble();
     if (auto* box = qobject_cast<QComboBox*>(editor); box && isLabelKind(meta.kind())) {
         writeChange(model, index, oldValue, box->currentData().toDouble());
-    } else if (auto* edit = qobject_cast<QDateTimeEdit*>(editor); edit && meta.kind() == COLTYPE_DATE) {
-        writeChange(model, index, oldValue, double(edit->dateTime().toMSecsSinceEpoch()) / 1000.0);
     } else if (auto* line = qobject_cast<ExpandingLineEdit*>(editor)) {
-        bool ok = false;
-        const double value = line->text().toDouble(&ok);
-        if (ok) writeChange(model, index, oldValue, value);
+        OrvexTableView* view = viewOf(this);
+        if (!view || model != view->model() || line->text() == editText(index)) return; // a date's hidden time stays
+        view->undoStack()->beginMacro(QString::fromLatin1(OrvexTableView::MacroText));
+        view->recordEdit(index, line->text()); // the table reads the text by the column's kind, or says why not
+        view->undoStack()->endMacro();
     }
 }
 

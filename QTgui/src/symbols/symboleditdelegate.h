@@ -1,5 +1,6 @@
-// The cell editors of the symbol table view: a date-time editor for date columns, a list of
-// labels for string and category columns, a number-only line editor otherwise. Not the view.
+// The cell editors of the symbol table view: a list of labels for string and category columns, a
+// line editor otherwise, whose text the table reads by the column's kind (a date by its format).
+// Not the view.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -21,4 +22,5 @@ private slots:
 
 private:
     void writeChange(QAbstractItemModel* model, const QModelIndex& index, double oldValue, double newValue) const;
+    QString editText(const QModelIndex& index) const;
 };
