@@ -4,6 +4,7 @@
 #include "engine/orveximport.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include "common/expandinglineedit.h"
 #include "symbols/orvextablemodel.h"
@@ -37,6 +38,8 @@ QWidget* SymbolEditDelegate::createEditor(QWidget* parent, const QStyleOptionVie
         box->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
         box->setGeometry(option.rect);
         box->setFrame(false);
+        box->setEditable(true); // a label typed whole; one the column has not is refused with the reason
+        box->setInsertPolicy(QComboBox::NoInsert);
         const QHash<int, QString> labels = meta.labels();
         for (auto it = labels.begin(); it != labels.end(); ++it) box->addItem(it.value(), uint(it.key()));
         connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -61,6 +64,7 @@ void SymbolEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index
             const QSignalBlocker quiet(box); // showing the value is no choice of the user
             box->setCurrentIndex(at);
         }
+        if (box->lineEdit()) box->lineEdit()->selectAll(); // what is typed replaces the label
     } else if (auto* line = qobject_cast<ExpandingLineEdit*>(editor)) {
         line->setText(editText(index));
     }
@@ -83,18 +87,26 @@ void SymbolEditDelegate::writeChange(QAbstractItemModel* model, const QModelInde
     view->undoStack()->endMacro();
 }
 
+// The table reads the text by the column's kind, or says why not.
+void SymbolEditDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const
+{
+    OrvexTableView* view = viewOf(this);
+    if (!view || model != view->model()) return;
+    view->undoStack()->beginMacro(QString::fromLatin1(OrvexTableView::MacroText));
+    view->recordEdit(index, text);
+    view->undoStack()->endMacro();
+}
+
 void SymbolEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     const ColumnMetadataRef meta = metadataOf(this, index);
     const double oldValue = index.data(Qt::EditRole).toDouble();
     if (auto* box = qobject_cast<QComboBox*>(editor); box && isLabelKind(meta.kind())) {
-        writeChange(model, index, oldValue, box->currentData().toDouble());
+        const int at = box->findText(box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (at >= 0) writeChange(model, index, oldValue, box->itemData(at).toDouble());
+        else writeText(model, index, box->currentText());
     } else if (auto* line = qobject_cast<ExpandingLineEdit*>(editor)) {
-        OrvexTableView* view = viewOf(this);
-        if (!view || model != view->model() || line->text() == editText(index)) return; // a date's hidden time stays
-        view->undoStack()->beginMacro(QString::fromLatin1(OrvexTableView::MacroText));
-        view->recordEdit(index, line->text()); // the table reads the text by the column's kind, or says why not
-        view->undoStack()->endMacro();
+        if (line->text() != editText(index)) writeText(model, index, line->text()); // a date's hidden time stays
     }
 }
 

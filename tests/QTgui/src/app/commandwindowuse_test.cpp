@@ -43,7 +43,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPaintEngine>
 #include <QPalette>
@@ -572,15 +571,17 @@ TEST_F(CommandWindowUse, TypedCellsAreReadByTheirColumnsKindOrRefusedWithTheReas
     ASSERT_TRUE(shown);
     OrvexTableView* view = shown->tableView();
     OrvexTableModel* table = shown->tableModel();
+    // Typed as a user types over a cell: the first key opens the cell's editor and goes into it.
     const auto type = [&](int row, int column, const QString& text) {
         const QModelIndex cell = view->model()->index(row, column);
+        view->setFocus();
         view->setCurrentIndex(cell);
-        view->edit(cell);
-        auto* line = qobject_cast<QLineEdit*>(view->indexWidget(cell));
-        if (!line) return false;
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Return);
+        QTest::keyClick(view, text.at(0).toLatin1());
+        QWidget* editor = view->indexWidget(cell);
+        QWidget* focus = QApplication::focusWidget();
+        if (!editor || !focus || (focus != editor && !editor->isAncestorOf(focus))) return false;
+        QTest::keyClicks(focus, text.mid(1));
+        QTest::keyClick(focus, Qt::Key_Return);
         QCoreApplication::processEvents();
         return true;
     };
@@ -599,6 +600,7 @@ TEST_F(CommandWindowUse, TypedCellsAreReadByTheirColumnsKindOrRefusedWithTheReas
         {0, "2024-03-07", nullptr},
         {2, "hello", "\"hello\" is not a number"},
         {2, "1,5", "\"1,5\" is not a number"},
+        {1, "Central", "\"Central\" is not a label of the column"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -613,6 +615,8 @@ TEST_F(CommandWindowUse, TypedCellsAreReadByTheirColumnsKindOrRefusedWithTheReas
             EXPECT_EQ(value(0, c.column), day); // as asdate("2024-03-07") gives it
         }
     }
+    ASSERT_TRUE(type(1, 1, QStringLiteral("A"))); // a label typed whole
+    EXPECT_EQ(table->data(table->index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("A"));
     // A label is pasted by its text; a text that is no label is refused with the reason.
     view->setCurrentIndex(view->model()->index(0, 1));
     QApplication::clipboard()->setText(QStringLiteral("B"));
