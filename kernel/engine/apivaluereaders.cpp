@@ -434,6 +434,17 @@ extern "C" int32_t ORVEX_MissingText(WorkspaceHandle* wh, char* buffer, int64_t 
 
 extern "C" int32_t ORVEX_ClassifyDouble(double x) { return dblClassify(&x); }
 
+extern "C" int32_t ORVEX_ParseDate(const char* text, const char* format, double* seconds) {
+    if (!text || !seconds) return engFail(ERR_NULL_POINTER);
+    const char* pattern = format && *format ? format : dtDefaultDateFormat();
+    datetime_parts p;
+    int64_t length = 0;
+    const char* rest = dtParseTextLen(text, pattern, &p, &length);
+    if (!rest || *rest || length < int64_t(std::strlen(pattern))) return engFail(ERR_TYPE_MISMATCH);
+    *seconds = dtToPosix(&p, 0);
+    return 0;
+}
+
 extern "C" int32_t ORVEX_FormatDate(double seconds, const char* format, char* buffer, int64_t size,
                                     int64_t* length) {
     if (!buffer || size <= 0) return engFail(ERR_NULL_POINTER);

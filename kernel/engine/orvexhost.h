@@ -134,6 +134,10 @@ int32_t ORVEX_ClassifyDouble(double x);
 // The text of seconds since 1970 (UTC, milliseconds kept) in a date format of the language ("%Y",
 // "%L" milliseconds; null or empty: the default date format): 0, or 71 when it cannot be written.
 int32_t ORVEX_FormatDate(double seconds, const char* format, char* buffer, int64_t size, int64_t* length);
+// *seconds since 1970 (UTC) of text read whole by a date format of the language (null or empty: the
+// default date format), fields the format has not at their start (midnight for a date alone): 0,
+// or 71 when text is no date of that format (a day the month has not, characters left over).
+int32_t ORVEX_ParseDate(const char* text, const char* format, double* seconds);
 
 } // extern "C"
 

@@ -202,6 +202,8 @@ bool CommandPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != output)
         return OrvexPage::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && !output->isVisible())
+        return true; // kept focus while another page hides it (the help page): typed there, run nowhere
     const OrvexMode mode = interpreterMode();
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::Shortcut) {
         if (mode != OrvexRunning && mode != OrvexWaitKey)

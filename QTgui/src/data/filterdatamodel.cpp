@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QPalette>
 
 #include "symbols/abstractsymbolmodel.h"
@@ -274,6 +275,32 @@ void FilterDataModel::refreshHeaders()
         else rows[0] = entry;
     }
     endResetModel();
+}
+
+QStringList FilterDataModel::conditionColumnNames() const
+{
+    QStringList names;
+    for (const FilterCondition& c : rows) names << variableName(c.column());
+    return names;
+}
+
+QStringList FilterDataModel::followColumns(const QStringList& names)
+{
+    QHash<QString, int> columns;
+    for (int c = variableCount() - 1; c >= 0; --c) columns.insert(variableName(c), c);
+    QStringList dropped;
+    beginResetModel();
+    for (int row = int(rows.size()) - 1; row >= 1; --row) {
+        const int column = columns.value(names.value(row), -1);
+        if (column >= 0 && fitsKind(rows[row].operation(), variableKind(column))) {
+            rows[row].setColumn(column);
+            continue;
+        }
+        if (!dropped.contains(names.value(row))) dropped.prepend(names.value(row));
+        rows.removeAt(row);
+    }
+    endResetModel();
+    return dropped;
 }
 
 QList<FilterClause> FilterDataModel::filterClauses(int column) const

@@ -42,6 +42,12 @@ public:
     QString variableName(int column) const;
     int variableCount() const;
     static bool operationTakesValue(int operation);
+    // The name of each filter's column, by row (the entry row's first).
+    QStringList conditionColumnNames() const;
+    // Each filter moved to the column that has its name (names by row, as conditionColumnNames
+    // gave them) now that the columns changed; a filter whose column is gone, or whose operation the
+    // column's kind no longer takes, is taken out. The names of the columns of those taken out.
+    QStringList followColumns(const QStringList& names);
     void setSelection(const QItemSelection& selection) { selection_ = selection; }
     SymbolFilterModel* columnList() const { return source; }
 

@@ -173,6 +173,11 @@ QList<OrvexSymbolWindow*> MatrixEditor::dockedSymbolWindows() const
 
 QList<OrvexSymbolWindow*> MatrixEditor::allSymbolWindows() const { return dockedSymbolWindows() + floatingWindows; }
 
+void MatrixEditor::onSymbolEdited(QObject* context, std::function<void()> follow)
+{
+    connect(this, &MatrixEditor::symbolEdited, context, std::move(follow));
+}
+
 void MatrixEditor::reloadSymbols()
 {
     for (OrvexSymbolWindow* w : allSymbolWindows()) w->reloadSymbol();
@@ -246,6 +251,7 @@ void MatrixEditor::openSymbol(QString symbol, bool isFloating, const QString& fr
     connect(window, &OrvexSymbolWindow::windowClosing, this, &MatrixEditor::removeFloatingWindow);
     connect(window, &OrvexSymbolWindow::reparented, this, &MatrixEditor::toggleSymbolFloating);
     connect(window, &OrvexSymbolWindow::symbolModified, this, &MatrixEditor::handleSymbolModified);
+    connect(window->tableModel(), &QAbstractItemModel::dataChanged, this, &MatrixEditor::symbolEdited);
     // A window can also go with the top-level window it floats over, without closing first.
     // By then only its QObject part is left: the pointer is compared, never cast from the dying object.
     connect(window, &QObject::destroyed, this, [this, window] { floatingWindows.removeAll(window); });

@@ -46,6 +46,10 @@ public:
     void openTreeItem(QTreeWidgetItem* item);
     // The group a symbol of that name and type is listed in; -1 for none.
     static int groupOf(const QString& name, int type);
+    void onSymbolEdited(QObject* context, std::function<void()> follow) override;
+
+signals:
+    void symbolEdited();
 
 public slots:
     void reloadSymbols() override;

@@ -98,6 +98,10 @@ SymbolFilterEngine::SymbolFilterEngine(AbstractSymbolModel* source, QObject* par
     connect(evaluation, &QFutureWatcher<QByteArray>::finished, this, &SymbolFilterEngine::evaluationFinished);
     connect(symbolFilterModel_, &SymbolFilterModel::columnEnabledChanged, this, &SymbolFilterEngine::onColumnEnabledChanged);
     connect(dataFilterWidget_, &SymbolFilterDataFilter::filtersModified, this, &SymbolFilterEngine::updateFilterStatus);
+    if (source) { // after the column list's own handlers, which the list connected first
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &SymbolFilterEngine::keepFilterColumns);
+        connect(source, &QAbstractItemModel::modelReset, this, &SymbolFilterEngine::followNewValues);
+    }
     connect(dataFilterWidget_, &SymbolFilterDataFilter::livePreviewModified, proxy,
             &SymbolFilterSortFilterProxyModel::setLivePreview);
     connect(dataFilterWidget_, &SymbolFilterDataFilter::hideFilteredModified, proxy,
@@ -229,6 +233,29 @@ void SymbolFilterEngine::refreshFilters()
     }
     proxy->setColumnMasks(masks);
     drainPending();
+}
+
+void SymbolFilterEngine::keepFilterColumns()
+{
+    keptColumnNames = dataFilterWidget_ ? dataFilterWidget_->filterModel()->conditionColumnNames() : QStringList();
+}
+
+// The table holds new values (another value of the variable, or other columns): the masks are
+// evaluated again on them, the filters following their columns by name.
+void SymbolFilterEngine::followNewValues()
+{
+    if (!dataFilterWidget_) return;
+    FilterDataModel* rows = dataFilterWidget_->filterModel();
+    const QStringList dropped = rows->followColumns(keptColumnNames);
+    keptColumnNames.clear();
+    pendingColumns.clear();
+    if (computing) ++generations[runningColumn]; // the result under way is for the old values
+    for (int column : proxy->maskedColumns()) source->setColumnFiltered(column, false);
+    proxy->clearMasks();
+    QSet<int> columns;
+    for (const FilterClause& clause : rows->filterClauses()) columns.insert(clause.column);
+    for (int column : columns) updateFilterStatus(column);
+    if (!dropped.isEmpty()) emit filtersDropped(dropped);
 }
 
 void SymbolFilterEngine::reset()

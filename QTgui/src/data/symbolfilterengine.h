@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 
 class AbstractSymbolModel;
 class SymbolFilter;
@@ -40,6 +41,10 @@ public:
     QString filterExpression(int column) const;
     QString setupStatement(int column) const;
 
+signals:
+    // The values changed under filters whose columns are gone: those filters were taken out.
+    void filtersDropped(const QStringList& columnNames);
+
 protected slots:
     void updateFilterStatus(int column);
     void onColumnEnabledChanged();
@@ -49,6 +54,8 @@ private:
     void evaluationFinished();
     void applyMask(int column, const QByteArray& mask);
     void drainPending();
+    void keepFilterColumns();
+    void followNewValues();
 
     AbstractSymbolModel* source;
     SymbolFilterModel* symbolFilterModel_;
@@ -62,4 +69,5 @@ private:
     int runningColumn = -1;
     quint64 runningGeneration = 0;
     QHash<int, quint64> generations; // a column's count of changes: a result of an older one is dropped
+    QStringList keptColumnNames;     // the filters' column names while the table takes new values
 };

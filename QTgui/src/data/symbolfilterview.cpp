@@ -36,6 +36,11 @@ void ColumnSettingsButtonStyleDelegate::paint(QPainter* painter, const QStyleOpt
     QStyledItemDelegate::paint(painter, shortened, index);
 }
 
+QSize ColumnSettingsButtonStyleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(BUTTON_ROOM, 0);
+}
+
 QWidget* ColumnSettingsButtonStyleDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                                          const QModelIndex& index) const
 {

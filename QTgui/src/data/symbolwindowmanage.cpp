@@ -114,6 +114,12 @@ void OrvexSymbolWindow::connectManageSignals()
             &OrvexSymbolWindow::onSymbolFilterStateChanged);
     connect(filterEngine->proxyModel(), &SymbolFilterSortFilterProxyModel::filterUpdated, this,
             &OrvexSymbolWindow::onSymbolFilterStateChanged);
+    connect(filterEngine, &SymbolFilterEngine::filtersDropped, this, [this](const QStringList& names) {
+        const QString text = tr("Filter of %1 removed: %2 has no such column now")
+                                 .arg(names.join(QStringLiteral(", ")), model->symbolName());
+        setStatusLabel(text);
+        CommandAction::showNotification(text);
+    });
 }
 
 void OrvexSymbolWindow::onManageToggled(bool checked) { managePane->setVisible(checked); }

@@ -205,14 +205,23 @@ void DebugPage::setRunActionsEnabled(bool enabled)
 
 void DebugPage::debugFile(QString filename)
 {
+    if (EditorWindow* page = editorPage(); page && !page->saveOnRun())
+        return; // a save it asked for was cancelled
+    if (auto* data = registeredInterface<DataPageInterface>(); data && !followingEdits) {
+        data->onSymbolEdited(this, [this] { // a value the user wrote in a symbol window shows here too
+            if (isDebugging() && !stack.isEmpty()) {
+                loadStackFrameLocals(stack.currentFrame());
+                reloadWatchVars();
+            }
+        });
+        followingEdits = true;
+    }
     setRunActionsEnabled(false);
     for (int id : {ResumeAction, StepInAction, StepOverAction, StepOutAction, RunToCursorAction})
         setPageAction(id, false);
     emit interactionBlocked(true);
     opened.clear();
     CommandAction* executor = CommandAction::instance();
-    if (EditorWindow* page = editorPage())
-        page->saveOnRun();
     activateMode();
     executor->setMode(OrvexRunning);
     if (auto* window = registeredInterface<MainWindowInterface>())

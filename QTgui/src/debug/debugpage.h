@@ -161,6 +161,7 @@ private:
     OVDockWidget* localsDock = nullptr;
     OVDockWidget* stackDock = nullptr;
     bool stackDockWidened = false; // widened once, at its first rows
+    bool followingEdits = false;   // the locals follow the symbol windows' edits
     OVDockWidget* breakpointDock = nullptr;
     CallStack stack;
     QTreeWidget* stackTree = nullptr;

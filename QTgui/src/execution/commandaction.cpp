@@ -139,9 +139,10 @@ int CommandAction::executeRequest(const PendingCommand& request, bool skipStatem
     StatementScan scan;
     if (!skipStatementCheck)
         scan = scanStatements(command);
+    bool cancelled = false; // a save the run asked for was cancelled
     if (command.startsWith(QLatin1String("run "), Qt::CaseInsensitive))
         if (auto* editor = page<EditorPageInterface>())
-            editor->saveOnRun();
+            cancelled = !editor->saveOnRun();
     recordHistory(command);
     output->moveOutputPositionToEnd();
     if (output->caretColumn() != 0)
@@ -154,7 +155,7 @@ int CommandAction::executeRequest(const PendingCommand& request, bool skipStatem
     } else {
         output->appendText(command + QLatin1Char('\n'));
     }
-    if (command.isEmpty()) {
+    if (command.isEmpty() || cancelled) {
         output->moveOutputPositionToEnd();
         executeDone(false);
         return 0;

@@ -105,7 +105,8 @@ class EditorPageInterface
 public:
     virtual ~EditorPageInterface() = default;
     virtual void newFile(const QString& path) = 0;
-    virtual void saveOnRun() = 0;
+    // Saves before a run as the preferences ask; false when the user cancelled a save, so no run.
+    virtual bool saveOnRun() = 0;
     virtual void populateSourceTree(bool force) = 0;
     // The open document's text in the source encoding; false when the file is not open.
     virtual bool documentText(const QString& path, QByteArray& text) = 0;
@@ -128,6 +129,8 @@ public:
     virtual void importFile(QString file) { (void)file; }
     // True: the symbol windows stop reading the interpreter (a program runs); false: they read again.
     virtual void toggleSymbolUpdates(bool disabled) { (void)disabled; }
+    // Runs follow after each value written into a cell of a symbol window, while context lives.
+    virtual void onSymbolEdited(QObject* context, std::function<void()> follow) { (void)context, (void)follow; }
 };
 
 class LibraryToolInterface

@@ -186,10 +186,11 @@ void OrvexPage::undockPage()
         return;
     }
     undocked = true;
-    // A first undocking puts the window, frame and all, where the page stood: beside the page
-    // buttons and below the menus, not over them.
-    const bool shownDocked = winPage->isVisible();
-    const QRect pageArea = QRect(winPage->mapToGlobal(QPoint()), winPage->size())
+    // A first undocking puts the window, frame and all, where the page stands or, hidden behind
+    // another page, would stand: beside the page buttons and below the menus, not over them.
+    const bool shownDocked = window()->isVisible();
+    const QWidget* area = winPage->isVisible() ? static_cast<QWidget*>(winPage) : this;
+    const QRect pageArea = QRect(area->mapToGlobal(QPoint()), area->size())
                                .marginsRemoved(windowFrameMargins(winPage->window()));
     host()->buildMenuBar(winPage, id());
     setUndockedToolBars(true);

@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "preferences/preferencesdata.h"
@@ -223,12 +224,55 @@ bool OrvexTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (role == SymbolModifyCommand::RawBitsRole) return writeBits(index, value.value<quint64>());
     if (role != Qt::EditRole) return false;
     uint64_t bits = 0;
-    switch (symbol->encodeValue(value, columnFormats.value(index.column()).code, &bits)) {
-    case SymbolData::Encoded::Rejected: return false;
+    QString reason;
+    const SymbolData::Encoded encoded = value.userType() == QMetaType::QString
+                                            ? encodeText(index.column(), value.toString(), &bits, &reason)
+                                            : symbol->encodeValue(value, columnFormats.value(index.column()).code, &bits);
+    switch (encoded) {
+    case SymbolData::Encoded::Rejected:
+        if (!reason.isEmpty()) emit showStatusMessage(reason);
+        return false;
     case SymbolData::Encoded::Ignored: return true;
     case SymbolData::Encoded::Store: break;
     }
     return writeBits(index, bits);
+}
+
+// Text typed or pasted into a cell: a date of the column's format, a label of its categories (or
+// the code of one), a number; a refusal says why.
+SymbolData::Encoded OrvexTableModel::encodeText(int column, const QString& text, uint64_t* bits, QString* reason) const
+{
+    const QString typed = text.trimmed();
+    const int format = columnFormats.value(column).code;
+    const bool byKind = symbol->metainfoRef().isValid() && format != FormatCharacters && typed != symbol->missingText();
+    const int kind = byKind ? symbol->columnMetadata(column).kind() : COLTYPE_NUMERIC;
+    if (kind == COLTYPE_DATE) {
+        QString pattern = columnDateFormat(column);
+        if (pattern.isEmpty()) pattern = defaultDateFormat();
+        double seconds = 0;
+        if (!parseDateText(typed, pattern, &seconds)) {
+            *reason = tr("\"%1\" is not a date of the column's format %2").arg(typed, pattern);
+            return SymbolData::Encoded::Rejected;
+        }
+        *bits = std::bit_cast<uint64_t>(seconds);
+        return SymbolData::Encoded::Store;
+    }
+    if (kind == COLTYPE_STRING || kind == COLTYPE_CATEGORY) {
+        const QHash<int, QString> labels = symbol->columnMetadata(column).labels();
+        bool number = false;
+        const double code = typed.toDouble(&number);
+        int key = labels.key(typed, -1);
+        if (key < 0 && number && code == std::floor(code) && labels.contains(int(code))) key = int(code);
+        if (key >= 0) {
+            *bits = std::bit_cast<uint64_t>(double(key));
+            return SymbolData::Encoded::Store;
+        }
+        *reason = tr("\"%1\" is not a label of the column (labels are added in its Properties)").arg(typed);
+        return SymbolData::Encoded::Rejected;
+    }
+    const SymbolData::Encoded encoded = symbol->encodeValue(typed, format, bits);
+    if (encoded == SymbolData::Encoded::Rejected) *reason = tr("\"%1\" is not a number").arg(typed);
+    return encoded;
 }
 
 QVariant OrvexTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -89,6 +89,7 @@ private:
     void emitWholeTableChanged();
     QString displayText(const QModelIndex& index, const ColumnFormat& format, int precision) const;
     bool writeBits(const QModelIndex& index, uint64_t bits);
+    SymbolData::Encoded encodeText(int column, const QString& text, uint64_t* bits, QString* reason) const;
 
     SymbolData* symbol = nullptr;
     SymbolContext context;

@@ -47,6 +47,13 @@ OrvexTableView::OrvexTableView(OrvexTableModel* tableModel, QAbstractItemModel* 
     setItemDelegate(new SymbolEditDelegate(this));
     connect(tableModel, &OrvexTableModel::focusModelIndex, this, &QAbstractItemView::setCurrentIndex);
     connect(tableModel, &OrvexTableModel::showStatusMessage, this, &OrvexTableView::showStatusMessage);
+    connect(tableModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                const QModelIndex cell = innermostSourceIndex(currentIndex()); // a write of that one cell
+                if (cell.isValid() && topLeft == bottomRight && cell.row() == topLeft.row()
+                    && cell.column() == topLeft.column())
+                    showCellStatus(currentIndex());
+            });
     connect(tableModel, &OrvexTableModel::captionChanged, this, &OrvexTableView::captionChanged);
     connect(tableModel, &OrvexTableModel::symbolTypeChanged, this, &OrvexTableView::handleSymbolLoaded);
     connect(tableModel, &OrvexTableModel::symbolTypeChanged, this, &OrvexTableView::symbolTypeChanged);
@@ -86,7 +93,7 @@ void OrvexTableView::recordEdit(const QModelIndex& shownIndex, const QVariant& v
 {
     const QModelIndex source = innermostSourceIndex(shownIndex);
     const uint64_t oldBits = bitsOf(source);
-    shownModel->setData(shownIndex, value, Qt::EditRole);
+    if (!shownModel->setData(shownIndex, value, Qt::EditRole)) return; // refused or unchanged
     undoStack_.push(new SymbolModifyCommand(source.row(), source.column(), oldBits, bitsOf(source), tableModel));
 }
 
@@ -203,14 +210,21 @@ void OrvexTableView::cancelEditing() { closeOpenEditor(); }
 void OrvexTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     closePersistentEditor(previous);
+    showCellStatus(current);
+    QTableView::currentChanged(current, previous);
+}
+
+// The current cell's value in the status bar, again when it is written.
+void OrvexTableView::showCellStatus(const QModelIndex& current)
+{
     const QVariant value = current.data(Qt::EditRole);
     QString text;
-    if (tableModel->columnType(innermostSourceIndex(current).column()) == COLTYPE_DATE)
-        text = current.data(OrvexTableModel::CopyTextRole).toString(); // the date in the column's format
+    const int kind = tableModel->columnType(innermostSourceIndex(current).column());
+    if (kind == COLTYPE_DATE || kind == COLTYPE_STRING || kind == COLTYPE_CATEGORY)
+        text = current.data(OrvexTableModel::CopyTextRole).toString(); // the date or label the cell shows
     else
         text = tableModel->isTextValue() ? value.toString() : QString::number(value.toDouble(), 'g', 15);
     emit showStatusMessage(QStringLiteral("[%1]").arg(text));
-    QTableView::currentChanged(current, previous);
 }
 
 void OrvexTableView::handleSymbolLoaded(int symbolType)

@@ -49,6 +49,7 @@ protected:
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void showCellStatus(const QModelIndex& current);
     void resizeEvent(QResizeEvent* event) override;
 
 private slots:

@@ -1,4 +1,4 @@
-// Date texts through ORVEX_FormatDate, and the automatic date pattern.
+// Date texts through ORVEX_FormatDate and ORVEX_ParseDate, and the automatic date pattern.
 // Not the date-format dialog.
 #include "symbols/symboldates.h"
 
@@ -20,6 +20,13 @@ QString formatDateTime(const QDateTime& dateTime, const QString& format)
     if (ORVEX_FormatDate(seconds, pattern.constData(), buffer, DATE_TEXT_BUF, &length) != 0 || length == 0)
         return QString();
     return PreferencesData::instance().toUnicode(buffer);
+}
+
+bool parseDateText(const QString& text, const QString& format, double* seconds)
+{
+    const QByteArray bytes = PreferencesData::instance().fromUnicode(text.trimmed());
+    const QByteArray pattern = PreferencesData::instance().fromUnicode(format);
+    return ORVEX_ParseDate(bytes.constData(), pattern.constData(), seconds) == 0;
 }
 
 QString autoDateFormat(const QDateTime& dateTime)

@@ -4,10 +4,7 @@
 #include "engine/orveximport.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
-#include <QStyleFactory>
-
-#include <cmath>
+#include <QLineEdit>
 
 #include "common/expandinglineedit.h"
 #include "symbols/orvextablemodel.h"
@@ -41,23 +38,13 @@ QWidget* SymbolEditDelegate::createEditor(QWidget* parent, const QStyleOptionVie
         box->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
         box->setGeometry(option.rect);
         box->setFrame(false);
+        box->setEditable(true); // a label typed whole; one the column has not is refused with the reason
+        box->setInsertPolicy(QComboBox::NoInsert);
         const QHash<int, QString> labels = meta.labels();
         for (auto it = labels.begin(); it != labels.end(); ++it) box->addItem(it.value(), uint(it.key()));
         connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &SymbolEditDelegate::commitAndCloseEditor);
         return box;
-    }
-    if (meta.kind() == COLTYPE_DATE) {
-        auto* edit = new QDateTimeEdit(parent);
-        edit->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-        edit->setGeometry(option.rect);
-        edit->setFrame(false);
-        edit->setTimeSpec(Qt::UTC);
-        edit->setTime(QTime(0, 0));
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss.z"));
-        edit->setCalendarPopup(true);
-        edit->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        return edit;
     }
     auto* line = new ExpandingLineEdit(parent);
     const QStyle* style = option.widget ? option.widget->style() : parent->style();
@@ -77,12 +64,17 @@ void SymbolEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index
             const QSignalBlocker quiet(box); // showing the value is no choice of the user
             box->setCurrentIndex(at);
         }
-    } else if (auto* edit = qobject_cast<QDateTimeEdit*>(editor); edit && meta.kind() == COLTYPE_DATE) {
-        const qint64 ms = qint64(std::floor(value.toDouble() * 1000 + 0.5));
-        edit->setDateTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+        if (box->lineEdit()) box->lineEdit()->selectAll(); // what is typed replaces the label
     } else if (auto* line = qobject_cast<ExpandingLineEdit*>(editor)) {
-        line->setText(value.toString());
+        line->setText(editText(index));
     }
+}
+
+// A date as the column's format shows it, to be read back by that format; other cells by their value.
+QString SymbolEditDelegate::editText(const QModelIndex& index) const
+{
+    if (metadataOf(this, index).kind() == COLTYPE_DATE) return index.data(OrvexTableModel::CopyTextRole).toString();
+    return index.data(Qt::EditRole).toString();
 }
 
 void SymbolEditDelegate::writeChange(QAbstractItemModel* model, const QModelIndex& index, double oldValue,
@@ -95,18 +87,26 @@ void SymbolEditDelegate::writeChange(QAbstractItemModel* model, const QModelInde
     view->undoStack()->endMacro();
 }
 
+// The table reads the text by the column's kind, or says why not.
+void SymbolEditDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const
+{
+    OrvexTableView* view = viewOf(this);
+    if (!view || model != view->model()) return;
+    view->undoStack()->beginMacro(QString::fromLatin1(OrvexTableView::MacroText));
+    view->recordEdit(index, text);
+    view->undoStack()->endMacro();
+}
+
 void SymbolEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     const ColumnMetadataRef meta = metadataOf(this, index);
     const double oldValue = index.data(Qt::EditRole).toDouble();
     if (auto* box = qobject_cast<QComboBox*>(editor); box && isLabelKind(meta.kind())) {
-        writeChange(model, index, oldValue, box->currentData().toDouble());
-    } else if (auto* edit = qobject_cast<QDateTimeEdit*>(editor); edit && meta.kind() == COLTYPE_DATE) {
-        writeChange(model, index, oldValue, double(edit->dateTime().toMSecsSinceEpoch()) / 1000.0);
+        const int at = box->findText(box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (at >= 0) writeChange(model, index, oldValue, box->itemData(at).toDouble());
+        else writeText(model, index, box->currentText());
     } else if (auto* line = qobject_cast<ExpandingLineEdit*>(editor)) {
-        bool ok = false;
-        const double value = line->text().toDouble(&ok);
-        if (ok) writeChange(model, index, oldValue, value);
+        if (line->text() != editText(index)) writeText(model, index, line->text()); // a date's hidden time stays
     }
 }
 

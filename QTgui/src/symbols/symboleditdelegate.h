@@ -1,5 +1,7 @@
-// The cell editors of the symbol table view: a date-time editor for date columns, a list of
-// labels for string and category columns, a number-only line editor otherwise. Not the view.
+// The cell editors of the symbol table view: a list of labels for string and category columns that
+// also takes a label typed, a line editor otherwise; the table reads typed text by the column's kind
+// (a date by its format).
+// Not the view.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -21,4 +23,6 @@ private slots:
 
 private:
     void writeChange(QAbstractItemModel* model, const QModelIndex& index, double oldValue, double newValue) const;
+    void writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const;
+    QString editText(const QModelIndex& index) const;
 };

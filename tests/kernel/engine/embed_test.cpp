@@ -541,3 +541,33 @@ TEST_F(Embed, MissingTextNumberClassesAndDateTexts) {
     EXPECT_EQ(ORVEX_FormatDate(NAN, "%Y", date, 32, nullptr), ERR_TYPE_MISMATCH);
     EXPECT_EQ(ORVEX_FormatDate(0, "%Y-%m-%d", date, 4, nullptr), ERR_TYPE_MISMATCH); // does not fit
 }
+
+// A date text read whole by a format gives what asdate gives for it; a day the month has not, another
+// form or characters left over give no date.
+TEST_F(Embed, DateTextsReadWholeByAFormat) {
+    const struct {
+        const char* text;
+        const char* format;
+        bool date;
+    } cases[] = {
+        {"2024-03-07", "%Y-%m-%d", true},      {"2024-02-29", nullptr, true},
+        {"2024-03-07 13:45", "%Y-%m-%d %H:%M", true}, {"2024-02-30", "%Y-%m-%d", false},
+        {"2024-12-32", "%Y-%m-%d", false},     {"2024-13-45", "%Y-%m-%d", false},
+        {"2023-02-29", "%Y-%m-%d", false},     {"03/07/2024", "%Y-%m-%d", false},
+        {"hello", "%Y-%m-%d", false},          {"2024-03-07 05:00", "%Y-%m-%d", false},
+        {"2024-03", "%Y-%m-%d", false},        {"", "%Y-%m-%d", false},
+    };
+    for (const auto& c : cases) {
+        double seconds = -1;
+        const int32_t status = ORVEX_ParseDate(c.text, c.format, &seconds);
+        EXPECT_EQ(status == 0, c.date) << c.text;
+        if (!c.date) continue;
+        const std::string program = std::string("pd = asdate(\"") + c.text + "\", \"" + (c.format ? c.format : "%Y-%m-%d") + "\");";
+        ASSERT_EQ(run(program.c_str()), 0) << lastRunErrors;
+        double asdate = 0, imag = 0;
+        ASSERT_EQ(ORVEX_ValueElement(value("pd"), 0, &asdate, &imag), 0);
+        EXPECT_EQ(seconds, asdate) << c.text;
+    }
+    double seconds = 0;
+    EXPECT_EQ(ORVEX_ParseDate(nullptr, "%Y", &seconds), ERR_NULL_POINTER);
+}

@@ -223,6 +223,8 @@ void SourceDocument::newFile(QString filePath)
     }
     clear();
     setFilePath(filePath);
+    setModified(false); // nothing typed yet: nothing to save
+    emit changeWindowTitle(QFileInfo(d->path).fileName());
     emit requestFunctionRefresh();
 }
 

@@ -101,6 +101,8 @@ public:
     QByteArray decodingErrorSample() const { return d->decodingErrorSample; }
     Q_INVOKABLE QString fileName() const;
     QString path() const { return d->path; }
+    // Whether the document has no file yet (a new document, or one named but never written).
+    bool isNewFile() const { return d->isNew; }
     QWidget* sourceWindow() const;
     const SourceDocumentData& data() const { return *d; }
 

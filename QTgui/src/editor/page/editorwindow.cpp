@@ -449,15 +449,28 @@ void EditorWindow::debugActiveFile()
         window->debugMainFile(document->path(), true);
 }
 
-void EditorWindow::saveOnRun()
+// A new document nobody typed into is not asked for a name; one whose name the user does not give
+// stops the run.
+bool EditorWindow::saveOnRun()
 {
     const int behavior = PreferencesData::instance().intValue(PreferencesData::CmdSaveFilesBehavior, 0);
+    QList<SourceDocument*> documents;
     if (behavior == PreferencesData::SaveOnRunAll) {
         for (SourceWindow* window : sourceWindows())
-            window->primaryDocument()->save();
+            documents << window->primaryDocument();
     } else if (behavior == PreferencesData::SaveOnRunCurrent) {
-        saveActiveFile();
+        documents << activeDocument(true);
     }
+    for (SourceDocument* document : documents) {
+        if (!document || (document->isNewFile() && !document->isModified()))
+            continue;
+        const bool saved = document->save();
+        if (saved && behavior == PreferencesData::SaveOnRunCurrent)
+            updateStatus(tr("Saved file ") + document->path(), STATUS_MESSAGE_MS);
+        if (!saved && document->isNewFile())
+            return false;
+    }
+    return true;
 }
 
 bool EditorWindow::documentText(const QString& path, QByteArray& text)

@@ -67,7 +67,7 @@ public:
     void applyEditorPreferences(SourceDocument* editor);
 
     // EditorPageInterface
-    void saveOnRun() override;
+    bool saveOnRun() override;
     bool documentText(const QString& path, QByteArray& text) override;
 
     // What the tests and the status bar read.

@@ -27,6 +27,7 @@
 #include "libtool/ovlibutil.h"
 #include "pages/errorview.h"
 #include "pages/opmainwindow.h"
+#include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
 #include "symbols/filtercondition.h"
 #include "symbols/orvextablemodel.h"
@@ -41,6 +42,10 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QMenuBar>
+#include <QPaintEngine>
+#include <QPalette>
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
@@ -54,6 +59,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -458,6 +464,270 @@ TEST_F(CommandWindowUse, HidingFilteredRowsKeepsTheCurrentCellAndTheSelection)
     }
     proxy->setLivePreview(false);
     closeDataTabs();
+}
+
+// Rows of a frame whose region column cycles irregularly through four regions; the region of row r (from 1).
+QString regionOf(int row)
+{
+    static const char* const regions[] = {"North", "South", "East", "West"};
+    return QString::fromLatin1(regions[(row * 7 + row / 3) % 4]);
+}
+
+QByteArray regionCsv(int rows)
+{
+    QByteArray text = "id,region,x\n";
+    for (int r = 1; r <= rows; ++r) text += QStringLiteral("%1,%2,%3\n").arg(r).arg(regionOf(r)).arg(r % 10).toLatin1();
+    return text;
+}
+
+// The ids (column 0) of the rows the tab shows as passing its filter: those shown, less the greyed ones.
+QList<int> passingIds(OrvexSymbolWindow* shown)
+{
+    const QAbstractItemModel* rows = shown->tableView()->model();
+    const QVariant grey = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    QList<int> ids;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const QModelIndex cell = rows->index(r, 0);
+        if (cell.data(Qt::ForegroundRole) != grey) ids << cell.data(Qt::EditRole).toInt();
+    }
+    return ids;
+}
+
+// When the program gives the variable new values, a filtered tab shows the rows of the new values
+// that pass, hidden or greyed; a filter whose column is gone is taken out, and the tab says so.
+TEST_F(CommandWindowUse, AFilteredTabEvaluatesItsFilterAgainOnTheNewValues)
+{
+    constexpr int rows = 2000;
+    const QString csv = writeFileIn(*scratch, QStringLiteral("regions.csv"), regionCsv(rows));
+    const auto north = [](int from, int to) {
+        QList<int> ids;
+        for (int r = from; r <= to; ++r)
+            if (regionOf(r) == QLatin1String("North")) ids << r;
+        return ids;
+    };
+    const struct {
+        const char* command;
+        bool refilter; // the filter is set again first
+        int from, to;  // the ids of the rows that pass; from 0: every row (no filter left)
+        bool dropped;
+    } cases[] = {
+        {"rg = rg[1001:2000, .];", false, 1001, 2000, false},
+        {"rg = loadd(\"%1\");", false, 1, rows, false},
+        {"rg = rg[., \"id\" \"x\"];", false, 0, 0, true},
+        {"rg = loadd(\"%1\");", false, 0, 0, false}, // the filter taken out stays out
+        {"rg = rndn(2000, 3);", true, 0, 0, true},
+    };
+    for (bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "greyed");
+        OrvexSymbolWindow* shown = madeAndOpened(QStringLiteral("rg = loadd(\"%1\");").arg(csv), QStringLiteral("rg"));
+        ASSERT_TRUE(shown);
+        SymbolFilterEngine* engine = shown->symbolFilterEngine();
+        SymbolFilterDataFilter* filter = engine->dataFilterWidget();
+        FilterDataModel* conditions = filter->filterModel();
+        const auto filterNorth = [&] {
+            conditions->refreshHeaders();
+            conditions->setData(conditions->index(0, FilterDataModel::VariableCell), 1);
+            conditions->setData(conditions->index(0, FilterDataModel::OperationCell), FilterOpEquals);
+            conditions->setData(conditions->index(0, FilterDataModel::ValueCell), QStringLiteral("North"));
+            conditions->addFilter();
+        };
+        filterNorth();
+        filter->hideFilteredBox()->setChecked(hide);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->isComputing() && passingIds(shown) == north(1, rows); }, WAIT_MS));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.command);
+            if (c.refilter) {
+                filterNorth();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->isComputing() && passingIds(shown) == north(1, rows); }, WAIT_MS));
+            }
+            shown->statusBar()->clearMessage();
+            typeCommand(QString::fromLatin1(c.command).replace(QLatin1String("%1"), csv));
+            ASSERT_TRUE(waitIdle());
+            QCoreApplication::processEvents();
+            if (c.from > 0) {
+                const QList<int> expected = north(c.from, c.to);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->isComputing() && passingIds(shown) == expected; }, WAIT_MS))
+                    << passingIds(shown).size() << " rows pass, " << expected.size() << " expected";
+            } else {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->isComputing() && passingIds(shown).size() == rows; }, WAIT_MS))
+                    << passingIds(shown).size();
+            }
+            EXPECT_EQ(conditions->filterClauses().size(), c.from > 0 ? 1 : 0);
+            EXPECT_EQ(shown->statusBar()->currentMessage().contains(QLatin1String("Filter of region removed")), c.dropped)
+                << shown->statusBar()->currentMessage().toStdString();
+        }
+        closeDataTabs();
+    }
+}
+
+// A cell is written from the text typed into it, read by its column's kind: a date of the column's
+// format at that format's time, a number, a label pasted; anything else is refused with its reason
+// in the status bar. The status bar shows a category cell by its label.
+TEST_F(CommandWindowUse, TypedCellsAreReadByTheirColumnsKindOrRefusedWithTheReason)
+{
+    const QString csv = writeFileIn(*scratch, QStringLiteral("sales.csv"),
+                                    "date,store,sales\n2024-01-05,A,1.5\n2024-01-06,B,2.5\n2024-02-01,A,3\n");
+    OrvexSymbolWindow* shown = madeAndOpened(QStringLiteral("sl = loadd(\"%1\");").arg(csv), QStringLiteral("sl"));
+    ASSERT_TRUE(shown);
+    OrvexTableView* view = shown->tableView();
+    OrvexTableModel* table = shown->tableModel();
+    // Typed as a user types over a cell: the first key opens the cell's editor and goes into it.
+    const auto type = [&](int row, int column, const QString& text) {
+        const QModelIndex cell = view->model()->index(row, column);
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        QTest::keyClick(view, text.at(0).toLatin1());
+        QWidget* editor = view->indexWidget(cell);
+        QWidget* focus = QApplication::focusWidget();
+        if (!editor || !focus || (focus != editor && !editor->isAncestorOf(focus))) return false;
+        QTest::keyClicks(focus, text.mid(1));
+        QTest::keyClick(focus, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        return true;
+    };
+    const auto value = [&](int row, int column) { return table->data(table->index(row, column), Qt::EditRole).toDouble(); };
+    const double day = double(QDateTime(QDate(2024, 3, 7), QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
+    const struct {
+        int column;
+        const char* text;
+        const char* reason; // null: stored
+    } cases[] = {
+        {0, "2024-02-30", "is not a date of the column's format %Y-%m-%d"},
+        {0, "2024-12-32", "is not a date of the column's format"},
+        {0, "2024-13-45", "is not a date of the column's format"},
+        {0, "03/07/2024", "is not a date of the column's format"},
+        {0, "hello", "is not a date of the column's format"},
+        {0, "2024-03-07", nullptr},
+        {2, "hello", "\"hello\" is not a number"},
+        {2, "1,5", "\"1,5\" is not a number"},
+        {1, "Central", "\"Central\" is not a label of the column"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const double before = value(0, c.column);
+        shown->statusBar()->clearMessage();
+        ASSERT_TRUE(type(0, c.column, QString::fromLatin1(c.text)));
+        if (c.reason) {
+            EXPECT_EQ(value(0, c.column), before);
+            EXPECT_TRUE(shown->statusBar()->currentMessage().contains(QString::fromLatin1(c.reason)))
+                << shown->statusBar()->currentMessage().toStdString();
+        } else {
+            EXPECT_EQ(value(0, c.column), day); // as asdate("2024-03-07") gives it
+        }
+    }
+    ASSERT_TRUE(type(1, 1, QStringLiteral("A"))); // a label typed whole
+    EXPECT_EQ(table->data(table->index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("A"));
+    // A label is pasted by its text; a text that is no label is refused with the reason.
+    view->setCurrentIndex(view->model()->index(0, 1));
+    QApplication::clipboard()->setText(QStringLiteral("B"));
+    view->pasteClipboard();
+    EXPECT_EQ(table->data(table->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("B"));
+    QApplication::clipboard()->setText(QStringLiteral("Central"));
+    view->pasteClipboard();
+    EXPECT_EQ(table->data(table->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("B"));
+    EXPECT_TRUE(shown->statusBar()->currentMessage().contains(QLatin1String("\"Central\" is not a label of the column")))
+        << shown->statusBar()->currentMessage().toStdString();
+    view->setCurrentIndex(view->model()->index(2, 1));
+    EXPECT_EQ(shown->statusBar()->currentMessage(), QStringLiteral("[A]"));
+    closeDataTabs();
+}
+
+// A paint engine that keeps the texts drawn through it.
+class DrawnTexts : public QPaintEngine
+{
+public:
+    DrawnTexts() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+    QStringList texts;
+};
+
+// A device of the size, at 96 dots an inch, that draws through DrawnTexts.
+class TextDevice : public QPaintDevice
+{
+public:
+    explicit TextDevice(QSize size) : size(size) {}
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable DrawnTexts engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        constexpr int DPI = 96;
+        switch (metric) {
+        case PdmWidth: return size.width();
+        case PdmHeight: return size.height();
+        case PdmWidthMM: return size.width() * 254 / (10 * DPI);
+        case PdmHeightMM: return size.height() * 254 / (10 * DPI);
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return DPI; // the logical and physical resolutions
+        }
+    }
+
+private:
+    QSize size;
+};
+
+// The Variables tab draws every column name whole, for names of 1 to 40 characters.
+TEST_F(CommandWindowUse, TheVariablesTabDrawsEveryNameWhole)
+{
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzabcdefghijklmn");
+    QStringList names;
+    for (int length = 1; length <= 40; ++length) names << QStringLiteral("\"%1\"").arg(letters.left(length));
+    OrvexSymbolWindow* shown = madeAndOpened(
+        QStringLiteral("nm = asdf(ones(2, 40), %1);").arg(names.join(QStringLiteral(" $~ "))), QStringLiteral("nm"));
+    ASSERT_TRUE(shown);
+    shown->manageToggle()->setChecked(true);
+    SymbolFilterView* variables = shown->symbolFilterEngine()->filterWidget()->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return variables->isVisible(); }, WAIT_MS));
+    settleLayouts();
+    const int nameCell = 1;
+    QStringList cut;
+    for (int row = 0; row < 40; ++row) {
+        const QModelIndex cell = variables->model()->index(row, nameCell);
+        const QString name = letters.left(row + 1);
+        ASSERT_EQ(cell.data().toString(), name);
+        variables->scrollTo(cell);
+        const QRect rect = variables->visualRect(cell);
+        TextDevice device(variables->viewport()->size());
+        variables->viewport()->render(&device, QPoint(), QRegion(rect));
+        if (!device.engine.texts.contains(name)) cut << name + " drawn as " + device.engine.texts.join('|');
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+    closeDataTabs();
+}
+
+// A page undocked for the first time while another page is shown opens where a shown page stands:
+// beside the page buttons and below the menus, not over them.
+TEST_F(CommandWindowUse, AFirstUndockOfAHiddenPagePlacesItWhereThePagesStand)
+{
+    Core::ModeManager::switchToMode(Core::Id("Command"));
+    auto* graphics = registeredObject<GfxPage>();
+    ASSERT_TRUE(graphics->isDocked());
+    const OrvexPage* commands = window->pageForMode(Core::Id("Command"));
+    const QRect pageArea(commands->mapToGlobal(QPoint()), commands->size());
+    graphics->dockPageButton()->click();
+    OPMainWindow* undocked = graphics->pageWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(undocked, WAIT_MS));
+    QCoreApplication::processEvents();
+    const QRect menus(window->menuBar()->mapToGlobal(QPoint()), window->menuBar()->size());
+    EXPECT_TRUE(pageArea.contains(undocked->frameGeometry().topLeft()))
+        << undocked->frameGeometry().x() << "," << undocked->frameGeometry().y() << " outside " << pageArea.x() << ","
+        << pageArea.y() << " " << pageArea.width() << "x" << pageArea.height();
+    EXPECT_FALSE(undocked->frameGeometry().intersects(menus));
+    graphics->dockPageButton()->click();
+    EXPECT_TRUE(graphics->isDocked());
+    Core::ModeManager::switchToMode(Core::Id("Command"));
 }
 
 // A plotsave that cannot write its file fails in the program, as in the console, with no box.

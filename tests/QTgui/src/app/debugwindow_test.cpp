@@ -11,6 +11,7 @@
 #include "data/matrixeditor.h"
 #include "data/orvexsymbolwindow.h"
 #include "symbols/orvextablemodel.h"
+#include "symbols/orvextableview.h"
 #include "debug/debugeventthread.h"
 #include "debug/debugpage.h"
 #include "editor/document/sourcedocument.h"
@@ -110,6 +111,8 @@ protected:
         window->debugMainFile(path, true);
         ASSERT_TRUE(waitFor([before] { return debugger()->state() == DebugPaused || sessionsEnded > before; }));
     }
+    // Debugs FITLINE from a file of that name, stepped in to the procedure's return.
+    void stopAtTheReturn(const char* name);
     // One Step In through the window's action; waits for the next stop or the end.
     void stepIn()
     {
@@ -315,6 +318,15 @@ constexpr char FITLINE[] = "proc (1) = fitline(y, x);\n"
                            "r = fitline(1|3, 1|2);\n";
 constexpr int FITLINE_RETURN = 5;
 
+void DebugWindowTest::stopAtTheReturn(const char* name)
+{
+    debug(writeFile(name, FITLINE));
+    ASSERT_EQ(debugger()->state(), DebugPaused);
+    for (int i = 0; i < 20 && arrowLine() != FITLINE_RETURN && debugger()->isDebugging(); ++i)
+        stepIn();
+    ASSERT_EQ(arrowLine(), FITLINE_RETURN);
+}
+
 // The floating symbol windows' values of their first cell and scope texts, by window title.
 QHash<QString, QStringList> floatingSymbolWindows()
 {
@@ -332,12 +344,8 @@ QHash<QString, QStringList> floatingSymbolWindows()
 TEST_F(DebugWindowTest, ADoubleClickedLocalOpensTheLocalOfTheSelectedFrame)
 {
     PreferencesData::instance().setValue(PreferencesData::DbgRevertMode, true);
-    const QString path = writeFile("fitline.src", FITLINE);
-    debug(path);
-    ASSERT_EQ(debugger()->state(), DebugPaused);
-    for (int i = 0; i < 20 && arrowLine() != FITLINE_RETURN && debugger()->isDebugging(); ++i)
-        stepIn();
-    ASSERT_EQ(arrowLine(), FITLINE_RETURN);
+    stopAtTheReturn("fitline.src");
+    ASSERT_FALSE(HasFatalFailure());
 
     QStringList refused;
     QTreeWidget* tree = debugger()->localsTree();
@@ -363,6 +371,43 @@ TEST_F(DebugWindowTest, ADoubleClickedLocalOpensTheLocalOfTheSelectedFrame)
     for (OrvexSymbolWindow* w : registeredObject<MatrixEditor>()->floatingSymbolWindows())
         EXPECT_FALSE(w->tableModel()->symbolData() && w->tableModel()->symbolData()->hasData())
             << w->windowTitle().toStdString() << " shows a local of an ended call";
+    QTimer::singleShot(0, [] { onNextModal<QMessageBox>([](QMessageBox* box) { box->reject(); }); });
+    debugger()->debugGo();
+    ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging(); }));
+    EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
+    for (OrvexSymbolWindow* w : registeredObject<MatrixEditor>()->floatingSymbolWindows())
+        w->close();
+}
+
+// A local written in its symbol window shows its new value in the Locals pane and in the window's
+// status bar at once, not at the next step.
+TEST_F(DebugWindowTest, ALocalWrittenInItsSymbolWindowShowsItsNewValueInTheLocalsPane)
+{
+    stopAtTheReturn("fitline2.src");
+    ASSERT_FALSE(HasFatalFailure());
+    QTreeWidget* tree = debugger()->localsTree();
+    const auto shownValue = [tree] {
+        const QList<QTreeWidgetItem*> rows = tree->findItems(QStringLiteral("b"), Qt::MatchExactly);
+        QStringList texts;
+        for (int c = 1; rows.size() == 1 && c < tree->columnCount(); ++c)
+            texts << rows.first()->text(c);
+        return texts;
+    };
+    ASSERT_TRUE(shownValue().contains(QStringLiteral("2"))) << shownValue().join('|').toStdString();
+    const QList<QTreeWidgetItem*> rows = tree->findItems(QStringLiteral("b"), Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    emit tree->itemDoubleClicked(rows.first(), 0);
+    QCoreApplication::processEvents();
+    OrvexSymbolWindow* shown = nullptr;
+    for (OrvexSymbolWindow* w : registeredObject<MatrixEditor>()->floatingSymbolWindows())
+        if (w->windowTitle().startsWith(QLatin1String("b [")))
+            shown = w;
+    ASSERT_TRUE(shown);
+    OrvexTableView* view = shown->tableView();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    view->recordEdit(view->model()->index(0, 0), QStringLiteral("0.1")); // as the cell's editor writes it
+    EXPECT_TRUE(shownValue().contains(QStringLiteral("0.1"))) << shownValue().join('|').toStdString();
+    EXPECT_EQ(shown->statusBar()->currentMessage(), QStringLiteral("[0.1]"));
     QTimer::singleShot(0, [] { onNextModal<QMessageBox>([](QMessageBox* box) { box->reject(); }); });
     debugger()->debugGo();
     ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging(); }));

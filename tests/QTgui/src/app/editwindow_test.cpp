@@ -154,6 +154,47 @@ TEST_F(EditWindowTest, ANewDocumentIsSavedWithLineFeedsAndACrLfFileKeepsItsEnds)
 
 // Typed with automatic indentation, a block's end and else line up with the line that opened the
 // block, and the next statement with them: a typed program does not drift right.
+// A new document nobody typed into is not modified, and a run of another file typed at the prompt
+// asks nothing for it; once typed into, the run asks for its name, and Cancel there cancels the run.
+TEST_F(EditWindowTest, AnUntouchedNewDocumentIsNotModifiedAndACancelledSaveCancelsTheRun)
+{
+    PreferencesData::instance().setValue(PreferencesData::CmdSaveFilesBehavior, int(PreferencesData::SaveOnRunCurrent));
+    const QString other = writeFileIn(*scratch, QStringLiteral("other.ovs"), "print 40+2;\n");
+    editor()->newFile(QString());
+    auto* doc = qobject_cast<SourceDocument*>(editor()->activeDocument(true));
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_FALSE(editor()->findDocument(doc->path()) && editor()->findDocument(doc->path())->windowTitle().contains('*'));
+    QStringList asked;
+    QTimer answer; // every Save As is cancelled, and counted
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            asked << dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    answer.start();
+    OVProgramOutput* output = registeredObject<CommandPage>()->programOutput();
+    const auto runOther = [&] {
+        const int before = int(output->text().count(QLatin1String("42.0")));
+        output->setFocus();
+        QTest::keyClicks(output, QStringLiteral("run %1;").arg(other));
+        QTest::keyClick(output, Qt::Key_Return);
+        waitIdle();
+        return int(output->text().count(QLatin1String("42.0"))) > before;
+    };
+    EXPECT_TRUE(runOther());
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    QTest::keyClicks(doc, QStringLiteral("x = 1;"));
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_FALSE(runOther()) << "the run went on after Cancel";
+    EXPECT_EQ(asked.size(), 1);
+    answer.stop();
+    PreferencesData::instance().setValue(PreferencesData::CmdSaveFilesBehavior, int(PreferencesData::SaveOnRunNone));
+    doc->setModified(false);
+}
+
 TEST_F(EditWindowTest, TypedBlockEndsLineUpWithTheirOpeners)
 {
     const QString path = scratch->filePath(QStringLiteral("indented.src"));

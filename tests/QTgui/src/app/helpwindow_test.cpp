@@ -5,6 +5,8 @@
 // (helppage_test).
 #include "app/mainwindow.h"
 #include "framework/objectregistry.h"
+#include "command/commandpage.h"
+#include "command/ovprogramoutput.h"
 
 #include "windowtestmain.h"
 #include "editor/document/sourcedocument.h"
@@ -77,6 +79,36 @@ TEST_F(HelpWindowTest, TheIndexTabsFieldNarrowsTheIndexAndReturnOpensTheEntry)
     EXPECT_TRUE(waitFor([&] { return help->findChild<HelpViewer*>()->url().toString().contains(QLatin1String("loadd")); }))
         << help->findChild<HelpViewer*>()->url().toString().toStdString();
     EXPECT_EQ(CommandAction::instance()->mode(), OrvexIdle);
+}
+
+// A line typed on the Help page, on any of its tabs, after the command window had the focus runs
+// nothing: the keys go to the page's field or nowhere.
+TEST_F(HelpWindowTest, KeysTypedOnTheHelpPageRunNoCommand)
+{
+    HelpPage* help = registeredObject<HelpPage>();
+    auto* tabs = help->pageWindow()->findChild<QTabWidget*>(QStringLiteral("navBar"));
+    ASSERT_TRUE(tabs);
+    auto* commands = registeredObject<CommandPage>();
+    QApplication::setActiveWindow(window);
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        SCOPED_TRACE(tabs->tabText(tab).toStdString());
+        Core::ModeManager::switchToMode(Core::Id("Command"));
+        commands->programOutput()->setFocus();
+        QCoreApplication::processEvents();
+        tabs->setCurrentIndex(tab);
+        Core::ModeManager::switchToMode(Core::Id("Help"));
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        const QString line = QStringLiteral("zzq%1 = 7;").arg(tab);
+        QTest::keyClicks(focus, line);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
+        EXPECT_FALSE(commands->commandHistory().contains(line)) << "focus on " << focus->metaObject()->className();
+        EXPECT_FALSE(commands->programOutput()->inputText(false).contains(line));
+    }
+    Core::ModeManager::switchToMode(Core::Id("Command"));
 }
 
 TEST_F(HelpWindowTest, F1InTheEditorOpensThePageOfABuiltInAStatementAndAKeywordWithItsExamples)

@@ -78,7 +78,7 @@ class FakeEditor : public QObject, public EditorPageInterface
 public:
     QStringList newFiles;
     void newFile(const QString& path) override { newFiles << path; }
-    void saveOnRun() override {}
+    bool saveOnRun() override { return true; }
     void populateSourceTree(bool) override {}
     bool documentText(const QString&, QByteArray&) override { return false; }
 };

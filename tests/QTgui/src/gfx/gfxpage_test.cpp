@@ -182,7 +182,7 @@ class EditorWindow : public TestPage, public EditorPageInterface {
 public:
     explicit EditorWindow(MainWindow* host) : TestPage(host, "Edit") {}
     void newFile(const QString&) override {}
-    void saveOnRun() override {}
+    bool saveOnRun() override { return true; }
     void populateSourceTree(bool) override {}
     bool documentText(const QString&, QByteArray&) override { return false; }
 };

@@ -81,7 +81,7 @@ class EditorWindow : public QObject, public EditorPageInterface
 public:
     QStringList looked;
     void newFile(const QString&) override {}
-    void saveOnRun() override {}
+    bool saveOnRun() override { return true; }
     void populateSourceTree(bool) override {}
     bool documentText(const QString&, QByteArray&) override { return false; }
     void openLibrarySymbol(const QString& name) override { looked << name; }

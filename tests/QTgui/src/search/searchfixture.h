@@ -31,7 +31,7 @@ public:
     std::function<void(const QString&)> onRead;
 
     void newFile(const QString&) override {}
-    void saveOnRun() override {}
+    bool saveOnRun() override { return true; }
     void populateSourceTree(bool) override {}
     bool documentText(const QString& path, QByteArray& text) override;
 };

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -143,8 +143,9 @@ TEST_F(TableView, UnchangedDatesAndLabelsMakeNoCommand) {
     EXPECT_EQ(qobject_cast<QComboBox*>(box.get())->currentText(), "one");
     delegate->setModelData(box.get(), proxy.get(), label);
     std::unique_ptr<QWidget> edit(delegate->createEditor(view->viewport(), option, date));
-    ASSERT_TRUE(qobject_cast<QDateTimeEdit*>(edit.get()));
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(edit.get()));
     delegate->setEditorData(edit.get(), date);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(edit.get())->text(), "1970-01-02"); // as the column shows it
     delegate->setModelData(edit.get(), proxy.get(), date);
     EXPECT_EQ(view->undoStack()->count(), 0);
 
