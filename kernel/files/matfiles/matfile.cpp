@@ -14,6 +14,7 @@
 #include "core/codewords.h"
 #include "state/callframe.h"
 #include "core/dispatch.h"
+#include "core/messages.h"
 #include "core/errors.h"
 #include "core/opcodes.h"
 #include "base/paths.h"
@@ -683,7 +684,9 @@ int32_t intr_datasave(VmContext& ctx, int32_t top) {
     char path[1024];
     int32_t e = matfileName(path, ws->savePath, name, (type == VT_STRING || type == VT_STRARRAY) ? ".fst" : ".fmt");
     if (e) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
+    const WriteFailureWatch watch;
     e = matfileWrite(path, x, 96);
+    if (int err; watch.failed(&err)) reportWriteFailure(ws, int32_t(ctx.opcode), path, err);
     if (e == ERR_NOMEM) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     valRelease(ws, x);
     valRelease(ws, file);
