@@ -657,7 +657,7 @@ int32_t matfileLoadHandler(VmContext& ctx, int32_t top) {
                   : matfileRead(ws, ctx.state, path, kind, hasDot ? 0 : v92Magic(kind), 0, &value);
     }
     if (e) {
-        if (e == ERR_NOMEM) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
+        if (e == ERR_NOMEM || e == ERR_USER_INTERRUPT) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
         raise(ctx.state, e, path);
         return StackWhackError(ws, ctx.stack, ctx.freed, top, 0);
     }
