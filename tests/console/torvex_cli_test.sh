@@ -326,10 +326,9 @@ interrupt_pipe_wait)
     done
     [ $waiting -eq 1 ] || { kill -KILL $pid; fail "$read: never waited on the pipe: $(cat out.txt)"; }
     kill -INT $pid
-    ( sleep 60; kill -KILL $pid ) 2>/dev/null & # only a read that never breaks meets it
-    dog=$!
+    # a read that never breaks is ended after a bound
+    timeout 60 tail --pid=$pid --sleep-interval=0.01 -f /dev/null || kill -KILL $pid
     wait $pid; got=$?
-    kill $dog 2>/dev/null
     [ $got -eq 15 ] || fail "$read: one Ctrl+C: exit $got: $(cat out.txt)"
     contains out.txt "User interrupt"
     lacks out.txt "went on"
