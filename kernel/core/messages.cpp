@@ -2,7 +2,6 @@
 // Not the record writers themselves (errors.cpp).
 #include "core/messages.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +9,6 @@
 #include "base/paths.h"
 #include "core/errors.h"
 #include "core/opcodes.h"
-#include "files/io/fileio.h"
 #include "base/kstrappend.h"
 #include "state/outputsinks.h"
 #include "state/enginelog.h"
@@ -52,13 +50,6 @@ void reportWriteFailure(Workspace* ws, int32_t opcode, const char* file, int err
     if (!why) why = err ? std::strerror(err) : "it could not be written whole";
     const char* builtin = opcodeSpelling(opcode);
     reportMessagef(ws, "Warning in '%s': could not write file '%s': %s", builtin ? builtin : "", file, why);
-}
-
-WriteFailureWatch::WriteFailureWatch() : before_(fileIoThreadFailedWrites()) {}
-
-bool WriteFailureWatch::failed(int* err) const {
-    *err = errno;
-    return fileIoThreadFailedWrites() != before_;
 }
 
 void reportErrorToFile(const char* path, int32_t kind, const char* fmt, ...) {

@@ -24,17 +24,6 @@ void reportMessagef(Workspace* ws, const char* fmt, ...) ORVEX_PRINTF(2, 3);
 // the built-in (by its opcode), the file and the reason, err an errno value (0 when none is known); a file that
 // is no regular file is named as what it is.
 void reportWriteFailure(Workspace* ws, int32_t opcode, const char* file, int err);
-// Around such a writer's write: whether a write of this thread failed since it was made, and then
-// the error of that call (errno as the write left it).
-class WriteFailureWatch
-{
-public:
-    WriteFailureWatch();
-    bool failed(int* err) const;
-
-private:
-    uint64_t before_;
-};
 // A record of the given kind without number, written to path with the file layout.
 void reportErrorToFile(const char* path, int32_t kind, const char* fmt, ...) ORVEX_PRINTF(3, 4);
 // A record from its parts (null texts stay empty), written to path with the file layout.

@@ -223,6 +223,13 @@ void fileIoWithdrawFailedWrites(uint64_t n) {
 }
 uint64_t fileIoFailedWrites() { return failedWrites.load(std::memory_order_relaxed); }
 
+WriteFailureWatch::WriteFailureWatch() : before_(threadFailedWrites) {}
+
+bool WriteFailureWatch::failed(int* err) const {
+    *err = errno;
+    return threadFailedWrites != before_;
+}
+
 int32_t fileIoMapRead(int fd, FileIoMapping* m) {
     m->data = nullptr;
     m->size = 0;

@@ -67,6 +67,18 @@ uint64_t fileIoFailedWrites();
 // where the caller reached its goal another way after they failed.
 uint64_t fileIoThreadFailedWrites();
 void fileIoWithdrawFailedWrites(uint64_t n);
+// Around the write of a writer whose status goes to the program: whether a write of this thread
+// failed since it was made, and then the error of that call (errno as the write left it), for the
+// writer's warning (reportWriteFailure).
+class WriteFailureWatch
+{
+public:
+    WriteFailureWatch();
+    bool failed(int* err) const;
+
+private:
+    uint64_t before_;
+};
 
 // A read-only mapping of a whole open file; an empty file maps to data null and size 0.
 struct FileIoMapping {

@@ -17,6 +17,7 @@
 #include "core/opcodes.h"
 #include "values/valuecell.h"
 #include "files/dataframes/dfargs.h"
+#include "files/io/fileio.h"
 #include "files/io/filetable.h"
 #include "files/filesystem/fsysnames.h"
 #include "files/io/streamargs.h"
