@@ -129,14 +129,13 @@ void runOrReport(const WalkOptions& o, ProgramHandle* ph) {
         return;
     }
     consoleHold(ph);
-    const uint64_t failedBefore = consoleFailedWrites();
+    const RunWriteCheck writes;
     const int32_t r = consoleRunHeld();
     if (!consoleOutputCheck()) { // the run was stopped: what it wrote is lost
         requestExit(o, EXIT_RUN_FAILED);
         return;
     }
-    // A write that failed, even one the program went past, lost data: the run failed.
-    if (consoleFailedWrites() != failedBefore) requestExit(o, EXIT_RUN_FAILED);
+    if (writes.lostWrites()) requestExit(o, EXIT_RUN_FAILED);
     if (r == 0) return;
     char text[ORVEX_ERROR_TEXT_LEN];
     std::printf("%s\n", ORVEX_ErrorText(text, r));

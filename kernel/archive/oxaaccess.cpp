@@ -2,6 +2,7 @@
 // file's length before it is used: a directory or block that does not fit is a damaged archive.
 #include "archive/oxaaccess.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
@@ -29,11 +30,21 @@ const char* oxaStringOf(const ValueCell* c, uint64_t* length) {
     return s ? s : "";
 }
 
+namespace {
+
+// A name that does not fit the path buffer, with its reason left in errno for the writers' warning.
+int32_t nameTooLong() {
+    errno = ENAMETOOLONG;
+    return OXA_CANNOT_OPEN;
+}
+
+} // namespace
+
 int32_t oxaPathOf(const ValueCell* file, char* path) {
     uint64_t n;
     const char* s = oxaStringOf(file, &n);
     if (n == 0) return OXA_EMPTY_NAME;
-    if (n >= OXA_PATH_BYTES) return OXA_CANNOT_OPEN;
+    if (n >= OXA_PATH_BYTES) return nameTooLong();
     std::memcpy(path, s, n);
     path[n] = '\0';
     pathToNative(path);
@@ -42,7 +53,7 @@ int32_t oxaPathOf(const ValueCell* file, char* path) {
     char cwd[OXA_PATH_BYTES];
     if (!getcwd(cwd, sizeof cwd)) return OXA_CANNOT_OPEN;
     const size_t lead = std::strlen(cwd);
-    if (lead + 1 + n >= OXA_PATH_BYTES) return OXA_CANNOT_OPEN;
+    if (lead + 1 + n >= OXA_PATH_BYTES) return nameTooLong();
     std::memmove(path + lead + 1, path, n + 1);
     std::memcpy(path, cwd, lead);
     path[lead] = '/';

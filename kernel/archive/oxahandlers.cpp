@@ -2,8 +2,10 @@
 // Each call opens its archive, works and closes it (OxaArchive's destructor) on every path.
 #include "archive/oxahandlers.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "archive/oxaaccess.h"
 #include "archive/oxaread.h"
@@ -11,6 +13,7 @@
 #include "archive/oxawrite.h"
 #include "state/callframe.h"
 #include "core/builtinargs.h"
+#include "core/messages.h"
 #include "core/dispatch.h"
 #include "base/errortable.h"
 #include "core/stackwhack.h"
@@ -75,12 +78,17 @@ int32_t oxaTakeWriteArgs(VmContext& ctx, int32_t top, OxaArgs* a) {
 
 int32_t oxaFail(VmContext& ctx, int32_t top, int32_t err) { return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, err); }
 
-void oxaCountWriteStatus(int32_t status) {
-    if (status == OXA_SHORT_WRITE || status == OXA_CANNOT_OPEN || status == OXA_CANNOT_CREATE) fileIoNoteFailedWrite();
+void oxaCountWriteStatus(VmContext& ctx, const ValueCell* file, int32_t status) {
+    if (status != OXA_SHORT_WRITE && status != OXA_CANNOT_OPEN && status != OXA_CANNOT_CREATE) return;
+    const int err = errno; // of the call that failed
+    fileIoNoteFailedWrite();
+    uint64_t n;
+    const char* s = oxaStringOf(file, &n);
+    reportWriteFailure(ctx.ws, int32_t(ctx.opcode), std::string(s, n).c_str(), err);
 }
 
 int32_t oxaFinishNumber(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status) {
-    oxaCountWriteStatus(status);
+    oxaCountWriteStatus(ctx, a.arg(1), status);
     ValueCell r{};
     valSetScalar(&r, double(status));
     return oxaFinish(ctx, a, top, &r);

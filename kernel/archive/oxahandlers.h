@@ -51,7 +51,8 @@ int32_t oxaFinish(VmContext& ctx, const OxaArgs& a, int32_t top, const ValueCell
 // A writer's status of an archive that could not be opened, created or written counts as a failed
 // write of the run, whatever the path named (a missing file, a folder, a pipe or device, a
 // read-only disk): the program gets the status, kept or thrown away, and the run still failed.
-void oxaCountWriteStatus(int32_t status);
+// The warning that names the file (argument file) and the reason goes out then, as the run goes on.
+void oxaCountWriteStatus(VmContext& ctx, const ValueCell* file, int32_t status);
 // As oxaFinish with the plain number status (the writers' result), counted as above.
 int32_t oxaFinishNumber(VmContext& ctx, const OxaArgs& a, int32_t top, int32_t status);
 // The error exit with error number err.

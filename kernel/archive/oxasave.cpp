@@ -255,7 +255,7 @@ int32_t intr_oxasave(VmContext& ctx, int32_t top) {
         if (!oxaIndexArg(c + 2 + k, &n[k])) return oxaFail(ctx, top, ERR_ARG_TYPE);
     const int32_t s = oxaSaveSymbols(ctx.ws, ctx.state, file, patterns, n[0], n[1], n[2]);
     if (s < 0) return oxaFail(ctx, top, -s);
-    oxaCountWriteStatus(s);
+    oxaCountWriteStatus(ctx, file, s);
     for (int k = 4; k >= 0; --k) valReleaseAny(ctx.ws, c + k);
     valSetScalar(c, double(s));
     return top - 4;

@@ -4,8 +4,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
+#include "base/paths.h"
 #include "core/errors.h"
+#include "core/opcodes.h"
 #include "base/kstrappend.h"
 #include "state/outputsinks.h"
 #include "state/enginelog.h"
@@ -40,6 +43,13 @@ void reportMessagef(Workspace* ws, const char* fmt, ...) {
     fillMessage(&rec, ERR_KIND_INFO, fmt, ap);
     va_end(ap);
     writeKernelMessage(ws, &rec);
+}
+
+void reportWriteFailure(Workspace* ws, int32_t opcode, const char* file, int err) {
+    const char* why = pathNotFileReason(file);
+    if (!why) why = err ? std::strerror(err) : "it could not be written whole";
+    const char* builtin = opcodeSpelling(opcode);
+    reportMessagef(ws, "Warning in '%s': could not write file '%s': %s", builtin ? builtin : "", file, why);
 }
 
 void reportErrorToFile(const char* path, int32_t kind, const char* fmt, ...) {

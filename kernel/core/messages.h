@@ -20,6 +20,10 @@ constexpr int32_t ENGLOG_TEXT_MAX = 3999;   // longest text engLogf sends to the
 void reportErrorf(Workspace* ws, const char* fmt, ...) ORVEX_PRINTF(2, 3);
 // Information: the text and a line end.
 void reportMessagef(Workspace* ws, const char* fmt, ...) ORVEX_PRINTF(2, 3);
+// The warning of a writer whose write failed while its status went to the program, which goes on:
+// the built-in (by its opcode), the file and the reason, err an errno value (0 when none is known); a file that
+// is no regular file is named as what it is.
+void reportWriteFailure(Workspace* ws, int32_t opcode, const char* file, int err);
 // A record of the given kind without number, written to path with the file layout.
 void reportErrorToFile(const char* path, int32_t kind, const char* fmt, ...) ORVEX_PRINTF(3, 4);
 // A record from its parts (null texts stay empty), written to path with the file layout.

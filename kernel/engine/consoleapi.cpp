@@ -29,7 +29,6 @@
 #include "engine/foreignlib.h"
 #include "engine/handles.h"
 #include "engine/orvexhost.h"
-#include "files/io/fileio.h"
 #include "numeric/dense/detachedcall.h"
 #include "state/enginelock.h"
 #include "base/enginepaths.h"
@@ -112,8 +111,6 @@ bool consoleExitRequested(WorkspaceHandle* wh, int32_t* code) {
 }
 
 void consoleEndWithoutWaiting(int32_t status) { detachedEndWithoutWaiting(status); }
-
-uint64_t consoleFailedWrites() { return fileIoFailedWrites(); }
 
 bool consoleFindSourceFile(WorkspaceHandle* wh, char* name, int32_t size) {
     if (size <= 0) return false;

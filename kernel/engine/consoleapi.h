@@ -37,8 +37,6 @@ bool consoleExitRequested(WorkspaceHandle* wh, int32_t* code);
 // The process is to end with status: math-kit calls that a stop left running are not waited for
 // at its exit (detachedcall.h).
 void consoleEndWithoutWaiting(int32_t status);
-// The count of file writes that failed in this process so far: a run that raised it lost output.
-uint64_t consoleFailedWrites();
 
 // The collector file of a profiled run: the next free orvexprof_NNNN.oxp of the current folder,
 // created exclusively, announced on standard output and begun with the workspace's file records.

@@ -1,4 +1,5 @@
-// The exit statuses of a batch run that failed, shared by the console and desktop programs.
+// The exit statuses of a batch run that failed, shared by the console and desktop programs, and
+// the check both make of a run's writes.
 #pragma once
 
 #include <cstdint>
@@ -8,3 +9,17 @@ constexpr int32_t EXIT_COMPILE_FAILED = 7;
 constexpr int32_t EXIT_RUN_FAILED = 15;
 constexpr int32_t EXIT_USAGE = 1;
 constexpr int32_t EXIT_NO_DISPLAY = 2; // the desktop program's window without a display
+
+// The writes of one run: made at its start, asked at its end. A write that failed during the run,
+// even one whose status the program received and went past, lost data: a batch run with exit
+// statuses then fails with EXIT_RUN_FAILED.
+class RunWriteCheck
+{
+public:
+    RunWriteCheck();
+    // Whether a write failed in this process since the start.
+    bool lostWrites() const;
+
+private:
+    uint64_t before_;
+};

@@ -28,7 +28,7 @@ struct FileHandleRecord {
     uint8_t* columnTypes; // one type byte per column, owned by the slot
     uint8_t kindIds[32];  // HDF5 and statistical-package files: the pointer to the handle's body
     FileIoAtomic* replacing; // a created file that takes its name at the close, owned by the slot
-    int32_t writeFailed;     // 1 once a write to the file fell short
+    int32_t writeFailed;     // 1 once a write to the file fell short (for a stream, once it was warned of)
 };
 
 constexpr int32_t FILE_STATE_OS = 1;     // an operating-system file (also marks outside openers' slots)

@@ -317,6 +317,31 @@ config)
   printf 'config\n4\n1abc\n\n\n' | "$TORVEX" -nb >out.txt 2>err.txt
   contains out.txt "Please enter selection [ Q ]: [Invalid] Please enter selection [ Q ]: "
   ;;
+interrupt_pipe_wait)
+  # One Ctrl+C breaks a read that waits on a pipe no program writes, whatever reads it: sent once
+  # the program waits in the pipe's open (its thread sleeps in the kernel's wait for a writer).
+  mkfifo p p.fmt p.fsr
+  for read in 'f = fopen("p", "r");' 's = getf("p", 0);' 'load x = p;' 'load x[] = p;' 'load x[2,2] = p;' \
+              'x = dataload("p.fmt");' 'struct S { matrix m; }; struct S q; { q, c } = loadstruct("p", "S");'; do
+    printf '%s\nprint "went on";\n' "$read" >w.ovs
+    "$TORVEX" -nb -nj -x -b w.ovs </dev/null >out.txt 2>&1 &
+    pid=$!
+    waiting=0
+    for ((i = 0; i < 200000 && !waiting; i++)); do
+      grep -qx wait_for_partner /proc/$pid/task/*/wchan 2>/dev/null && waiting=1
+      kill -0 $pid 2>/dev/null || break
+    done
+    [ $waiting -eq 1 ] || { kill -KILL $pid; fail "$read: never waited on the pipe: $(cat out.txt)"; }
+    kill -INT $pid
+    # a read that never breaks is ended after a bound
+    timeout 60 tail --pid=$pid --sleep-interval=0.01 -f /dev/null || kill -KILL $pid
+    wait $pid; got=$?
+    [ $got -eq 15 ] || fail "$read: one Ctrl+C: exit $got: $(cat out.txt)"
+    contains out.txt "User interrupt"
+    lacks out.txt "went on"
+    lacks out.txt "error V"
+  done
+  ;;
 interrupt)
   # Ctrl+C stops the running program: "User interrupt", and with -x status 15. No sleeps: the
   # program flushes "go" through cons before it loops, and the test waits for that line.

@@ -4,7 +4,8 @@
 # write fails the run under -x. The processes start together at a gate (a lock the test holds
 # until every one of them is waiting), so their writes overlap.
 # Cases: h5sets (processes adding sets to one HDF5 file), h5append (rows appended through a
-# handle while another process adds a set), output_append (processes appending printed lines
+# handle while another process adds a set), h5append_busy (a second program's append handle on a
+# file another one holds), output_append (processes appending printed lines
 # to one output file), archive_open (archive writers given a read-only folder, a pipe and a
 # device), h5long_path (HDF5 writers and readers on paths up to the system's limit).
 # Usage: torvex_shared_files_test.sh <torvex> <case>
@@ -119,6 +120,27 @@ h5append)
     fi
   done
   ;;
+h5append_busy)
+  # A second program's append handle on a file that another program's append handle holds waits
+  # for it, as the by-name writers do, then says it is busy; the holder's rows are kept.
+  printf 'inf = 1/0; call h5create("t.h5", "/s", inf|2);\n' >setup.ovs
+  run setup.ovs setup.log || fail "setup: $(cat setup.log)"
+  mkfifo ready gate
+  printf '%s\n' 'f = h5open("t.h5", "/s", "append");' 'r = fopen("ready", "w"); call fputs(r, "held"); call close(r);' \
+    'g = fopen("gate", "r"); s = fgets(g, 10); call close(g);' 'call writer(f, ones(2, 2)); f = close(f);' >holder.ovs
+  printf 'f = h5open("t.h5", "/s", "append"); call writer(f, ones(3, 2)); f = close(f);\n' >second.ovs
+  run holder.ovs holder.log &
+  holder=$!
+  [ "$(timeout 60 cat ready)" = held ] || fail "the holder did not open the file: $(cat holder.log)"
+  run second.ovs second.log
+  s=$?
+  echo go >gate
+  wait $holder || fail "the holder failed: $(cat holder.log)"
+  [ $s -eq 15 ] && grep -qF "could not open file 't.h5': it is being written by another program" second.log ||
+    fail "the second appender exited $s: $(cat second.log)"
+  printf 'x = h5read("t.h5", "/s"); print rows(x);\n' >c.ovs
+  run c.ovs c.log && [ "$(tr -d ' \r\n' <c.log)" = "2.0000000" ] || fail "the holder's rows: $(cat c.log)"
+  ;;
 output_append)
   # Eight processes append 2000 lines each to one output file: every line arrives.
   N=8
@@ -162,10 +184,12 @@ archive_open)
 h5long_path)
   # HDF5 writers and readers on long paths: a folder chain of 200-character names, the file's
   # path 1020, 1023, 1040 and 4000 characters long, each written, extended and read back; a path
-  # beyond the system's limit is an error, never a cut name.
+  # beyond the system's limit is an error, never a cut name. Just below the limit, where the
+  # writer's copy beside the file would pass it, the path is written or refused as a path beyond
+  # it is, the message whole.
   seg=$(printf 'd%.0s' $(seq 1 199))
   FAILED=0
-  for len in 1020 1023 1040 4000 4200; do
+  for len in 1020 1023 1040 4000 4085 4095 4200; do
     dir=$WORK
     while [ $(( ${#dir} + 201 + 10 )) -lt "$len" ]; do dir=$dir/$seg; done
     mkdir -p "$dir" 2>/dev/null
@@ -175,7 +199,11 @@ h5long_path)
     printf 'F = "%s"; call h5create(F, "/x", 4|1); call h5write(F, "/x", seqa(1, 1, 4)); call h5writeAttribute(F, "/x", "a", 7); x = h5read(F, "/x"); a = h5readAttribute(F, "/x", "a"); print sumc(x) a;\n' "$file" >w.ovs
     run w.ovs w.log
     s=$?
-    if [ "$len" -lt 4096 ]; then
+    if [ "$len" -gt 4080 ] && [ "$len" -lt 4096 ] && [ $s -ne 0 ]; then
+      grep -qx 'error V0553 : Path too long : h5create : 1st input' w.log ||
+        { echo "a path of $len characters: exit $s: $(cut -c1-200 w.log)"; FAILED=1; }
+      [ ! -e "$file" ] || { echo "a refused path of $len characters: the file is there"; FAILED=1; }
+    elif [ "$len" -lt 4096 ]; then
       if [ $s -ne 0 ] || [ "$(tr -s ' \r\n' ' ' <w.log)" != " 10.000000 7.0000000 " ]; then
         echo "a path of $len characters: exit $s: $(cat w.log)"
         FAILED=1

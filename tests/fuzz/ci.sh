@@ -4,7 +4,8 @@
 # (tests/fuzz/run.sh): a first clang build with the sanitizers takes far longer than the step may.
 # Otherwise, or with ORVEX_FUZZ_CI=0, nothing, as the corpus replays already ran in CTest.
 # ORVEX_FUZZ_CI=1 always runs it, installing clang and making the build where they are missing.
-# Fails on any crash, leak or timeout; every run is bounded in time. The mutations start from a
+# Fails on any crash or leak, and on an input that is slow when run again alone (runtargets.sh);
+# every run is bounded in time. The mutations start from a
 # fixed seed (ORVEX_FUZZ_SEED, default 1), so each check follows much the same course (it parts
 # only where a target's coverage varies from run to run) instead of new ground each time; the
 # exploring is run.sh's, from a random seed for minutes a target.

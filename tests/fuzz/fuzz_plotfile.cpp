@@ -15,7 +15,29 @@
 #include "io/graphjson.h"
 #include "model/graphicsutil.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FUZZ_PLOTFILE_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FUZZ_PLOTFILE_LSAN 1
+#endif
+#endif
+#ifdef FUZZ_PLOTFILE_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// Qt's JSON parser loses parts of some malformed documents: what it allocates is no leak of ours.
+// Left out here rather than suppressed by the parser's name, which needs the slow unwinder's full
+// stack at every allocation of the run (seconds an input in the graph container).
+QJsonDocument parseJson(const uint8_t* data, size_t size)
+{
+#ifdef FUZZ_PLOTFILE_LSAN
+    __lsan::ScopedDisabler parserLosses;
+#endif
+    return QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(data), int(size)));
+}
 
 constexpr int SURFACE_GRAPH_TYPE = 7;
 
@@ -59,7 +81,7 @@ bool fuzzReadGraphs(const QJsonArray& graphs) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzApplication();
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(data), int(size)));
+    const QJsonDocument doc = parseJson(data, size);
     if (!doc.isObject()) return 0;
     const QJsonObject root = doc.object();
     if (fuzzReadGraphs(root.value("graphs").toArray())) return 0;

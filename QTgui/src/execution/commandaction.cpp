@@ -300,7 +300,10 @@ void CommandAction::executeDone(bool notification)
     removeTranslationFile();
     restoreAfterRun(notification);
     if (testFlag(BatchMode) && !testFlag(RunningStartupFile) && queuedCommands.isEmpty()) {
-        const int status = !testFlag(ErrorReported) ? 0 : testFlag(Compiled) ? EXIT_RUN_FAILED : EXIT_COMPILE_FAILED;
+        // The statuses of the console's batch run with exit statuses: a lost write fails the run too.
+        const int status = testFlag(ErrorReported) ? (testFlag(Compiled) ? EXIT_RUN_FAILED : EXIT_COMPILE_FAILED)
+                           : testFlag(WriteFailed) ? EXIT_RUN_FAILED
+                                                   : 0;
         if (auto* window = page<MainWindowInterface>())
             window->closeMainWindow();
         if (status != 0)

@@ -51,6 +51,7 @@ public:
         Ran = 0x0008,
         StopRequested = 0x0010,
         RunningStartupFile = 0x0020,
+        WriteFailed = 0x0040, // a write of the run failed, even one the program went past
         BatchMode = 0x2000,
     };
     static constexpr int CommandFlagsKept = 0xf000; // what survives the end of a command

@@ -7,6 +7,7 @@
 #include "execution/hostinterfaces.h"
 #include "preferences/preferencesdata.h"
 
+#include "engine/exitstatus.h"
 #include "engine/orvex.h"
 
 #include <QCoreApplication>
@@ -227,6 +228,7 @@ ExecuteThread::ExecuteThread(QObject* parent) : OrvexThread(parent) { installCal
 void ExecuteThread::execute(QString cmdStr)
 {
     installCallbacks(this);
+    const RunWriteCheck writes;
     CommandAction* executor = CommandAction::instance();
     const QByteArray text = PreferencesData::instance().fromUnicode(cmdStr);
     ProgramHandle* program = nullptr;
@@ -234,16 +236,17 @@ void ExecuteThread::execute(QString cmdStr)
         program = executor->compileFile(cmdStr.mid(4));
     else
         program = ORVEX_CompileString(mainWorkspace(), text.constData(), 0, 0);
-    runProgram(program);
+    runProgram(program, writes);
 }
 
 void ExecuteThread::executeFile(QString path)
 {
     installCallbacks(this);
-    runProgram(CommandAction::instance()->compileFile(path));
+    const RunWriteCheck writes;
+    runProgram(CommandAction::instance()->compileFile(path), writes);
 }
 
-void ExecuteThread::runProgram(ProgramHandle* program)
+void ExecuteThread::runProgram(ProgramHandle* program, const RunWriteCheck& writes)
 {
     CommandAction* executor = CommandAction::instance();
     if (program) {
@@ -252,6 +255,8 @@ void ExecuteThread::runProgram(ProgramHandle* program)
             executor->setFlag(CommandAction::Ran);
         ORVEX_FreeProgram(program);
     }
+    if (writes.lostWrites())
+        executor->setFlag(CommandAction::WriteFailed);
     forceOutputFlush();
     emit programFinished();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 struct ProgramHandle;
+class RunWriteCheck;
 
 class CommandAction;
 
@@ -73,7 +74,8 @@ public slots:
     void executeFile(QString path);
 
 private:
-    void runProgram(ProgramHandle* program);
+    // Runs the compiled program (none after a failed compile); writes is the check made before the compile.
+    void runProgram(ProgramHandle* program, const RunWriteCheck& writes);
 };
 
 // The process-wide error-text callback and its trampoline, the error-output hook of the GUI thread

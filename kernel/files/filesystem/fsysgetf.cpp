@@ -34,7 +34,10 @@ FSYS_HANDLER(intr_getf) {
     char name[FSYS_NAME_BUF];
     if (int32_t e = fsysNameText(nameArg, name)) return call.fail(nameArg, e);
     const int32_t h = fileTableOpen(ws, st, name, 0);
-    if (h < 0) return call.failf(ERR_FILE_NOT_FOUND, "%s", name);
+    if (h < 0) {
+        const int32_t e = fileTableOpenError();
+        return e == ERR_USER_INTERRUPT ? call.fail(nullptr, e) : call.failf(ERR_FILE_NOT_FOUND, "%s", name);
+    }
     struct stat sb{};
     const int fd = fileTableFd(ws, h);
     const bool folder = fd >= 0 && fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode); // opens, but reads fail

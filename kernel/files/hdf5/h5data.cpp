@@ -212,6 +212,10 @@ bool h5BeginCopy(const DfCall& call, const H5Names& n, bool create, H5Replace* c
     }
     const int32_t e = copy->begin(call.ws, n.file);
     if (e == EINTR || e == EWOULDBLOCK) return h5LockFailed(call, n, e, exit);
+    if (e == ENAMETOOLONG) { // the copy's name beside the file passes the system's limit
+        *exit = call.fail(call.arg(1), ERR_PATH_TOO_LONG);
+        return false;
+    }
     if (e == 0 && (copy->existed() || create)) {
         *work = n;
         static_assert(sizeof work->file >= sizeof FileIoAtomic::tmpPath, "the copy's name fits whole");
@@ -551,11 +555,13 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     H5Reader& rd = *body->reader;
     // A writer waits for the by-name writers of the file, which replace it, until its own open
     // holds the library's lock of the file.
+    // Another program's handle opened for writing holds the file as long as it is open: the open
+    // waits for it as long.
     H5WriteLock writers;
-    if (const int32_t e = read ? 0 : writers.folder(names.file)) {
-        if (e == EINTR) return call.fail(nullptr, ERR_USER_INTERRUPT);
-        if (e == EWOULDBLOCK) return failMsg(call, ERR_FILE_OPEN_ERROR, H5_BUSY_TEXT, "open", names.shown);
-    }
+    int32_t e = read ? 0 : writers.folder(names.file);
+    if (e == 0 && !read) e = writers.awaitWritersInPlace(ctx.ws, names.file);
+    if (e == EINTR) return call.fail(nullptr, ERR_USER_INTERRUPT);
+    if (e == EWOULDBLOCK) return failMsg(call, ERR_FILE_OPEN_ERROR, H5_BUSY_TEXT, "open", names.shown);
     H5SetInfo info;
     if (!h5ReaderSet(call, names, ERR_FILE_OPEN_ERROR, &rd, &info, &exit)) return exit;
     if (info.rank < 1 || info.rank > 2) {

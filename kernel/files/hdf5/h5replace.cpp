@@ -126,6 +126,15 @@ int32_t H5WriteLock::share(const char* file) {
     return e == ENOENT ? 0 : e;
 }
 
+int32_t H5WriteLock::awaitWritersInPlace(Workspace* ws, const char* file) {
+    struct stat st{};
+    if (::stat(file, &st) != 0 || heldByHandle(ws, st)) return 0; // this workspace's own lock would keep it out
+    const int32_t e = share(file);
+    if (file_ >= 0) ::close(file_);
+    file_ = -1;
+    return e;
+}
+
 H5Replace::~H5Replace() {
     if (a_.fd >= 0) fileIoAtomicEnd(&a_, false);
 }

@@ -34,6 +34,9 @@ public:
     int32_t folder(const char* file);
     // The shared lock of the file as it is now, waiting as folder() does; 0 when there is no file.
     int32_t share(const char* file);
+    // Waits as share() does until no writer in place of another program holds the file, then
+    // lets it go again (a writer in place of this workspace takes its own lock): 0, or as share().
+    int32_t awaitWritersInPlace(Workspace* ws, const char* file);
     bool held() const { return folder_ >= 0; }
 
 private:

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/stoppoll.h"
 #include "base/tempfiles.h"
 
 namespace {
@@ -43,6 +44,19 @@ ssize_t writeOnce(int fd, const char* p, size_t n) {
     }
 }
 
+// open(2) retried on EINTR, except after a stop request: a pipe that no program writes holds its
+// reader's open until the program is stopped. -1 with errno EINTR then.
+int openRetrying(const char* path, int flags, mode_t mode) {
+    for (;;) {
+        const int fd = ::open(path, flags, mode);
+        if (fd >= 0 || errno != EINTR) return fd;
+        if (baseStopPoll()) {
+            errno = EINTR;
+            return -1;
+        }
+    }
+}
+
 void waitMs(int32_t ms) {
     timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
@@ -54,19 +68,14 @@ void waitMs(int32_t ms) {
 int fileIoOpen(const char* path, int32_t type, int32_t perm) {
     int flags = openFlags(type, false);
     if (flags < 0 || !path) return -1;
-    int fd;
-    do fd = ::open(path, flags | O_CLOEXEC, mode_t(perm & 07777));
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    return openRetrying(path, flags | O_CLOEXEC, mode_t(perm & 07777));
 }
 
 int fileIoOpenLocked(const char* path, int32_t type, int32_t perm) {
     int flags = openFlags(type, true);
     if (flags < 0 || !path) return -1;
     // Created files are truncated only once the lock is held.
-    int fd;
-    do fd = ::open(path, (flags & ~O_TRUNC) | O_CLOEXEC, mode_t(perm & 07777));
-    while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(path, (flags & ~O_TRUNC) | O_CLOEXEC, mode_t(perm & 07777));
     if (fd < 0) return -1;
     bool ok;
     if (type == FILEIO_READ) {
@@ -213,6 +222,13 @@ void fileIoWithdrawFailedWrites(uint64_t n) {
     failedWrites.fetch_sub(n, std::memory_order_relaxed);
 }
 uint64_t fileIoFailedWrites() { return failedWrites.load(std::memory_order_relaxed); }
+
+WriteFailureWatch::WriteFailureWatch() : before_(threadFailedWrites) {}
+
+bool WriteFailureWatch::failed(int* err) const {
+    *err = errno;
+    return threadFailedWrites != before_;
+}
 
 int32_t fileIoMapRead(int fd, FileIoMapping* m) {
     m->data = nullptr;

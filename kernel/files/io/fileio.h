@@ -22,7 +22,8 @@ constexpr int32_t FILEIO_LOCK_RETRIES = 10;
 constexpr int32_t FILEIO_LOCK_WAIT_MS = 100;
 
 // Descriptor, or -1 (any other type gives -1 without touching the file system). Created files get
-// the permission bits perm, less the umask.
+// the permission bits perm, less the umask. An open that waits (a pipe no program writes) gives
+// way to a stop request: -1 with errno EINTR.
 int fileIoOpen(const char* path, int32_t type, int32_t perm = 0666);
 // Opens without sharing: type 1 takes a shared lock at once, types 2 and 3 the exclusive
 // whole-file lock with its retries; -1 when the open or the lock fails (the descriptor is closed).
@@ -66,6 +67,18 @@ uint64_t fileIoFailedWrites();
 // where the caller reached its goal another way after they failed.
 uint64_t fileIoThreadFailedWrites();
 void fileIoWithdrawFailedWrites(uint64_t n);
+// Around the write of a writer whose status goes to the program: whether a write of this thread
+// failed since it was made, and then the error of that call (errno as the write left it), for the
+// writer's warning (reportWriteFailure).
+class WriteFailureWatch
+{
+public:
+    WriteFailureWatch();
+    bool failed(int* err) const;
+
+private:
+    uint64_t before_;
+};
 
 // A read-only mapping of a whole open file; an empty file maps to data null and size 0.
 struct FileIoMapping {

@@ -151,6 +151,7 @@ void fileTableSetKindCloser(int32_t kind, int32_t (*closer)(FileHandleRecord* r)
 }
 
 int32_t fileTableOpenError() {
+    if (errno == EINTR) return ERR_USER_INTERRUPT; // the program was stopped while the open waited
     return errno == EMFILE || errno == ENFILE ? ERR_TOO_MANY_FILES_OPEN : ERR_FILE_NOT_FOUND;
 }
 

@@ -17,8 +17,9 @@ constexpr uint64_t FILE_TABLE_FD_PIECE = 65536;
 // Slot of an existing file opened for reading (mode 0) or reading and writing (1, 2); -1 (any
 // other mode at once). st may be null (no trace line then).
 int32_t fileTableOpen(Workspace* ws, ExecState* st, const char* path, int32_t mode);
-// The error number of an open of an existing file that just gave -1: ERR_TOO_MANY_FILES_OPEN
-// when the table or the process ran out of descriptors, ERR_FILE_NOT_FOUND otherwise.
+// The error number of an open of an existing file that just gave -1: ERR_USER_INTERRUPT when a
+// stop request ended its wait, ERR_TOO_MANY_FILES_OPEN when the table or the process ran out of
+// descriptors, ERR_FILE_NOT_FOUND otherwise.
 int32_t fileTableOpenError();
 // Takes a free slot, then deletes the file if present and creates it empty for reading and
 // writing (a device, pipe or socket is opened for writing in place, as fileIoOpenInPlace does);

@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "base/errortable.h"
+#include "core/messages.h"
 #include "values/valuecell.h"
 #include "files/dataframes/dfargs.h"
 #include "files/io/fileio.h"
 #include "files/io/filetable.h"
 #include "state/execstate.h"
 #include "state/filehandle.h"
+#include "state/workspace.h"
 
 namespace {
 
@@ -31,8 +33,10 @@ bool streamModeValid(const char* m) {
     return true;
 }
 
-int32_t streamHandleArg(Workspace* ws, const ValueCell* c, StreamHandleTests tests, FILE** fp) {
-    *fp = nullptr;
+namespace {
+
+// The slot of a stream handle argument: 0 with *slot, or the error.
+int32_t streamSlotArg(Workspace* ws, const ValueCell* c, StreamHandleTests tests, int32_t* slot) {
     if (c->flags & VF_REFERENCE) return ERR_MISSING_ARGS;
     double h;
     if (valType(c) == VT_SCALAR) {
@@ -50,8 +54,16 @@ int32_t streamHandleArg(Workspace* ws, const ValueCell* c, StreamHandleTests tes
     }
     if (!(std::trunc(h) == h)) return ERR_FILE_HANDLE_MUST_INTEGER;
     if (h < 1 || h > FILE_HANDLE_SLOTS) return ERR_BAD_FILE_HANDLE;
-    const auto slot = int32_t(h);
-    if (!fileTableInUse(ws, slot)) return ERR_FILE_HANDLE_NOT_OPEN;
+    *slot = int32_t(h);
+    return fileTableInUse(ws, *slot) ? 0 : ERR_FILE_HANDLE_NOT_OPEN;
+}
+
+} // namespace
+
+int32_t streamHandleArg(Workspace* ws, const ValueCell* c, StreamHandleTests tests, FILE** fp) {
+    *fp = nullptr;
+    int32_t slot;
+    if (int32_t e = streamSlotArg(ws, c, tests, &slot)) return e;
     *fp = static_cast<FILE*>(fileTableStream(ws, slot));
     return *fp ? 0 : ERR_INVALID_FILE_TYPE;
 }
@@ -89,6 +101,15 @@ int32_t streamNumberArg(const ValueCell* c, bool realOnly, double* x) {
 
 void streamNoteFailedWrite() {
     if (errno != EBADF) fileIoNoteFailedWrite();
+}
+
+void streamWarnFailedWrite(Workspace* ws, const ValueCell* c, int32_t opcode, int err) {
+    int32_t slot;
+    if (streamSlotArg(ws, c, StreamHandleTests::All, &slot) != 0) return;
+    FileHandleRecord& r = ws->files[slot];
+    if (r.writeFailed) return; // said once
+    r.writeFailed = 1;
+    reportWriteFailure(ws, opcode, r.name, err);
 }
 
 void StreamErrno::done(ExecState* st, bool failed) {

@@ -38,6 +38,8 @@ int32_t streamNumberArg(const ValueCell* c, bool realOnly, double* x);
 // failed write of the run; not so for a stream opened for reading only (EBADF), the program's
 // mistake, which the result alone reports.
 void streamNoteFailedWrite();
+// The warning of a write to the stream of handle argument c that failed (err its errno), once a stream.
+void streamWarnFailedWrite(Workspace* ws, const ValueCell* c, int32_t opcode, int err);
 
 // Clears the runtime's error number around one call of the runtime library: a failure with a
 // number keeps it as the run's last file error, anything else gets the previous number back.

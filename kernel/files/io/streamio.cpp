@@ -13,9 +13,11 @@
 #include "state/interrupts.h"
 #include "values/blockalloc.h"
 #include "base/errortable.h"
+#include "core/messages.h"
 #include "core/opcodes.h"
 #include "values/valuecell.h"
 #include "files/dataframes/dfargs.h"
+#include "files/io/fileio.h"
 #include "files/io/filetable.h"
 #include "files/filesystem/fsysnames.h"
 #include "files/io/streamargs.h"
@@ -261,6 +263,7 @@ int32_t writeTexts(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
         return exit;
     const ValueCell* s = call.arg(2);
     double written = 0;
+    const WriteFailureWatch watch;
     if (valType(s) == VT_STRING) {
         const char* p = s->data ? static_cast<const char*>(s->data) : "";
         written = writeText(st, fp, p, strnlen(p, s->cols > 0 ? size_t(s->cols) : 0), lineFeed) ? 1 : 0;
@@ -269,6 +272,7 @@ int32_t writeTexts(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet
     } else {
         return call.fail(s, ERR_ARG_TYPE);
     }
+    if (int err; watch.failed(&err)) streamWarnFailedWrite(ws, call.arg(1), opcode, err);
     return streamFinishNumber(call, written);
 }
 

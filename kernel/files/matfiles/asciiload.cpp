@@ -192,7 +192,7 @@ struct Text {
 
 int32_t asciiNumberScan(Workspace*, ValueCell* out, const char* path) {
     int fd = fileIoOpen(path, FILEIO_READ);
-    if (fd < 0) return 1;
+    if (fd < 0) return fileTableOpenError() == ERR_USER_INTERRUPT ? ERR_USER_INTERRUPT : 1;
     FileIoMapping m;
     int32_t bad = fileIoMapRead(fd, &m);
     fileIoClose(fd);

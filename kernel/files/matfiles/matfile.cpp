@@ -14,6 +14,7 @@
 #include "core/codewords.h"
 #include "state/callframe.h"
 #include "core/dispatch.h"
+#include "core/messages.h"
 #include "core/errors.h"
 #include "core/opcodes.h"
 #include "base/paths.h"
@@ -656,7 +657,7 @@ int32_t matfileLoadHandler(VmContext& ctx, int32_t top) {
                   : matfileRead(ws, ctx.state, path, kind, hasDot ? 0 : v92Magic(kind), 0, &value);
     }
     if (e) {
-        if (e == ERR_NOMEM) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
+        if (e == ERR_NOMEM || e == ERR_USER_INTERRUPT) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
         raise(ctx.state, e, path);
         return StackWhackError(ws, ctx.stack, ctx.freed, top, 0);
     }
@@ -683,7 +684,9 @@ int32_t intr_datasave(VmContext& ctx, int32_t top) {
     char path[1024];
     int32_t e = matfileName(path, ws->savePath, name, (type == VT_STRING || type == VT_STRARRAY) ? ".fst" : ".fmt");
     if (e) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
+    const WriteFailureWatch watch;
     e = matfileWrite(path, x, 96);
+    if (int err; watch.failed(&err)) reportWriteFailure(ws, int32_t(ctx.opcode), path, err);
     if (e == ERR_NOMEM) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
     valRelease(ws, x);
     valRelease(ws, file);

@@ -15,6 +15,7 @@
 #include "values/blockalloc.h"
 #include "state/callframe.h"
 #include "core/dispatch.h"
+#include "core/messages.h"
 #include "core/opcodes.h"
 #include "base/paths.h"
 #include "core/stackwhack.h"
@@ -410,7 +411,9 @@ int32_t intr_savestruct(VmContext& ctx, int32_t top) {
     if (valType(inst) != VT_OSTRUCT) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_ARG_TYPE);
     char path[1024];
     if (int32_t e = structFileName(file, path)) return StackWhackError(ws, ctx.stack, ctx.freed, top, e);
+    const WriteFailureWatch watch;
     const int32_t rc = structFileWrite(ws, path, inst);
+    if (int err; watch.failed(&err)) reportWriteFailure(ws, int32_t(ctx.opcode), path, err);
     if (rc == ERR_ARG_TYPE) return StackWhackError(ws, ctx.stack, ctx.freed, top, rc);
     valReleaseAny(ws, file);
     valReleaseAny(ws, inst);
