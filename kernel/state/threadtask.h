@@ -50,5 +50,6 @@ struct ThreadTaskRecord {
     int32_t status;              // written by vmThreadTaskMain
     int32_t altExecutor;         // the starting run's program selects the alternative build
     int32_t baseDepth;           // call depth at the start: deeper loop stacks are the task's own
+    uint64_t graphFamily;        // the graph lane's family of the task (graphics/graphlane.h)
     ProfTaskFigures prof;        // a profiled task's figures for the join
 };

@@ -440,12 +440,13 @@ TEST(ContainerTest, AFailedSaveReportsAndKeepsTheOldFile) {
     {
         FileSizeLimit limit(64);
         const QString error = f.container.saveToPlot(path);
-        EXPECT_TRUE(error.startsWith("Can't write file '" + path + "'")) << error.toStdString();
+        EXPECT_EQ(error, "Can't write file '" + path + "': File too large");
     }
     EXPECT_EQ(readAll(path), "old content");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"g.plot"});
-    EXPECT_EQ(f.container.saveToPlot(dir.filePath("missing/g.plot")),
-              "Can't open file '" + dir.filePath("missing/g.plot") + "' for writing. Please check permissions");
+    EXPECT_EQ(f.container.saveToPlot(dir.filePath("missing/g.plot")), "Can't open file '" + dir.filePath("missing/g.plot") +
+                                                                        "' for writing: the folder '" + dir.filePath("missing") +
+                                                                        "' does not exist");
 }
 
 } // namespace

@@ -342,8 +342,9 @@ void GfxPage::exportActiveGraph(const QString& fileName, double width, double he
     files_->exportActiveGraph(fileName, width, height, unit, dpi);
 }
 
-int GfxPage::saveGraphForProgram(const QString& file, double width, double height, int unit, int dpi) {
-    return files_->saveActiveGraphForProgram(file, width, height, unit, dpi);
+int GfxPage::saveGraphForProgram(const QString& file, double width, double height, int unit, int dpi,
+                                 QString* reason) {
+    return files_->saveActiveGraphForProgram(file, width, height, unit, dpi, reason);
 }
 
 void GfxPage::loadGraphFromFile(const QString& fileName) { files_->loadGraphFromFile(fileName); }
