@@ -23,7 +23,7 @@ struct PlotcoreFunctions {
     int32_t (*addAnnotation)(plotAnnotation*);
     int32_t (*closeAll)();
     int32_t (*clearList)();
-    int32_t (*save)(const char*, double, double, int32_t, int32_t);
+    int32_t (*save)(const char*, double, double, int32_t, int32_t, char*, int32_t);
     void (*processEvents)();
 };
 
@@ -87,8 +87,8 @@ int32_t curveCount(qwtGraph* g) { return ready() ? appStatus : plotcore.curveCou
 int32_t addAnnotation(plotAnnotation* a) { return ready() ? appStatus : plotcore.addAnnotation(a); }
 int32_t closeAll() { return ready() ? appStatus : plotcore.closeAll(); }
 int32_t clearList() { return ready() ? appStatus : plotcore.clearList(); }
-int32_t saveGraph(const char* file, double a, double b, int32_t unit, int32_t dpi) {
-    return ready() ? appStatus : plotcore.save(file, a, b, unit, dpi);
+int32_t saveGraph(const char* file, double a, double b, int32_t unit, int32_t dpi, char* reason, int32_t reasonSize) {
+    return ready() ? appStatus : plotcore.save(file, a, b, unit, dpi, reason, reasonSize);
 }
 
 } // namespace

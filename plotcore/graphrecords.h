@@ -20,6 +20,9 @@ struct plotText {
     int32_t interpreter; // index into GraphPreferencesData::TEXT_INTERPRETERS
 };
 
+// The text interpreter that draws a text as typed (TEXT_INTERPRETERS: HTML, plain, LaTeX).
+constexpr int32_t PLOT_TEXT_PLAIN = 1;
+
 // A line setting: legend border, axis and grid lines.
 struct plotLine {
     int32_t style; // index into GraphPreferencesData::XY_STYLES

@@ -14,7 +14,7 @@ constexpr int32_t GUI_NO_GRAPH = -723;        // no graph container yet
 constexpr int32_t GUI_NO_ANNOTATION = -724;
 constexpr int32_t GUI_NOT_AVAILABLE = -726;   // linked to the stub library
 constexpr int32_t GUI_BAD_EXPORT_TYPE = -662; // a file suffix no export writes
-constexpr int32_t GUI_SAVE_FAILED = -463;     // the file could not be written (reason on standard error)
+constexpr int32_t GUI_SAVE_FAILED = -463;     // the file could not be written (the reason in the caller's buffer)
 
 extern "C" {
 int32_t GUI_InitApplication(int* argc, char** argv);
@@ -24,8 +24,10 @@ int32_t GUI_ExistingCurveCount(qwtGraph* graph);
 int32_t GUI_AddGraphAnnotation(plotAnnotation* annotation);
 int32_t GUI_CloseAllGraphs();
 int32_t GUI_ClearGraphList();
-// plotsave's file, the size vector's second and first elements (height, width), unit and dpi.
-int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi);
+// plotsave's file, the size vector's second and first elements (height, width), unit and dpi; a
+// failed save writes its message (the file and why) into reason, reasonSize bytes with the zero.
+int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi, char* reason,
+                          int32_t reasonSize);
 // Handles the windows' pending events (the console's prompt calls it while it waits).
 void GUI_ProcessEvents();
 }

@@ -6,13 +6,15 @@
 # matplotlib is skipped with a line saying so when it is not installed.
 #   line_1e6, line_1e7       a long line: a noisy sine of N points
 #   scatter_1e5, scatter_1e6 a scatter of N normal points, correlated, with the default marks
+#   textbox_1024 ... textbox_65536  a line of 20 points with a text box of N characters (words of
+#                            five letters, lines of 80); its time grows as N does, not faster
 # Usage: bench/plots/plots.sh [path/to/torvex]    ROUNDS=3 rounds; ROWS="line_1e6 ... scatter_1e6"
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 cd "$HERE/../.."
 TORVEX=$(realpath -m "${1:-build/console/torvex}")
 ROUNDS=${ROUNDS:-3}
-ROWS=${ROWS:-"line_1e6 line_1e7 scatter_1e5 scatter_1e6"}
+ROWS=${ROWS:-"line_1e6 line_1e7 scatter_1e5 scatter_1e6 textbox_1024 textbox_16384 textbox_65536"}
 [ -x "$TORVEX" ] || { echo "no torvex at $TORVEX (build first)"; exit 1; }
 [ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed for the peak size"; exit 1; }
 WORK=$(mktemp -d)
@@ -53,13 +55,18 @@ row_code() {
       OVS_PLOT="__plotscatter(x, y);"
       PY_DATA="x = np.random.standard_normal($n); y = 0.6 * x + 0.8 * np.random.standard_normal($n)"
       PY_PLOT="plt.scatter(x, y)" ;;
+    textbox)
+      OVS_DATA="k = seqa(0, 1, $n); e = (k+1) % 81 .== 0; w = ((k+1) % 6 .== 0) .and .not e; c = (97 + k % 26) .* (.not e .and .not w) + 32 * w + 10 * e; s = chrs(c); x = seqa(1, 1, 20);"
+      OVS_PLOT="__plotxy(x, x); plotaddtextbox(s, 2, 10);"
+      PY_DATA="s = ''.join(chr(10) if (k + 1) % 81 == 0 else ' ' if (k + 1) % 6 == 0 else chr(97 + k % 26) for k in range($n)); x = np.arange(1, 21, dtype=float)"
+      PY_PLOT="plt.plot(x, x); plt.text(2, 10, s)" ;;
   esac
 }
 
 for row in $ROWS; do
   kind=${row%_*}
-  n=$(awk -v e="${row##*_}" 'BEGIN { split(e, p, "e"); printf "%d", p[1] * 10 ^ p[2] }')
-  case $kind in line | scatter) ;; *) echo "unknown row $row"; continue ;; esac
+  n=$(awk -v e="${row##*_}" 'BEGIN { split(e, p, "e"); printf "%d", (2 in p) ? p[1] * 10 ^ p[2] : p[1] }')
+  case $kind in line | scatter | textbox) ;; *) echo "unknown row $row"; continue ;; esac
   row_code "$n" "$kind"
   echo "$OVS_DATA" >data.ovs
   printf '%s\n%s\nplotsave("plot.png", 800|600, 3);\n' "$OVS_DATA" "$OVS_PLOT" >plot.ovs

@@ -83,8 +83,10 @@ enum ValueType : uint32_t {
 
 // The front end's clearing of its output window; without an installed clearer nothing happens.
 using ClsHook = void (*)();
-// Saves the host's last graph: file, the size vector's second and first elements, unit, dpi.
-using GraphSaveHook = int32_t (*)(const char* file, double second, double first, int32_t unit, int32_t dpi);
+// Saves the host's last graph: file, the size vector's second and first elements, unit, dpi; a
+// failed save may leave its reason (the file and why) in reason, reasonSize bytes with the zero.
+using GraphSaveHook = int32_t (*)(const char* file, double second, double first, int32_t unit, int32_t dpi,
+                                  char* reason, int32_t reasonSize);
 // Shows a TKF graphics file with the option words: 0 shown or handed over, 1 no viewer program.
 using GraphViewerHook = int32_t (*)(const char* file, const char* options);
 

@@ -27,6 +27,7 @@
 #include "core/structcopy.h"
 #include "values/valuecell.h"
 #include "engine/forloop.h"
+#include "graphics/graphlane.h"
 #include "hashpool/taskpool.h"
 #include "linalgkit/linalgkit.h"
 #include "state/execstate.h"
@@ -75,7 +76,10 @@ void taskEntry(void* argument) {
     int32_t* shared = st->stopCode;
     int32_t own = shared ? engGetStopCode(st) : 0;
     if (shared) st->stopCode = &own;
+    GraphLaneTask lane{};
+    graphLaneTaskBegin(&lane, task->graphFamily);
     vmThreadTaskMain(task);
+    graphLaneTaskEnd(&lane);
     MKL_Thread_Free_Buffers();
     if (shared) {
         const int32_t code = own;
@@ -342,6 +346,7 @@ ThreadTaskRecord* threadTaskCreate(const VmContext& ctx, const uint32_t* code, i
     task->status = VM_STATUS_FAILED;
     task->altExecutor = ctx.altBuild;
     task->baseDepth = parent->callDepth;
+    task->graphFamily = graphLaneFamilyOfNewTask();
     return task;
 }
 

@@ -11,6 +11,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "graphics/graphinterface.h"
+#include "graphics/graphlane.h"
 #include "state/execstate.h"
 #include "values/builtincall.h"
 #include "values/valuecell.h"
@@ -32,6 +33,7 @@ const char* const PLOTSAVE_UNIT_NAMES[PLOTSAVE_UNIT_COUNT] = {"centimetres", "mi
 const double PLOTSAVE_UNITS_PER_INCH[PLOTSAVE_UNIT_COUNT] = {2.54, 25.4, 1, 0};
 constexpr double PLOTSAVE_PIXEL_LIMIT = 20000; // a side: larger images take gigabytes and minutes
 constexpr int64_t PLOTSAVE_DEFAULT_DPI = 96;   // resolution 0: the savers draw at 96 as well
+constexpr int32_t PLOTSAVE_REASON_SIZE = 1024; // a failed save's text: the file and why
 
 // A side of the image in pixels.
 double sidePixels(double size, int64_t unit, int64_t dpi) {
@@ -90,8 +92,17 @@ int32_t intr_plotsave(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
                                  static_cast<long long>(pixelDpi), PLOTSAVE_PIXEL_LIMIT);
     }
     if (GraphSaveHook hook = saveHook.load()) {
-        if (int32_t err = graphStatusToError(st, hook(file, height, width, int32_t(unit), int32_t(dpi))))
+        int32_t status = 0;
+        char reason[PLOTSAVE_REASON_SIZE] = "";
+        {
+            GraphLaneCall lane;
+            status = hook(file, height, width, int32_t(unit), int32_t(dpi), reason, PLOTSAVE_REASON_SIZE);
+        }
+        reason[PLOTSAVE_REASON_SIZE - 1] = '\0';
+        if (int32_t err = graphStatusToError(st, status)) {
+            if (reason[0]) return vmIntrinsicErrorf(st, opcode, &arg[0], n, stack, freed, top, err, "%s", reason);
             return StackWhackError(ws, stack, freed, top, err);
+        }
     } else {
         graphStatusToError(st, -ERR_GRAPH_WARNING_LINKED_GRAPHICS); // no host: as the stub library
     }

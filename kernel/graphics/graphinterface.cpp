@@ -6,6 +6,7 @@
 
 #include "base/errortable.h"
 #include "core/errors.h"
+#include "graphics/graphlane.h"
 #include "state/execstate.h"
 
 namespace {
@@ -16,7 +17,9 @@ std::atomic<bool> haveTable{false}; // set after installed is written, before an
 template <typename F, typename... A>
 int32_t callOrStub(F GraphInterface::*entry, A... args) {
     F f = haveTable.load(std::memory_order_acquire) ? installed.*entry : nullptr;
-    return f ? f(args...) : -ERR_GRAPH_WARNING_LINKED_GRAPHICS;
+    if (!f) return -ERR_GRAPH_WARNING_LINKED_GRAPHICS;
+    GraphLaneCall lane;
+    return f(args...);
 }
 
 } // namespace

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int32_t AREA_MIN_ARGS = 2; // x, y
 constexpr int32_t AREA_MAX_ARGS = 4; // control, x, y, base
+constexpr int64_t AREA_MIN_ROWS = 2;
 
 // The control, x, y and base of the four argument forms; 0 or an error number.
 int32_t areaForms(PlotCall* pc, double* base) {
@@ -42,13 +43,14 @@ int32_t areaForms(PlotCall* pc, double* base) {
 }
 
 int32_t buildArea(PlotCall* pc, double base) {
-    ValueCell* xc = pc->data[0];
-    ValueCell* yc = pc->data[1];
-    if (valType(yc) != VT_MAT) return plotFail(pc, ERR_INPUT_2_WRONG_TYPE);
-    if (valType(xc) != VT_MAT) return plotFail(pc, ERR_INPUT_1_WRONG_TYPE);
-    PlotMatrix x, y;
+    PlotMatrix x, y; // a scalar is a 1 x 1 matrix, as for the other kinds
     int32_t r = 0;
     if (!plotMatrixArg(pc, 0, &x, &r) || !plotMatrixArg(pc, 1, &y, &r)) return r;
+    if (x.rows < AREA_MIN_ROWS || y.rows < AREA_MIN_ROWS) { // a band over one x value has no width
+        reportErrorf(pc->call.ws, "Error in 'plotArea': a band needs 'x' and 'y' of %d or more rows, they have %d and %d\n",
+                     int(AREA_MIN_ROWS), int(x.rows), int(y.rows));
+        return plotFail(pc, ERR_INCORRECT_INPUT);
+    }
     if (x.cols != 1) {
         reportErrorf(pc->call.ws, "Error in 'plotArea': 'x' values must be Nx1 column vector\n");
         return plotFail(pc, ERR_INCORRECT_INPUT);

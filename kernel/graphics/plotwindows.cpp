@@ -202,6 +202,7 @@ int32_t addAnnotation(VmContext& ctx, int32_t top, int32_t minArgs, int32_t maxA
         a.textOrigin[0] = TEXT_FROM_LEFT;
         a.textOrigin[1] = TEXT_ON_BOTTOM;
         a.opacity = CLEAR_BACKGROUND;
+        a.text.interpreter = PLOT_TEXT_PLAIN; // "<", ">" and "&" as typed, never markup
     }
     for (const ShapeName& s : SHAPES)
         if (!text && !arrow && strcasecmp(s.name, word) == 0) a.kind = s.kind;

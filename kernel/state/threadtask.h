@@ -51,5 +51,6 @@ struct ThreadTaskRecord {
     int32_t altExecutor;         // the starting run's program selects the alternative build
     int32_t baseDepth;           // call depth at the start: deeper loop stacks are the task's own
     int32_t block;               // a thread block's task (counted in liveThreadBlocks until joined)
+    uint64_t graphFamily;        // the graph lane's family of the task (graphics/graphlane.h)
     ProfTaskFigures prof;        // a profiled task's figures for the join
 };

@@ -183,8 +183,7 @@ QString GraphicsContainer::saveToPlot(const QString& fileName) {
     QString reason;
     bool opened = false;
     if (graphFileWriteAtomic(fileName, graphJsonDocument(root), &reason, &opened)) return QString();
-    if (!opened) return QStringLiteral("Can't open file '%1' for writing. Please check permissions").arg(fileName);
-    return QStringLiteral("Can't write file '%1': %2").arg(fileName, reason);
+    return graphFileWriteMessage(fileName, reason, opened);
 }
 
 void GraphicsContainer::writeJson(QJsonObject& object) const {

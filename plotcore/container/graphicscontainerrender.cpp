@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -69,14 +70,13 @@ QString cannotOpenText(const QString& fileName) {
         .arg(fileName);
 }
 
-QString exportFailedText() { return QCoreApplication::translate("GraphicsContainer", "File export failed"); }
-
 // The rendered bytes go to a temporary file beside the target, renamed over it after a checked
-// write and flush; on any failure the old file stays.
+// write and flush; on any failure the old file stays and the message names the file and why.
 QString exportWrite(const QString& fileName, const QByteArray& bytes) {
     bool opened = false;
-    if (graphFileWriteAtomic(fileName, bytes, nullptr, &opened)) return QString();
-    return opened ? exportFailedText() : cannotOpenText(fileName);
+    QString reason;
+    if (graphFileWriteAtomic(fileName, bytes, &reason, &opened)) return QString();
+    return graphFileWriteMessage(fileName, reason, opened);
 }
 
 // Proxies painted by the container itself, bottom of the stack first: legends and anchored items
@@ -109,6 +109,45 @@ void renderProxy(QPainter* painter, OVProxyWidget* proxy, double sx, double sy) 
     }
 }
 
+constexpr double POINTS_PER_INCH = 72;
+
+// The page size a PDF declares, given as the paper asked for: Qt writes it rounded to whole
+// points ("/MediaBox [0 0 595.000000 842.000000]"); each number is rewritten in its own width,
+// so that no offset of the file's cross-reference table moves.
+void declarePdfSize(QByteArray& pdf, const QSizeF& paperMm) {
+    const QByteArray key = "/MediaBox [0 0 ";
+    const int at = pdf.indexOf(key);
+    const int end = at < 0 ? -1 : pdf.indexOf(']', at);
+    if (end < 0) return;
+    const int from = at + key.size();
+    const QList<QByteArray> numbers = pdf.mid(from, end - from).trimmed().split(' ');
+    if (numbers.size() != 2) return;
+    const double exact[2] = {paperMm.width() / MM_PER_INCH * POINTS_PER_INCH, paperMm.height() / MM_PER_INCH * POINTS_PER_INCH};
+    QByteArray mended;
+    for (int i = 0; i < 2; ++i) {
+        const int width = numbers[i].size();
+        const int whole = QByteArray::number(qint64(exact[i])).size();
+        if (whole + 2 > width) return;
+        QByteArray n = QByteArray::number(exact[i], 'f', width - whole - 1);
+        if (n.size() != width) return;
+        mended += (i ? " " : "") + n;
+    }
+    if (mended.size() != end - from) return;
+    pdf.replace(from, mended.size(), mended);
+}
+
+// The size an SVG declares, given as the paper asked for: Qt writes that of its whole pixels.
+void declareSvgSize(QByteArray& svg, const QSizeF& paperMm) {
+    const int tag = svg.indexOf("<svg ");
+    const int close = tag < 0 ? -1 : svg.indexOf('>', tag);
+    for (const auto& [name, mm] : {std::pair<QByteArray, double>{" width=\"", paperMm.width()}, {" height=\"", paperMm.height()}}) {
+        const int at = svg.indexOf(name, tag);
+        const int end = at < 0 ? -1 : svg.indexOf("mm\"", at);
+        if (at < 0 || end < 0 || end > close) continue;
+        svg.replace(at + name.size(), end - at - name.size(), QByteArray::number(mm, 'g', 10));
+    }
+}
+
 // The content painted over pixels with everything drawn scale times its size.
 void paintScaled(GraphicsContainer& c, QPainter* painter, const QSizeF& pixels, double scale) {
     painter->scale(scale, scale);
@@ -129,11 +168,14 @@ QString exportPdf(GraphicsContainer& c, const QString& fileName, const QSizeF& p
         if (!painter.isActive()) return cannotOpenText(fileName);
         paintScaled(c, &painter, pixels, scale);
     }
-    return exportWrite(fileName, buffer.data());
+    QByteArray bytes = buffer.data();
+    declarePdfSize(bytes, paper);
+    return exportWrite(fileName, bytes);
 }
 
-// The picture's size in pixels at dpi: the file declares the size those make.
-QString exportSvg(GraphicsContainer& c, const QString& fileName, const QSizeF& pixels, int dpi, double scale) {
+// The picture's size in pixels at dpi; the file declares the paper's size.
+QString exportSvg(GraphicsContainer& c, const QString& fileName, const QSizeF& paper, const QSizeF& pixels, int dpi,
+                  double scale) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -146,7 +188,9 @@ QString exportSvg(GraphicsContainer& c, const QString& fileName, const QSizeF& p
         QPainter painter(&svg);
         paintScaled(c, &painter, pixels, scale);
     }
-    return exportWrite(fileName, buffer.data());
+    QByteArray bytes = buffer.data();
+    declareSvgSize(bytes, paper);
+    return exportWrite(fileName, bytes);
 }
 
 // The image declares dpi, the resolution its pixels were drawn for.
@@ -160,7 +204,7 @@ QString exportImage(GraphicsContainer& c, const QString& fileName, const QString
     QImage image = c.renderImage(pixels, scale);
     image.setDotsPerMeterX(int(std::lround(dpi * INCHES_PER_METRE)));
     image.setDotsPerMeterY(int(std::lround(dpi * INCHES_PER_METRE)));
-    if (!writer.write(image)) return exportFailedText();
+    if (!writer.write(image)) return graphFileWriteMessage(fileName, writer.errorString(), true);
     return exportWrite(fileName, buffer.data());
 }
 
@@ -255,7 +299,7 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
     const WaitCursor wait;
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == "pdf") return exportPdf(*this, fileName, paper, pixels, dpi, scale);
-    if (suffix == "svg") return exportSvg(*this, fileName, pixels, dpi, scale);
+    if (suffix == "svg") return exportSvg(*this, fileName, paper, pixels, dpi, scale);
     return exportImage(*this, fileName, suffix, pixels, dpi, scale);
 }
 

@@ -1,5 +1,5 @@
 // plotcore's exported graph functions for the console programs: the application object, made
-// once; the shared graph container (a window where a screen exists, offscreen otherwise) that
+// once on a thread of its own that owns every window and serves each call in turn; the shared graph container (a window where a screen exists, offscreen otherwise) that
 // takes graph records, curves and annotations, with a private virtual display for the OpenGL of
 // 3-D surfaces where there is no screen; saving the last graph; closing. Not the
 // desktop's forms of these functions (the desktop's graph hooks) nor the drawing itself.
@@ -7,6 +7,7 @@
 
 #include "container/graphicscontainer.h"
 #include "gui/virtualdisplay.h"
+#include "model/graphicsutil.h"
 #include "scene/ovgraphicsscene.h"
 #include "scene/ovgraphicsview.h"
 #include "windows/gfxwindow.h"
@@ -20,9 +21,13 @@
 #include <QThread>
 
 #include <clocale>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -46,12 +51,58 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
     if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-// The work on the application's thread. A console program's thread tasks run while that thread
-// waits for them (or works with them), so their graph calls are ignored as without a screen.
-template <typename F>
-int32_t onGuiThread(F work) {
-    if (!app || QThread::currentThread() != app->thread()) return GUI_NOT_INITIALISED;
-    return work();
+// The application's own thread: it makes the application object and then runs the calls of the
+// interpreter's threads (a program's and its thread tasks'), one at a time, while the caller
+// waits; between calls it waits for the next one and touches nothing of Qt, as a single-threaded
+// program between its graph calls. Its records are never freed: the thread still waits on them
+// while the program ends.
+struct GuiThread {
+    std::mutex callers;             // one call at a time
+    std::mutex m;                   // the fields below
+    std::condition_variable wake;   // a call is waiting, or the application is made
+    std::condition_variable done;   // the call has run
+    std::function<int32_t()>* work = nullptr;
+    int32_t result = 0;
+    bool made = false;
+};
+GuiThread& guiThread() {
+    static GuiThread* t = new GuiThread;
+    return *t;
+}
+
+void runGuiThread(int* argc, char** argv) {
+    GuiThread& t = guiThread();
+    QApplication* a = new QApplication(*argc, argv);
+    std::setlocale(LC_NUMERIC, "C"); // numbers print and parse the same after Qt's locale set-up
+    const QString platform = QGuiApplication::platformName();
+    std::unique_lock<std::mutex> lock(t.m);
+    screenShown = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    app = a;
+    t.made = true;
+    t.wake.notify_all();
+    for (;;) {
+        t.wake.wait(lock, [&] { return t.work != nullptr; });
+        std::function<int32_t()>* w = t.work;
+        lock.unlock();
+        const int32_t r = (*w)();
+        lock.lock();
+        t.result = r;
+        t.work = nullptr;
+        t.done.notify_all();
+    }
+}
+
+// The work on the application's thread, the caller waiting for it.
+int32_t onGuiThread(std::function<int32_t()> work) {
+    if (app && QThread::currentThread() == app->thread()) return work();
+    GuiThread& t = guiThread();
+    std::lock_guard<std::mutex> one(t.callers);
+    std::unique_lock<std::mutex> lock(t.m);
+    if (!t.made) return GUI_NOT_INITIALISED;
+    t.work = &work;
+    t.wake.notify_all();
+    t.done.wait(lock, [&] { return t.work == nullptr; });
+    return t.result;
 }
 
 GraphicsContainer* container() {
@@ -105,15 +156,16 @@ bool exportable(const QString& file) {
 extern "C" {
 
 int32_t GUI_InitApplication(int* argc, char** argv) {
-    if (app) return 0;
+    GuiThread& t = guiThread();
+    std::lock_guard<std::mutex> one(t.callers);
+    std::unique_lock<std::mutex> lock(t.m);
+    if (t.made) return 0;
     if (QCoreApplication::instance()) return GUI_NOT_INITIALISED; // another kind of application runs
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", haveDisplay() ? "xcb;offscreen" : "offscreen"); // never abort for want of a screen
     qInstallMessageHandler(quietMessages);
-    app = new QApplication(*argc, argv);
-    std::setlocale(LC_NUMERIC, "C"); // numbers print and parse the same after Qt's locale set-up
-    const QString platform = QGuiApplication::platformName();
-    screenShown = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    std::thread(runGuiThread, argc, argv).detach();
+    t.wake.wait(lock, [&] { return t.made; });
     return 0;
 }
 
@@ -163,20 +215,24 @@ int32_t GUI_ClearGraphList() {
     });
 }
 
-int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi) {
+int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi, char* reason,
+                          int32_t reasonSize) {
     return onGuiThread([=]() -> int32_t {
         if (!current || current->isEmpty()) return GUI_NO_GRAPH;
         if (!exportable(QString::fromUtf8(file ? file : ""))) return GUI_BAD_EXPORT_TYPE;
         current->renderNow();
         const QString error = current->saveToFile(QString::fromUtf8(file ? file : ""), b, a, unit, dpi);
         if (error.isEmpty()) return 0;
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        if (reason && reasonSize > 0) GraphicsUtil::copyText(reason, size_t(reasonSize), error.toLocal8Bit());
         return GUI_SAVE_FAILED;
     });
 }
 
 void GUI_ProcessEvents() {
-    if (app && QThread::currentThread() == app->thread()) QCoreApplication::processEvents();
+    onGuiThread([] {
+        QCoreApplication::processEvents();
+        return 0;
+    });
 }
 
 } // extern "C"

@@ -5,11 +5,13 @@
 #include "properties/graphpreferences.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -270,22 +272,63 @@ bool graphFileWriteInPlace(const QByteArray& path, const QByteArray& data, QStri
 
 } // namespace
 
-bool graphFileWriteAtomic(const QString& path, const QByteArray& data, QString* error, bool* opened) {
-    const QByteArray native = QFile::encodeName(path);
-    if (isSpecialFile(native)) return graphFileWriteInPlace(native, data, error, opened); // never renamed over
-    QSaveFile file(path); // temporary beside the target, renamed over it on commit
-    const bool open = file.open(QIODevice::WriteOnly);
-    if (opened) *opened = open;
-    if (!open || file.write(data) != data.size() || !file.flush()) {
-        if (error) *error = file.errorString();
-        file.cancelWriting();
-        return false;
+namespace {
+
+QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+// All of data through the descriptor, then to the disk: a full disk shows at the write or the sync.
+bool writeAndSync(int fd, const QByteArray& data, int* err) {
+    const char* p = data.constData();
+    for (qint64 left = data.size(); left > 0;) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *err = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        p += n, left -= n;
     }
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) { // EINVAL, EROFS: a file that has no sync
+        *err = errno;
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool graphFileWriteAtomic(const QString& path, const QByteArray& data, QString* error, bool* opened) {
+    const QByteArray native = QFile::encodeName(path);
+    if (isSpecialFile(native)) return graphFileWriteInPlace(native, data, error, opened); // never renamed over
+    QSaveFile file(path); // temporary beside the target with its permissions, renamed over it on commit
+    const bool open = file.open(QIODevice::Unbuffered | QIODevice::WriteOnly);
+    if (opened) *opened = open;
+    if (!open) {
+        const QString folder = QFileInfo(path).path();
+        const QFileInfo place(QFileInfo(path).absolutePath());
+        if (error)
+            *error = place.isDir()    ? file.errorString()
+                     : place.exists() ? QStringLiteral("'%1' is not a folder").arg(folder)
+                                      : QStringLiteral("the folder '%1' does not exist").arg(folder);
+        return false;
+    }
+    int err = 0;
+    if (!writeAndSync(int(file.handle()), data, &err)) {
+        if (error) *error = errnoText(err);
+        file.cancelWriting();
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        if (error) *error = errno != 0 ? errnoText(errno) : file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString graphFileWriteMessage(const QString& path, const QString& reason, bool opened) {
+    return opened ? QStringLiteral("Can't write file '%1': %2").arg(path, reason)
+                  : QStringLiteral("Can't open file '%1' for writing: %2").arg(path, reason);
 }
 
 namespace {

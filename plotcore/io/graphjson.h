@@ -34,6 +34,8 @@ QByteArray graphJsonDocument(const QJsonObject& root);
 // opened tells whether the temporary file could be created at all. A device, pipe or socket is
 // written in place, never renamed over (a pipe only while a reader has it open).
 bool graphFileWriteAtomic(const QString& path, const QByteArray& data, QString* error, bool* opened = nullptr);
+// The message of a failed write: the file, whether it could be opened, and the reason.
+QString graphFileWriteMessage(const QString& path, const QString& reason, bool opened);
 
 class GraphJSONLoader : public QObject {
     Q_OBJECT

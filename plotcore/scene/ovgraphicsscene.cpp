@@ -486,7 +486,17 @@ void OVGraphicsScene::redo() {
     if (undoStack_.canRedo()) undoStack_.redo();
 }
 
+// Items anchored to a graph's data lie over it, as saved pictures draw them: one stored under its
+// graph (as files of the console programs held them) is lifted above the graph and its legend.
+// A text box is never smaller than its text, whatever the scene's size when it was saved.
 void OVGraphicsScene::readJsonItems(const QJsonObject& object, int) {
+    int lifted = 0;
+    const auto overItsGraph = [&lifted](OVProxyWidget* item) {
+        const OVProxyWidget* graph = item->testItemAttribute(OVProxyWidget::UsesDataPoints) ? item->graphProxyWidget() : nullptr;
+        if (!graph) return;
+        const double top = graph->zValue() + SG::LEGEND_Z_OFFSET;
+        if (item->zValue() <= top) item->setZValue(top + SG::Z_SCENE_GAP * ++lifted);
+    };
     for (const QJsonValue& v : object.value("shapes").toArray()) {
         const QJsonObject entry = v.toObject();
         const int type = entry.contains("type") ? SceneJson::readInt(entry, "type", -1, 0, LAST_SHAPE_KIND) : 0;
@@ -495,6 +505,7 @@ void OVGraphicsScene::readJsonItems(const QJsonObject& object, int) {
         shape->readJson(entry);
         OVProxyWidget* item = addGraphicItem(shape, OVProxyWidget::ShapeItem);
         if (entry.value("scene").isObject()) item->readJson(entry.value("scene").toObject());
+        overItsGraph(item);
     }
     for (const QJsonValue& v : object.value("labels").toArray()) {
         const QJsonObject entry = v.toObject();
@@ -502,5 +513,13 @@ void OVGraphicsScene::readJsonItems(const QJsonObject& object, int) {
         text->readJson(entry);
         OVProxyWidget* item = addGraphicItem(text, OVProxyWidget::TextItem);
         if (entry.value("scene").isObject()) item->readJson(entry.value("scene").toObject());
+        const QSizeF whole = textBoxSize(text, text->borderWidth());
+        const QSizeF size(std::max(whole.width(), item->size().width()), std::max(whole.height(), item->size().height()));
+        if (size != item->size()) {
+            item->setManualSize(SG::toRelative(size, sceneRect().size()));
+            item->resize(size);
+            item->smartResize();
+        }
+        overItsGraph(item);
     }
 }

@@ -17,6 +17,7 @@
 
 class OVGraphicsView;
 class OVGraphShape;
+class OVGraphTextItem;
 class QAction;
 class QGraphicsEllipseItem;
 class QGraphicsLineItem;
@@ -97,6 +98,8 @@ public slots:
     QList<OVProxyWidget*> addGraphAnnotation(plotAnnotation* annotation);
     QList<OVProxyWidget*> addGraphShape(plotAnnotation* annotation);
     QList<OVProxyWidget*> addGraphTextBox(plotAnnotation* annotation);
+    // The size a text box takes for its whole text: its size hint, padding and twice the border.
+    static QSizeF textBoxSize(const OVGraphTextItem* text, double border);
     // The first curve's z values as a grey picture of x length by y length; a new label.
     QLabel* addGraphImage(const qwtGraph* graph);
 

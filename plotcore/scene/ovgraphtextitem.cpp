@@ -10,11 +10,14 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextBlock>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <climits>
 
 using namespace SceneJson;
+
+static_assert(OVGraphTextItem::PlainText == PLOT_TEXT_PLAIN);
 
 const QStringList OVGraphTextItem::CSS_BORDER_STYLES = {"None",   "Solid",  "Dotted", "Dashed", "Dot-dash", "Dot-dot-dash",
                                                         "Double", "Groove", "Ridge",  "Inset",  "Outset"};
@@ -96,18 +99,13 @@ void OVGraphTextItem::buildStyleSheet() {
     setStyleSheet(styleSheetFor(bgColor_, opacity_, borderStyle_, borderWidth_, borderColor_, color_, a));
 }
 
+// Every paragraph in one edit: the document is laid out once, whatever its length.
 void OVGraphTextItem::alignParagraphs(Qt::Alignment alignment) {
-    const int saved = textCursor().position();
-    moveCursor(QTextCursor::Start);
-    for (;;) {
-        setAlignment(alignment);
-        const int at = textCursor().position();
-        moveCursor(QTextCursor::Down);
-        if (textCursor().position() == at) break;
-    }
-    QTextCursor c = textCursor();
-    c.setPosition(std::min(saved, document()->characterCount() - 1));
-    setTextCursor(c);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setAlignment(alignment);
+    all.mergeBlockFormat(format);
 }
 
 void OVGraphTextItem::renderLatex() {

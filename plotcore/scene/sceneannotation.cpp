@@ -5,12 +5,14 @@
 
 #include "scene/ovgraphshape.h"
 #include "scene/ovgraphtextitem.h"
+#include "scene/scenegeometry.h"
 
 #include <QFont>
 #include <QLabel>
 #include <QPixmap>
 #include <QVector>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -111,9 +113,22 @@ QPointF OVGraphicsScene::annotationDataPosition(GfxWindow2D* window, QPointF poi
     return mapDataPointToScene(graphDataPointPos(window, point, axes, types));
 }
 
+// Above every item already there, legends too, in record order: the page shows them over the
+// graph, as the saved pictures draw them.
 QList<OVProxyWidget*> OVGraphicsScene::addGraphAnnotation(plotAnnotation* annotation) {
     if (!annotation) return {};
-    return annotation->kind == TEXT_BOX_KIND ? addGraphTextBox(annotation) : addGraphShape(annotation);
+    const QList<QGraphicsItem*> existing = items();
+    double highest = 0;
+    for (int i = 0; i < existing.size(); ++i) highest = i == 0 ? existing[i]->zValue() : std::max(highest, existing[i]->zValue());
+    const QList<OVProxyWidget*> added = annotation->kind == TEXT_BOX_KIND ? addGraphTextBox(annotation) : addGraphShape(annotation);
+    for (int i = 0; i < added.size(); ++i) added[i]->setZValue(highest + SceneGeometry::Z_SCENE_GAP * (i + 1));
+    return added;
+}
+
+QSizeF OVGraphicsScene::textBoxSize(const OVGraphTextItem* text, double border) {
+    const QSize hint = text->sizeHint();
+    const double pad = TEXT_BOX_PADDING + 2 * border;
+    return QSizeF(hint.width() + pad, hint.height() + pad);
 }
 
 QList<OVProxyWidget*> OVGraphicsScene::addGraphShape(plotAnnotation* annotation) {
@@ -155,9 +170,8 @@ QList<OVProxyWidget*> OVGraphicsScene::addGraphTextBox(plotAnnotation* annotatio
         auto* text = new OVGraphTextItem;
         styleTextBox(text, a);
         text->setHtml(a.texts && a.texts[i] ? QString::fromLocal8Bit(a.texts[i]) : QString());
-        const QSize hint = text->sizeHint();
-        const double pad = TEXT_BOX_PADDING + 2 * a.lineWidth;
-        const QSizeF relative((hint.width() + pad) / scene.width(), (hint.height() + pad) / scene.height());
+        const QSizeF box = textBoxSize(text, a.lineWidth);
+        const QSizeF relative(box.width() / scene.width(), box.height() / scene.height());
         const QPointF s = pointAt(a.starts, i);
         const QPointF position = data ? annotationDataPosition(window, s, axesOf(a), typesOf(a)) : s;
         OVProxyWidget* item = addGraphicItem(text, OVProxyWidget::TextItem, position, relative);

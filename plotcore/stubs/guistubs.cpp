@@ -11,7 +11,7 @@ int32_t GUI_ExistingCurveCount(qwtGraph*) { return GUI_NOT_AVAILABLE; }
 int32_t GUI_AddGraphAnnotation(plotAnnotation*) { return GUI_NOT_AVAILABLE; }
 int32_t GUI_CloseAllGraphs() { return GUI_NOT_AVAILABLE; }
 int32_t GUI_ClearGraphList() { return GUI_NOT_AVAILABLE; }
-int32_t GUI_SaveLastGraph(const char*, double, double, int32_t, int32_t) { return GUI_NOT_AVAILABLE; }
+int32_t GUI_SaveLastGraph(const char*, double, double, int32_t, int32_t, char*, int32_t) { return GUI_NOT_AVAILABLE; }
 void GUI_ProcessEvents() {}
 
 } // extern "C"

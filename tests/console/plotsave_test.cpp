@@ -973,6 +973,142 @@ TEST_F(PlotRun, ATextBoxStartsAtItsPointAndLeavesTheCurveUnderItShowing) {
     EXPECT_LE(erased, columns / 4) << "the curve is erased under the text";
 }
 
+// Thread tasks that each draw and save a graph: every file is written and holds its own task's
+// graph, offscreen and on a display, and nothing warns of a missing screen.
+TEST_F(PlotRun, GraphsOfThreadTasksAreEachDrawnAndSaved) {
+    const std::string program = "threadfor i (1, 10, 1); x = seqa(1, 1, 20); __plotxy(x, i*ones(20, 1));"
+                                " n = ftos(i, \"%*.*lf\", 1, 0); plotaddtextbox(\"graph of task \" $+ n, 5, i);"
+                                " plotsave(\"t\" $+ n $+ \".svg\", 400|300, 3); plotsave(\"t\" $+ n $+ \".png\", 400|300, 3);"
+                                " threadendfor; print \"ran\";";
+    const bool xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+    for (const char* env : {"QT_QPA_PLATFORM=offscreen", "xvfb-run -a -s '-screen 0 1280x1024x24' env QT_QPA_PLATFORM=xcb"}) {
+        SCOPED_TRACE(env);
+        if (!xvfb && std::strncmp(env, "xvfb", 4) == 0) continue;
+        for (int i = 1; i <= 10; ++i) std::remove((dir + "/t" + std::to_string(i) + ".svg").c_str());
+        const Outcome r = run(program, env);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("WARNING"), std::string::npos) << r.err;
+        EXPECT_NE(readAll(dir + "/out.txt").find("ran"), std::string::npos);
+        for (int i = 1; i <= 10; ++i) {
+            const std::string n = std::to_string(i);
+            std::vector<std::string> notes;
+            for (const SvgText& t : svgTexts(readAll(dir + "/t" + n + ".svg")))
+                if (t.text.rfind("graph of task", 0) == 0) notes.push_back(t.text);
+            EXPECT_EQ(notes, std::vector<std::string>{"graph of task " + n}) << "t" << n << ".svg";
+            EXPECT_FALSE(QImage(QString::fromStdString(dir + "/t" + n + ".png")).isNull()) << "t" << n << ".png";
+        }
+    }
+}
+
+// A text box draws its text as typed, markup characters and all, in the SVG and the PDF: nothing
+// read as a tag or an entity, nothing made bold.
+TEST_F(PlotRun, ATextBoxDrawsItsTextAsTyped) {
+    const char* const texts[] = {"Effect (p < 0.05, n > 30)", "50% of <10 & >5", "x<y here", "<b>bold</b>", "a &amp; b"};
+    std::string program = "x = seqa(1, 1, 12); __plotxy(x, x);";
+    for (int i = 0; i < 5; ++i) program += " plotaddtextbox(\"" + std::string(texts[i]) + "\", 2, " + std::to_string(10 - 2 * i) + ");";
+    const Outcome r = run(program + " plotsave(\"t.svg\", 800|600, 3); plotsave(\"t.pdf\", 800|600, 3);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = readAll(dir + "/t.svg");
+    std::vector<std::string> drawn;
+    for (const SvgText& t : svgTexts(svg))
+        if (t.x > 0 && t.text.find_first_not_of("0123456789.") != std::string::npos) drawn.push_back(t.text);
+    std::vector<std::string> typed(std::begin(texts), std::end(texts));
+    std::sort(drawn.begin(), drawn.end());
+    std::sort(typed.begin(), typed.end());
+    EXPECT_EQ(drawn, typed);
+    EXPECT_EQ(svg.find("font-weight=\"700\""), std::string::npos) << "a text made bold";
+    if (std::system("command -v gs >/dev/null 2>&1") == 0) {
+        std::system(("gs -q -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile='" + dir + "/t.txt' '" + dir + "/t.pdf'").c_str());
+        std::string pdfText = readAll(dir + "/t.txt");
+        std::replace(pdfText.begin(), pdfText.end(), '\t', ' ');
+        for (const char* t : {"p < 0.05, n > 30)", "50% of <10 & >5", "x<y here", "<b>bold</b>", "a &amp; b"})
+            EXPECT_NE(pdfText.find(t), std::string::npos) << t << " in\n" << pdfText;
+    }
+}
+
+// plotarea of a scalar or of one row names the shape a band needs, as it does for x of more
+// columns, instead of calling its input a wrong type; two rows draw their band.
+TEST_F(PlotRun, AnAreaOfOneRowNamesTheShapeItNeeds) {
+    for (const char* program : {"plotarea(1, 5);", "x = 1; y = 5~6; plotarea(x, y);", "plotarea(1, 5, 2);"}) {
+        SCOPED_TRACE(program);
+        const Outcome r = run(program);
+        EXPECT_NE(r.status, 0);
+        const std::string out = readAll(dir + "/out.txt") + r.err;
+        EXPECT_NE(out.find("a band needs 'x' and 'y' of 2 or more rows"), std::string::npos) << out;
+        EXPECT_EQ(out.find("wrong type"), std::string::npos) << out;
+    }
+    const Outcome r = run("plotarea(1|2, 5|6); plotsave(\"a.svg\", 400|300, 3);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(countOf(readAll(dir + "/a.svg"), FIRST_CURVE_COLOUR), 0);
+}
+
+// Every kind of file that cannot be written names itself and why in the error: a folder that is
+// not there, a full disk (a device that is always full, and a file-size limit on the temporary
+// file beside the target), and leaves nothing behind.
+TEST_F(PlotRun, AFailedSaveNamesTheFileAndTheReason) {
+    const std::string full = dir + "/full";
+    ASSERT_EQ(mkdir(full.c_str(), 0700), 0);
+    const bool haveFull = access("/dev/full", W_OK) == 0;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string env;
+        std::string reason;
+    };
+    std::vector<Case> cases;
+    for (const char* kind : {"png", "svg", "pdf", "plot"}) {
+        cases.push_back({kind, std::string("nofolder/g.") + kind, "", "the folder 'nofolder' does not exist"});
+        if (haveFull) {
+            const std::string link = full + "/dev." + kind;
+            ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+            cases.push_back({kind, link, "", "No space left on device"});
+        }
+        cases.push_back({kind, std::string("limited.") + kind, "sh -c 'trap \"\" XFSZ; ulimit -f 2; exec \"$0\" \"$@\"'",
+                         "File too large"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome r = run("x = seqa(1, 1, 200); __plotxy(x, sin(x)); plotsave(\"" + c.file + "\", 800|600, 3);",
+                              "QT_QPA_PLATFORM=offscreen " + c.env);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find("V0463"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("'" + c.file + "'"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+    for (const std::string& f : files()) EXPECT_TRUE(f == "p.ovs" || f == "out.txt" || f == "err.txt" || f == "full") << f;
+}
+
+// The sizes saved SVG and PDF files declare are those asked for, to the hundredth of a point.
+TEST_F(PlotRun, SavedPagesDeclareExactlyTheSizeAskedFor) {
+    const Outcome r = run("__plotxy(1|2, 1|2); plotsave(\"s.svg\", 16|12); plotsave(\"s.pdf\", 16|12);"
+                          " plotsave(\"a4.svg\", 21|29.7); plotsave(\"a4.pdf\", 21|29.7); plotsave(\"i.svg\", 4|3, 2);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct Case {
+        const char* file;
+        double width, height; // millimetres in an SVG, points in a PDF
+    } const cases[] = {{"s.svg", 160, 120},      {"a4.svg", 210, 297},          {"i.svg", 101.6, 76.2},
+                       {"s.pdf", 453.54, 340.16}, {"a4.pdf", 595.28, 841.89}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = readAll(dir + "/" + c.file);
+        double w = -1, h = -1;
+        if (std::strstr(c.file, ".svg")) {
+            const size_t svg = text.find("<svg");
+            ASSERT_NE(svg, std::string::npos);
+            const std::string tag = text.substr(svg, text.find('>', svg) - svg);
+            w = std::atof(attribute(tag, "width").c_str());
+            h = std::atof(attribute(tag, "height").c_str());
+            EXPECT_NE(attribute(tag, "width").find("mm"), std::string::npos) << tag;
+        } else {
+            const size_t box = text.find("/MediaBox [0 0 ");
+            ASSERT_NE(box, std::string::npos);
+            ASSERT_EQ(std::sscanf(text.c_str() + box, "/MediaBox [0 0 %lf %lf]", &w, &h), 2);
+        }
+        EXPECT_NEAR(w, c.width, 0.005);
+        EXPECT_NEAR(h, c.height, 0.005);
+    }
+}
+
 TEST_F(PlotRun, ALogAxisOverLessThanADecadeIsLabelledInsideIt) {
     // data from 20 to 80: labels between 10 and 100, in order up the axis (across for x)
     struct Case {

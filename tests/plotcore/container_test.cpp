@@ -5,6 +5,8 @@
 #include "io/graphjson.h"
 #include "scene/ovgraphicsscene.h"
 #include "scene/ovgraphicsview.h"
+#include "scene/ovgraphtextitem.h"
+#include "scene/ovproxywidget.h"
 #include "windows/gfxwindow2d.h"
 
 #include <QCoreApplication>
@@ -314,6 +316,66 @@ TEST(ContainerTest, ASceneWithAnnotationsSurvivesSaveLoadSave) {
     EXPECT_EQ(again["graphs"][0]["scene"], saved["graphs"][0]["scene"]);
 }
 
+// Shapes, arrows and text boxes at a graph's data lie over the graph, when added and when read
+// back from the file into a page of another size, also from files that stored them under it;
+// a text box read back holds its whole text.
+TEST(ContainerTest, ItemsAtAGraphsDataAreReadBackOverTheGraphWithTheirWholeText) {
+    QTemporaryDir dir;
+    ContainerFixture f;
+    f.add({1});
+    OVGraphicsScene* scene = f.container.view()->scene();
+    double textAt[] = {2, 3}, from[] = {1, 2}, to[] = {3, 4};
+    QByteArray note("A note of some length");
+    char* texts[] = {note.data()};
+    plotAnnotation text{}, arrow{}, ellipse{};
+    text.kind = 3, text.count = 1, text.starts = textAt, text.texts = texts, text.lineWidth = -1, text.textOrigin[0] = 2;
+    arrow.kind = 2, arrow.count = 1, arrow.starts = from, arrow.ends = to, arrow.arrowEndSize = 10, arrow.lineWidth = -1;
+    ellipse.kind = 1, ellipse.count = 1, ellipse.starts = from, ellipse.ends = to, ellipse.lineWidth = -1;
+    for (plotAnnotation* a : {&text, &arrow, &ellipse}) ASSERT_EQ(scene->addGraphAnnotation(a).size(), 1);
+    f.container.renderNow();
+    const auto itemsOverTheGraph = [](GraphicsContainer& c, const char* when) {
+        const QList<OVProxyWidget*> graphs = c.view()->proxyItems(OVProxyWidget::GraphItem);
+        ASSERT_EQ(graphs.size(), 1) << when;
+        const QList<OVProxyWidget*> items = c.view()->proxyItems(OVProxyWidget::ShapeItem | OVProxyWidget::TextItem);
+        ASSERT_EQ(items.size(), 3) << when;
+        for (OVProxyWidget* p : items) {
+            EXPECT_GT(p->zValue(), graphs[0]->zValue()) << when << ": an item under its graph";
+            if (auto* t = qobject_cast<OVGraphTextItem*>(p->widget())) {
+                EXPECT_EQ(t->toHtml(), "A note of some length") << when;
+                EXPECT_GE(p->size().width(), t->sizeHint().width()) << when << ": the text box cuts its text";
+                EXPECT_GE(p->size().height(), t->sizeHint().height()) << when << ": the text box cuts its text";
+            }
+        }
+    };
+    itemsOverTheGraph(f.container, "added");
+    const QString path = dir.filePath("notes.plot");
+    ASSERT_EQ(f.container.saveToPlot(path), QString());
+    QJsonObject saved = readObject(path);
+    for (const QSize size : {QSize(800, 600), QSize(420, 300)}) {
+        GraphicsContainer back;
+        back.resize(size);
+        back.readJson(saved);
+        itemsOverTheGraph(back, "read back");
+    }
+    // as the console programs wrote them before: every item at z 0, under its graph
+    QJsonObject items = saved["items"].toObject();
+    for (const char* kind : {"labels", "shapes"}) {
+        QJsonArray list = items[kind].toArray();
+        for (int i = 0; i < list.size(); ++i) {
+            QJsonObject item = list[i].toObject(), place = item["scene"].toObject();
+            place["zOrder"] = 0;
+            item["scene"] = place;
+            list[i] = item;
+        }
+        items[kind] = list;
+    }
+    saved["items"] = items;
+    GraphicsContainer old;
+    old.resize(640, 480);
+    old.readJson(saved);
+    itemsOverTheGraph(old, "stored under the graph");
+}
+
 TEST(ContainerTest, GraphObjectsReadWithTheirLimitsAndDefaults) {
     const QByteArray longText(600, 'a');
     GraphicsContainer c;
@@ -378,12 +440,13 @@ TEST(ContainerTest, AFailedSaveReportsAndKeepsTheOldFile) {
     {
         FileSizeLimit limit(64);
         const QString error = f.container.saveToPlot(path);
-        EXPECT_TRUE(error.startsWith("Can't write file '" + path + "'")) << error.toStdString();
+        EXPECT_EQ(error, "Can't write file '" + path + "': File too large");
     }
     EXPECT_EQ(readAll(path), "old content");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"g.plot"});
-    EXPECT_EQ(f.container.saveToPlot(dir.filePath("missing/g.plot")),
-              "Can't open file '" + dir.filePath("missing/g.plot") + "' for writing. Please check permissions");
+    EXPECT_EQ(f.container.saveToPlot(dir.filePath("missing/g.plot")), "Can't open file '" + dir.filePath("missing/g.plot") +
+                                                                        "' for writing: the folder '" + dir.filePath("missing") +
+                                                                        "' does not exist");
 }
 
 } // namespace

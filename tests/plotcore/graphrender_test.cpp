@@ -163,7 +163,7 @@ TEST_F(GraphRenderTest, SuffixesAndTheEmptyContainer) {
         const QString name = path(k.file);
         const QString expected =
             k.message ? QString(k.message)
-                      : QString("Could not open file '%1' for writing. Check permissions and try again.").arg(name);
+                      : QString("Can't open file '%1' for writing: the folder '%2' does not exist").arg(name, path("missing"));
         EXPECT_EQ(c->saveToFile(name, 4, 3, 2, 100), expected) << k.file;
         EXPECT_EQ(QFile::exists(name), k.written) << k.file;
     }
@@ -192,7 +192,7 @@ TEST_F(GraphRenderTest, AFullDiskKeepsTheOldFile) {
         const QString error = c->saveToFile(name, 8, 6, 2, 100);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
-        EXPECT_EQ(error, "File export failed") << file;
+        EXPECT_EQ(error, "Can't write file '" + name + "': File too large") << file;
         EXPECT_EQ(slurp(name), "old") << file;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{file}) << "no temporary file stays";
         QFile::remove(name);

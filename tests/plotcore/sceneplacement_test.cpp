@@ -291,7 +291,7 @@ TEST(SceneAnnotationTest, TextBoxSizeFollowsTheLineWidth) {
         EXPECT_EQ(items[0]->size().toSize(), QSize(hint.width() + c.pad, hint.height() + c.pad)) << c.lineWidth;
         EXPECT_EQ(text->borderWidth(), c.border) << c.lineWidth;
         EXPECT_EQ(items[0]->relativePosition(), QPointF(0.1, 0.2));
-        EXPECT_EQ(items[0]->zValue(), 0);
+        EXPECT_DOUBLE_EQ(items[0]->zValue(), 0.01); // just above the empty scene's items
     }
 }
 

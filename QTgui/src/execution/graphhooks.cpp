@@ -11,6 +11,7 @@
 
 #include "execution/desktopgraph.h"
 #include "graphrecords.h"
+#include "model/graphicsutil.h"
 
 #include <QMetaObject>
 
@@ -36,9 +37,10 @@ void clsHook()
         thread->sendClsCommand();
 }
 
-int32_t saveGraphHook(const char* file, double second, double first, int32_t unit, int32_t dpi)
+int32_t saveGraphHook(const char* file, double second, double first, int32_t unit, int32_t dpi, char* reason,
+                      int32_t reasonSize)
 {
-    return GUI_SaveLastGraph(file, second, first, unit, dpi);
+    return GUI_SaveLastGraph(file, second, first, unit, dpi, reason, reasonSize);
 }
 
 } // namespace
@@ -76,13 +78,18 @@ int32_t GUI_ClearGraphList()
 }
 
 // plotsave hands (second, first) of its size vector: the width is the third argument here.
-int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi)
+int32_t GUI_SaveLastGraph(const char* file, double a, double b, int32_t unit, int32_t dpi, char* reason,
+                          int32_t reasonSize)
 {
     const QString name = PreferencesData::instance().toUnicode(file ? file : "");
-    return onGuiThread([&] {
+    QString failure;
+    const int32_t status = onGuiThread([&] {
         GraphicsPageInterface* page = graphicsPage();
-        return page ? page->saveGraphForProgram(name, b, a, unit, dpi) : GUI_NO_GRAPH;
+        return page ? page->saveGraphForProgram(name, b, a, unit, dpi, &failure) : GUI_NO_GRAPH;
     });
+    if (reason && reasonSize > 0)
+        GraphicsUtil::copyText(reason, size_t(reasonSize), PreferencesData::instance().fromUnicode(failure));
+    return status;
 }
 
 int32_t GUI_ExistingCurveCount(qwtGraph* graph)

@@ -165,8 +165,10 @@ public:
     virtual int addCurves(qwtGraph* graph) = 0;
     virtual int addGraphAnnotation(plotAnnotation* annotation) = 0;
     virtual void newGraphTab() = 0;
-    // A program's plotsave: 0, or the graph library's failure status (guigraph.h); shows nothing.
-    virtual int saveGraphForProgram(const QString& file, double width, double height, int unit, int dpi) = 0;
+    // A program's plotsave: 0, or the graph library's failure status (guigraph.h) with the failed
+    // write's message (the file and why) in reason; shows nothing.
+    virtual int saveGraphForProgram(const QString& file, double width, double height, int unit, int dpi,
+                                    QString* reason) = 0;
     virtual void closeAllWindows() = 0;
     virtual int similarGraphCount(qwtGraph* graph) = 0; // 0 without an active graph container
     virtual void loadGraphFromFile(const QString& file) { (void)file; }

@@ -35,7 +35,6 @@ using P = PreferencesData;
 constexpr int OPEN_GRAPH = 65, SAVE_GRAPH = 66, EXPORT_GRAPH = 67;
 constexpr int ZOOM_PAN = 73, REVISE_LAYOUT = 74, LINE_TYPE_LINE = 75, LINE_TYPE_ARROW = 76, ADD_LINE = 77,
               ADD_RECTANGLE = 78, ADD_ELLIPSE = 79, ADD_TEXT = 80;
-constexpr double Z_STEP = 0.01;              // annotations stack just above the highest item
 constexpr int GRAPHICS_MODE_PRIORITY = 75;   // after the data mode
 
 const char* const PLACEHOLDER_TEXT = QT_TRANSLATE_NOOP(
@@ -180,13 +179,7 @@ int GfxPage::addGraphAnnotation(plotAnnotation* annotation) {
     GraphicsContainer* c = nonEmpty(activeWidget);
     if (!c || c->is3D() || !annotation) return 1;
     notifyNewGraph();
-    OVGraphicsScene* scene = c->view()->scene();
-    double highest = 0; // the items' own highest z, without the scene's stacking gap
-    const QList<QGraphicsItem*> existing = scene->items();
-    for (int i = 0; i < existing.size(); ++i) highest = i == 0 ? existing[i]->zValue() : std::max(highest, existing[i]->zValue());
-    const QList<OVProxyWidget*> items = scene->addGraphAnnotation(annotation);
-    if (items.isEmpty()) return 1;
-    for (int i = 0; i < items.size(); ++i) items[i]->setZValue(highest + Z_STEP * (i + 1));
+    if (c->view()->scene()->addGraphAnnotation(annotation).isEmpty()) return 1;
     c->view()->updateGraphics();
     return 0;
 }
@@ -349,8 +342,9 @@ void GfxPage::exportActiveGraph(const QString& fileName, double width, double he
     files_->exportActiveGraph(fileName, width, height, unit, dpi);
 }
 
-int GfxPage::saveGraphForProgram(const QString& file, double width, double height, int unit, int dpi) {
-    return files_->saveActiveGraphForProgram(file, width, height, unit, dpi);
+int GfxPage::saveGraphForProgram(const QString& file, double width, double height, int unit, int dpi,
+                                 QString* reason) {
+    return files_->saveActiveGraphForProgram(file, width, height, unit, dpi, reason);
 }
 
 void GfxPage::loadGraphFromFile(const QString& fileName) { files_->loadGraphFromFile(fileName); }

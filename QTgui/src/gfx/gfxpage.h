@@ -51,7 +51,8 @@ public:
     int addCurves(qwtGraph* graph) override { return processAddCurves(graph); }
     void newGraphTab() override { newGraphicsContainer(); }
     void closeAllWindows() override { TabbedPage::closeAllWindows(); }
-    int saveGraphForProgram(const QString& file, double width, double height, int unit, int dpi) override;
+    int saveGraphForProgram(const QString& file, double width, double height, int unit, int dpi,
+                            QString* reason) override;
 
     GraphSettingsWidget* settingsTree() const { return settingsTree_; }
     QLabel* settingsPlaceholder() const { return settingsPlaceholder_; }

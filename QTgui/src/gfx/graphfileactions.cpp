@@ -137,7 +137,7 @@ void GraphFileActions::exportActiveGraph(const QString& fileName, double width, 
 }
 
 int GraphFileActions::saveActiveGraphForProgram(const QString& fileName, double width, double height, int unit,
-                                                int dpi) {
+                                                int dpi, QString* reason) {
     GraphicsContainer* container = activeContainer();
     if (!container || container->isEmpty()) return GUI_NO_GRAPH;
     QString name = nativeFilePath(fileName);
@@ -145,7 +145,10 @@ int GraphFileActions::saveActiveGraphForProgram(const QString& fileName, double 
         && QFileInfo(name).suffix().compare(PLOT_SUFFIX, Qt::CaseInsensitive) != 0)
         return GUI_BAD_EXPORT_TYPE;
     if (!name.contains(QDir::separator())) name = QDir::currentPath() + QDir::separator() + name;
-    return container->saveToFile(name, width, height, unit, dpi).isEmpty() ? 0 : GUI_SAVE_FAILED;
+    const QString error = container->saveToFile(name, width, height, unit, dpi);
+    if (error.isEmpty()) return 0;
+    if (reason) *reason = error;
+    return GUI_SAVE_FAILED;
 }
 
 void GraphFileActions::saveActiveGraphFile() {

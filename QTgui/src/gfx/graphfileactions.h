@@ -32,7 +32,9 @@ public:
                            int dpi = 0);
     // A program's plotsave: no dialog and no box. 0, or the graph library's status for no graph,
     // a format no export writes, or a file that could not be written.
-    int saveActiveGraphForProgram(const QString& fileName, double width, double height, int unit, int dpi);
+    // The failure's message (the file and why) goes to reason when one is given.
+    int saveActiveGraphForProgram(const QString& fileName, double width, double height, int unit, int dpi,
+                                  QString* reason = nullptr);
     QString exportFileName(bool is3D);
     void saveActiveGraphFile();
     void loadGraphFromFile(const QString& fileName = QString());

@@ -9,7 +9,7 @@ namespace {
 struct DesktopHooks : HostWorkspace {};
 
 std::string savedCall;
-int32_t recordSave(const char* file, double second, double first, int32_t unit, int32_t dpi) {
+int32_t recordSave(const char* file, double second, double first, int32_t unit, int32_t dpi, char*, int32_t) {
     savedCall = std::string(file) + " " + std::to_string(int(second)) + " " + std::to_string(int(first)) + " " +
                 std::to_string(unit) + " " + std::to_string(dpi);
     return 0;

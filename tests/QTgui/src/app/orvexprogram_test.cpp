@@ -280,6 +280,29 @@ TEST_F(OrvexProgram, WithoutADisplayABatchRunRunsAndTheWindowSaysItNeedsOne)
     EXPECT_TRUE(err.contains("display")) << err.constData();
 }
 
+// Thread tasks that each draw and save a graph in a batch run, on the display and without one: the
+// graphs are drawn one after another, every file holds its own task's graph, and the program ends well.
+TEST_F(OrvexProgram, GraphsOfThreadTasksAreDrawnAndSavedOneAfterAnother)
+{
+    write("tasks.ovs", "threadfor i (1, 8, 1); x = seqa(1, 1, 100); __plotxy(x, sin(x/(10*i)));\n"
+                       "n = ftos(i, \"%*.*lf\", 1, 0); plotaddtextbox(\"graph of task \" $+ n, 5, 0);\n"
+                       "plotsave(\"t\" $+ n $+ \".svg\", 400|300, 3); threadendfor; print \"ran\";\n");
+    for (bool display : {true, false}) {
+        SCOPED_TRACE(display ? "display" : "no display");
+        withoutDisplay = !display;
+        for (int i = 1; i <= 8; ++i)
+            QFile::remove(folder.filePath(QStringLiteral("t%1.svg").arg(i)));
+        QByteArray out, err;
+        ASSERT_EQ(run({"-b", "tasks.ovs"}, nullptr, &out, &err), 0) << err.constData();
+        EXPECT_TRUE(out.contains("ran")) << out.constData();
+        for (int i = 1; i <= 8; ++i) {
+            const QByteArray svg = read(folder.filePath(QStringLiteral("t%1.svg").arg(i)));
+            EXPECT_TRUE(svg.contains("graph of task " + QByteArray::number(i) + "<")) << "t" << i << ".svg";
+            EXPECT_EQ(svg.count("graph of task"), 1) << "t" << i << ".svg";
+        }
+    }
+}
+
 // A batch run never waits on a message box: without the help files, on a display or offscreen, it
 // says so on standard error and runs the program to its own output and status.
 TEST_F(OrvexProgram, ABatchRunWithoutTheHelpFilesReportsThemAndRunsTheProgram)

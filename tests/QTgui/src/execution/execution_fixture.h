@@ -115,7 +115,7 @@ public:
     int addCurves(qwtGraph*) override { return ++added, 0; }
     int addGraphAnnotation(plotAnnotation*) override { return 1; }
     void newGraphTab() override {}
-    int saveGraphForProgram(const QString& file, double w, double h, int, int) override
+    int saveGraphForProgram(const QString& file, double w, double h, int, int, QString*) override
     {
         exportedFile = file;
         width = w;
