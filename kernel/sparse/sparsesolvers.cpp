@@ -197,11 +197,12 @@ int32_t spIterRun(const SparseCall& call, IterSolver solve) {
     SparseStatus st = spIterColumns(solve, spMatrixOf(A), x, n, k, tol, maxit);
     double* res = st ? nullptr : spColumnsToRows(x, n, k, false);
     free(x);
-    if (st == SPARSE_ITER_LIMIT) {
+    // No convergence (the limit, a stagnating residual, a breakdown) and a singular matrix are trappable.
+    if (st == SPARSE_ITER_LIMIT || st == SPARSE_ITER_STAGNATED || st == SPARSE_ERR_SINGULAR) {
         valReleaseAny(call.ws, b); // b goes before A's cell can become the error value
         valReleaseAny(call.ws, A);
-        const int32_t r = vmTrapError(call.st, call.stack, call.freed, call.top, A, SP_TRAP_ITER_LIMIT,
-                                      ERR_UNABLE_CONVERGE_ALLOWED_NUMBER);
+        const int32_t code = st == SPARSE_ERR_SINGULAR ? SP_TRAP_SINGULAR : SP_TRAP_ITER_LIMIT;
+        const int32_t r = vmTrapError(call.st, call.stack, call.freed, call.top, A, code, sparseIterStatusToError(uint32_t(st)));
         return r == call.top ? call.firstIndex() : r;
     }
     if (st) return spFailStatus(call, st);
