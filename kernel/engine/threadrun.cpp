@@ -418,14 +418,17 @@ int32_t stmt_threadfor(VmContext& ctx, int32_t top) {
         *ctx.pc = join + 1;
         return base;
     }
-    // The iterations of the sequential loop, by the same chain of additions.
-    int64_t n = 0;
-    if (!std::isnan(start) && !std::isnan(stop))
-        for (double v = start; step > 0 ? v <= stop : v >= stop; v = v + step) ++n;
-    if (n == 0) {
+    if (std::isnan(start) || std::isnan(stop)) { // never passes the stop: no iteration
         *ctx.pc = join;
         return base;
     }
+    if (!vmForStepMoves(start, stop, step)) {
+        report(st, ERR_ZERO_ILLEGAL_LOOP_INCREMENT);
+        return VM_REPORTED;
+    }
+    // The iterations of the sequential loop, by the same chain of additions.
+    int64_t n = 1;
+    for (LoopLevel count{start, stop, step}; vmForAdvance(count);) ++n;
 
     const int32_t A = int32_t(join[-1]);
     const uint32_t* desc = join - 1 - THREADFOR_DESC_WORDS * A;
