@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/globallocks.h"
+#include "base/memlimit.h"
 #include "core/assignplace.h"
 #include "core/codeverify.h"
 #include "core/codewords.h"
@@ -286,6 +287,12 @@ bool joinTasks(VmContext& ctx, int32_t first, int32_t last, int32_t localsFrom, 
     return ok;
 }
 
+// Bytes one task's records take at least: the record, its state, its value stack and loop stack.
+uint64_t threadTaskBytes(const Workspace* ws) {
+    return sizeof(ThreadTaskRecord) + sizeof(ExecState) + uint64_t(ws->stackSize + TASK_STACK_SLACK) * sizeof(ValueCell) +
+           VM_LOOP_LEVELS * sizeof(LoopLevel);
+}
+
 } // namespace
 
 ThreadTaskRecord* threadTaskCreate(const VmContext& ctx, const uint32_t* code, int32_t top) {
@@ -429,6 +436,13 @@ int32_t stmt_threadfor(VmContext& ctx, int32_t top) {
     // The iterations of the sequential loop, by the same chain of additions.
     int64_t n = 1;
     for (LoopLevel count{start, stop, step}; vmForAdvance(count);) ++n;
+    // Every task's records live until the join: more than the process may have would be granted
+    // by the allocator, and the system would then end the process.
+    const int64_t tasks = std::min<int64_t>(std::max(ctx.workers, 1), n);
+    if (uint64_t(tasks) > memProcessMost() / threadTaskBytes(ws)) {
+        report(st, ERR_NOMEM);
+        return VM_REPORTED;
+    }
 
     const int32_t A = int32_t(join[-1]);
     const uint32_t* desc = join - 1 - THREADFOR_DESC_WORDS * A;
