@@ -466,7 +466,7 @@ int32_t stmt_threadfor(VmContext& ctx, int32_t top) {
     for (int32_t i = 0; i < A; ++i) stack[base + 1 + i] = body.fresh[size_t(i)];
     f->top = T;
 
-    std::vector<int64_t> sizes(size_t(std::max(ctx.workers, 1)));
+    std::vector<int64_t> sizes(static_cast<size_t>(tasks)); // one per task, not per thread of the setting
     const int32_t chunks = threadforChunks(n, ctx.workers, sizes.data(), int32_t(sizes.size()));
     void* partitioner = nullptr;
     if (ws->affinity) tbb_affinity_partitioner_create(&partitioner);
