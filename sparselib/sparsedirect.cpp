@@ -2,10 +2,13 @@
 // A', solved with the non-conjugating transpose; statuses mapped to the library's. Not a cache of factors.
 #include "sparselib/sparsedirect.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include <cholmod.h>
 #include <umfpack.h>
@@ -210,6 +213,51 @@ SparseStatus sparseToCsr(const SparseMatrix* a, bool upperOnly, bool complex, Sp
         });
     }
     out->start[n] = at;
+    return 0;
+}
+
+SparseStatus sparseSymmetryTest(const SparseMatrix* a) {
+    if (SparseStatus st = directCheck(a)) return st;
+    if (sparseIsComplex(a)) return SPARSE_ERR_COMPLEX;
+    if (sparseClassIsSymmetric(sparseClass(a))) return 0;
+    SparseCsr m;
+    if (SparseStatus st = directInput(a, false, false, &m)) return st;
+    const auto n = uint64_t(m.n), nnz = uint64_t(m.start[m.n]);
+    // The entries off the diagonal keyed by their (smaller, larger) position, each with its value
+    // and which side of the diagonal it lies on; a mirror that is not stored is a zero.
+    struct Half {
+        int64_t lo, hi;
+        double v;
+        bool below;
+    };
+    std::vector<Half> halves;
+    std::vector<double> diag;
+    try {
+        halves.reserve(size_t(nnz));
+        diag.assign(size_t(n), 0.0);
+    } catch (const std::bad_alloc&) {
+        return SPARSE_ERR_MEMORY;
+    }
+    for (int64_t i = 0; i < m.n; ++i)
+        for (int64_t p = m.start[i]; p < m.start[i + 1]; ++p) {
+            const int64_t j = m.column[p];
+            if (j == i) diag[size_t(i)] += m.re[p];
+            else halves.push_back({std::min(i, j), std::max(i, j), m.re[p], i > j});
+        }
+    std::sort(halves.begin(), halves.end(), [](const Half& x, const Half& y) {
+        return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.below < y.below;
+    });
+    for (size_t k = 0; k < halves.size();) {
+        double upper = 0.0, lower = 0.0;
+        const Half& h = halves[k];
+        size_t e = k;
+        for (; e < halves.size() && halves[e].lo == h.lo && halves[e].hi == h.hi; ++e)
+            (halves[e].below ? lower : upper) += halves[e].v;
+        const double size = std::fmax(std::fmax(std::fabs(upper), std::fabs(lower)),
+                                      std::sqrt(std::fabs(diag[size_t(h.lo)] * diag[size_t(h.hi)])));
+        if (std::fabs(upper - lower) > SPARSE_SYMMETRY_TOL * size) return SPARSE_ERR_NOT_SYMMETRIC; // NaN: the factor's test
+        k = e;
+    }
     return 0;
 }
 

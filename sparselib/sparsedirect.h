@@ -32,6 +32,14 @@ struct SparseCsr {
 };
 SparseStatus sparseToCsr(const SparseMatrix* a, bool upperOnly, bool complex, SparseCsr* out);
 
+// Whether the real square finalised A equals its transpose: 0, SPARSE_ERR_NOT_SYMMETRIC when an
+// element differs from its mirror by more than SPARSE_SYMMETRY_TOL of the larger of the two and of
+// sqrt(|a_ii a_jj|) (the size of (i, j) in a positive definite matrix), or the status of a failed copy.
+// A matrix of a symmetric class is symmetric as it stands; a NaN or infinite pair is left to the
+// factorisation.
+constexpr double SPARSE_SYMMETRY_TOL = 1e-10;
+SparseStatus sparseSymmetryTest(const SparseMatrix* a);
+
 // The two halves of the solves above, for a caller that runs the factorisation apart: A's rows in
 // the form the matrix type's solver takes (A's class expanded first; the statuses of
 // sparseDirectSolve), and the factorisation and solve on them alone, B as there (bIm null for a

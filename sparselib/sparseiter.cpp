@@ -3,6 +3,7 @@
 #include "sparselib/sparseiter.h"
 
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -140,17 +141,77 @@ SparseStatus iterProductComplex(int32_t op, const SparseMatrix* a, const double*
 // and NaNs through x and r, and a NaN residual would pass the convergence test.
 inline bool brokeDown(double q) { return !std::isfinite(q); }
 
-// The residual test of every solver in one pass: a NaN or infinite component (from non-finite
-// entries of A or b) is a failure, never a converged NaN solution.
+double maxAbs(uint64_t n, const double* v) {
+    double m = 0.0;
+    for (uint64_t i = 0; i < n; ++i) m = std::fmax(m, std::fabs(v[i]));
+    return m;
+}
+
+// The residual test of every solver in one pass, no element above bound (tol times the largest
+// element of b): a NaN or infinite component (from non-finite entries of A or b) is a failure,
+// never a converged NaN solution.
 enum class Residual { Open, Converged, NotFinite };
-Residual residualTest(uint64_t n, const double* v, double tol) {
+Residual residualTest(uint64_t n, const double* v, double bound) {
     bool within = true;
     for (uint64_t i = 0; i < n; ++i) {
         if (!std::isfinite(v[i])) return Residual::NotFinite;
-        if (tol < std::fabs(v[i])) within = false;
+        if (bound < std::fabs(v[i])) within = false;
     }
     return within ? Residual::Converged : Residual::Open;
 }
+
+// The right-hand side as the iteration takes it: b = 2^exp b' with its largest element in [1, 2),
+// so the dot products stay within the doubles at any scale of the system (the steps on b' are
+// those on b, scaled exactly); bound is tol times the largest element of b'.
+struct RhsScale {
+    int exp = 0;
+    double bound = 0.0;
+};
+
+// Whether to iterate on b': false with *status when the answer is known at once, 0 with x = 0
+// written into b when that passes the test (b is zero, or tol is 1 or more), SPARSE_ITER_STAGNATED
+// for a non-finite b.
+bool rhsStart(uint64_t n, double* b, double tol, RhsScale* s, SparseStatus* status) {
+    *status = 0;
+    if (residualTest(n, b, 0.0) == Residual::NotFinite) {
+        *status = SPARSE_ITER_STAGNATED;
+        return false;
+    }
+    const double largest = maxAbs(n, b);
+    if (largest > 0.0) {
+        s->exp = std::ilogb(largest);
+        const double top = std::ldexp(largest, -s->exp);
+        s->bound = tol * top;
+        if (top > s->bound) return true;
+    }
+    if (n) std::memset(b, 0, size_t(n) * sizeof(double));
+    return false;
+}
+
+void scaledCopy(uint64_t n, const double* from, const RhsScale& s, double* to) {
+    for (uint64_t i = 0; i < n; ++i) to[i] = std::ldexp(from[i], -s.exp);
+}
+
+// The solution of the scaled system into b.
+void unscaledSolution(uint64_t n, const double* x, const RhsScale& s, double* b) {
+    for (uint64_t i = 0; i < n; ++i) b[i] = std::ldexp(x[i], s.exp);
+}
+
+// Whether q = A p lies within rounding of zero, for A's size as the products so far show it (the
+// largest |A p| / |p| seen), with p not zero: p is then a null vector and A singular, the reason
+// of a breakdown.
+constexpr double ITER_NULL_TOL = 64 * DBL_EPSILON;
+struct GainTrack {
+    double gain = 0.0;
+    void see(uint64_t n, const double* p, const double* q) {
+        const double pm = maxAbs(n, p);
+        if (pm > 0.0) gain = std::fmax(gain, maxAbs(n, q) / pm);
+    }
+    bool nullDirection(uint64_t n, const double* p, const double* q) const {
+        const double pm = maxAbs(n, p);
+        return pm > 0.0 && maxAbs(n, q) <= ITER_NULL_TOL * gain * pm;
+    }
+};
 
 bool sameVector(uint64_t n, const double* a, const double* b) {
     for (uint64_t i = 0; i < n; ++i)
@@ -165,27 +226,35 @@ void sparseIterSetStopPoll(SparseStopPoll poll) { stopPoll.store(poll); }
 SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit) {
     if (SparseStatus st = iterCheck(a, b, false)) return st;
     const uint64_t n = a->cols;
-    if (Residual t = residualTest(n, b, tol); t != Residual::Open) {
-        if (t == Residual::NotFinite) return SPARSE_ITER_STAGNATED;
-        if (n) std::memset(b, 0, size_t(n) * sizeof(double));
-        return 0;
-    }
+    RhsScale s;
+    SparseStatus st = 0;
+    if (!rhsStart(n, b, tol, &s, &st)) return st;
     IterWork w(5 * n);
     if (!w.block) return SPARSE_ERR_MEMORY;
     const IterMatrix m(a);
     double *x = w.block, *r = x + n, *p = r + n, *q = p + n, *rPrev = q + n;
-    std::memcpy(r, b, size_t(n) * sizeof(double));
+    scaledCopy(n, b, s, r);
     std::memcpy(p, r, size_t(n) * sizeof(double));
-    std::memcpy(rPrev, b, size_t(n) * sizeof(double));
-    if (SparseStatus st = iterProduct(SPARSE_OP_NONE, m, p, q, n)) return st;
-    double alpha = iterDot(n, r, r) / iterDot(n, p, q);
-    if (brokeDown(alpha)) return SPARSE_ITER_STAGNATED;
-    iterAxpy(n, alpha, p, x);
-    iterAxpy(n, -alpha, q, r);
+    std::memcpy(rPrev, r, size_t(n) * sizeof(double));
+    GainTrack g;
+    // alpha = (r.r) / (p.q) after q = A p; false on a breakdown, status the reason.
+    auto step = [&](SparseStatus* status) {
+        if ((*status = iterProduct(SPARSE_OP_NONE, m, p, q, n))) return false;
+        const double alpha = iterDot(n, r, r) / iterDot(n, p, q);
+        if (brokeDown(alpha)) {
+            *status = g.nullDirection(n, p, q) ? SPARSE_ERR_SINGULAR : SPARSE_ITER_STAGNATED;
+            return false;
+        }
+        g.see(n, p, q);
+        iterAxpy(n, alpha, p, x);
+        iterAxpy(n, -alpha, q, r);
+        return true;
+    };
+    if (!step(&st)) return st;
     for (int32_t i = 0;; ++i) {
-        if (Residual t = residualTest(n, r, tol); t != Residual::Open) {
+        if (Residual t = residualTest(n, r, s.bound); t != Residual::Open) {
             if (t == Residual::NotFinite) return SPARSE_ITER_STAGNATED;
-            std::memcpy(b, x, size_t(n) * sizeof(double));
+            unscaledSolution(n, x, s, b);
             return 0;
         }
         if (stopRequested()) return SPARSE_ITER_STOPPED;
@@ -193,11 +262,7 @@ SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit
         if (brokeDown(beta)) return SPARSE_ITER_STAGNATED;
         std::memcpy(rPrev, r, size_t(n) * sizeof(double));
         iterXpby(n, r, beta, p);
-        if (SparseStatus st = iterProduct(SPARSE_OP_NONE, m, p, q, n)) return st;
-        alpha = iterDot(n, r, r) / iterDot(n, p, q);
-        if (brokeDown(alpha)) return SPARSE_ITER_STAGNATED;
-        iterAxpy(n, alpha, p, x);
-        iterAxpy(n, -alpha, q, r);
+        if (!step(&st)) return st;
         if (i > maxit) return SPARSE_ITER_LIMIT;
     }
 }
@@ -205,29 +270,40 @@ SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit
 SparseStatus sparseBiCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit) {
     if (SparseStatus st = iterCheck(a, b, false)) return st;
     const uint64_t n = a->cols;
-    if (Residual t = residualTest(n, b, tol); t != Residual::Open) {
-        if (t == Residual::NotFinite) return SPARSE_ITER_STAGNATED;
-        if (n) std::memset(b, 0, size_t(n) * sizeof(double));
-        return 0;
-    }
+    RhsScale s;
+    SparseStatus st = 0;
+    if (!rhsStart(n, b, tol, &s, &st)) return st;
     IterWork w(10 * n);
     if (!w.block) return SPARSE_ERR_MEMORY;
     const IterMatrix m(a);
     double *x = w.block, *r = x + n, *rt = r + n, *p = rt + n, *pt = p + n, *q = pt + n, *qt = q + n;
     double *rPrev = qt + n, *rtPrev = rPrev + n, *rSaved = rtPrev + n;
     const size_t bytes = size_t(n) * sizeof(double);
-    for (double* v : {r, rt, p, pt, rPrev, rtPrev}) std::memcpy(v, b, bytes);
-    if (SparseStatus st = iterProduct(SPARSE_OP_NONE, m, p, q, n)) return st;
-    if (SparseStatus st = iterProduct(SPARSE_OP_TRANS, m, pt, qt, n)) return st;
-    double alpha = iterDot(n, rt, r) / iterDot(n, pt, q);
-    if (brokeDown(alpha)) return SPARSE_ITER_STAGNATED;
-    iterAxpy(n, alpha, p, x);
-    iterAxpy(n, -alpha, q, r);
-    iterAxpy(n, -alpha, qt, rt);
+    scaledCopy(n, b, s, r);
+    for (double* v : {rt, p, pt, rPrev, rtPrev}) std::memcpy(v, r, bytes);
+    GainTrack g;
+    // alpha = (r~.r) / (p~.q) after q = A p and q~ = A' p~; false on a breakdown, status the reason.
+    auto step = [&](SparseStatus* status) {
+        if ((*status = iterProduct(SPARSE_OP_NONE, m, p, q, n))) return false;
+        if ((*status = iterProduct(SPARSE_OP_TRANS, m, pt, qt, n))) return false;
+        const double alpha = iterDot(n, rt, r) / iterDot(n, pt, q);
+        if (brokeDown(alpha)) {
+            const bool singular = g.nullDirection(n, p, q) || g.nullDirection(n, pt, qt);
+            *status = singular ? SPARSE_ERR_SINGULAR : SPARSE_ITER_STAGNATED;
+            return false;
+        }
+        g.see(n, p, q);
+        g.see(n, pt, qt);
+        iterAxpy(n, alpha, p, x);
+        iterAxpy(n, -alpha, q, r);
+        iterAxpy(n, -alpha, qt, rt);
+        return true;
+    };
+    if (!step(&st)) return st;
     for (int32_t i = 0;;) {
-        if (Residual t = residualTest(n, r, tol); t != Residual::Open) {
+        if (Residual t = residualTest(n, r, s.bound); t != Residual::Open) {
             if (t == Residual::NotFinite) return SPARSE_ITER_STAGNATED;
-            std::memcpy(b, x, bytes);
+            unscaledSolution(n, x, s, b);
             return 0;
         }
         if (stopRequested()) return SPARSE_ITER_STOPPED;
@@ -240,13 +316,7 @@ SparseStatus sparseBiCgSolve(SparseMatrix* a, double* b, double tol, int32_t max
         std::memcpy(rtPrev, rt, bytes);
         iterXpby(n, r, beta, p);
         iterXpby(n, rt, beta, pt);
-        if (SparseStatus st = iterProduct(SPARSE_OP_NONE, m, p, q, n)) return st;
-        if (SparseStatus st = iterProduct(SPARSE_OP_TRANS, m, pt, qt, n)) return st;
-        alpha = iterDot(n, rt, r) / iterDot(n, pt, q);
-        if (brokeDown(alpha)) return SPARSE_ITER_STAGNATED;
-        iterAxpy(n, alpha, p, x);
-        iterAxpy(n, -alpha, q, r);
-        iterAxpy(n, -alpha, qt, rt);
+        if (!step(&st)) return st;
     }
 }
 
@@ -263,17 +333,15 @@ bool complexQuotient(const double* num, const double* den, double* re, double* i
 SparseStatus sparseBiCgSolveComplex(SparseMatrix* a, double* v, double tol) {
     if (SparseStatus st = iterCheck(a, v, true)) return st;
     const uint64_t n = a->cols, n2 = 2 * n;
-    if (Residual t = residualTest(n2, v, tol); t != Residual::Open) {
-        if (t == Residual::NotFinite) return SPARSE_ITER_STAGNATED;
-        if (n) std::memset(v, 0, size_t(n2) * sizeof(double));
-        return 0;
-    }
+    RhsScale s;
+    if (SparseStatus st = 0; !rhsStart(n2, v, tol, &s, &st)) return st;
     IterWork w(10 * n2);
     if (!w.block) return SPARSE_ERR_MEMORY;
     double *x = w.block, *r = x + n2, *rt = r + n2, *p = rt + n2, *pt = p + n2, *q = pt + n2, *qt = q + n2;
     double *rPrev = qt + n2, *rtPrev = rPrev + n2, *rSaved = rtPrev + n2;
     const size_t bytes = size_t(n2) * sizeof(double);
-    for (double* u : {r, rt, p, pt, rPrev, rtPrev}) std::memcpy(u, v, bytes);
+    scaledCopy(n2, v, s, r);
+    for (double* u : {rt, p, pt, rPrev, rtPrev}) std::memcpy(u, r, bytes);
     double num[2], den[2], aRe, aIm, bRe, bIm;
     // One update of x, r and r~ with alpha = (r~ . r) / (p~ . q); false on a breakdown.
     auto update = [&]() {
@@ -289,9 +357,9 @@ SparseStatus sparseBiCgSolveComplex(SparseMatrix* a, double* v, double tol) {
     if (SparseStatus st = iterProductComplex(SPARSE_OP_TRANS, a, pt, qt, n)) return st;
     if (!update()) return SPARSE_ITER_STAGNATED;
     for (int32_t i = 0;;) {
-        if (Residual t = residualTest(n2, r, tol); t != Residual::Open) {
+        if (Residual t = residualTest(n2, r, s.bound); t != Residual::Open) {
             if (t == Residual::NotFinite) return SPARSE_ITER_STAGNATED;
-            std::memcpy(v, x, bytes);
+            unscaledSolution(n2, x, s, v);
             return 0;
         }
         if (stopRequested()) return SPARSE_ITER_STOPPED;

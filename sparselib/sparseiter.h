@@ -16,7 +16,9 @@ using SparseStopPoll = bool (*)();
 void sparseIterSetStopPoll(SparseStopPoll poll);
 
 // b: n doubles, the right-hand side on entry and the solution on return when the status is 0
-// (unchanged otherwise). Converged when no residual component exceeds tol in magnitude.
+// (unchanged otherwise). Converged when no residual component exceeds tol times the largest
+// element of b in magnitude; SPARSE_ERR_SINGULAR when a breakdown comes at a direction that A
+// maps to zero, SPARSE_ITER_STAGNATED at any other breakdown.
 SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit);
 SparseStatus sparseBiCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit);
 // v: 2n doubles, the n real parts then the n imaginary parts.

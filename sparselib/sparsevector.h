@@ -80,6 +80,11 @@ void sparseIndexSort(uint64_t* keys, uint64_t n, double* a, double* b, uint64_t*
 
 // Vector sets.
 SparseVectorSet* sparseVectorSetNew(uint64_t count, uint64_t length);
+// Bytes a new set of count empty vectors takes at least: its table and the vectors' records.
+inline uint64_t sparseVectorSetBytes(uint64_t count, bool complex) {
+    const uint64_t each = sizeof(void*) + (complex ? sizeof(SparseComplexVector) : sizeof(SparseRealVector));
+    return count > UINT64_MAX / each ? UINT64_MAX : count * each;
+}
 SparseVectorSet* sparseVectorSetNewComplex(uint64_t count, uint64_t length);
 void sparseVectorSetFree(SparseVectorSet* set);
 void sparseVectorSetFreeComplex(SparseVectorSet* set);

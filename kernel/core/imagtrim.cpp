@@ -45,19 +45,33 @@ int32_t matDropZeroImag(ExecState* exec, ValueCell* c) {
     return keepRealHalf(c, n) ? 1 : 0;
 }
 
+// Whether the largest of count imaginary parts is within tol of the largest part of any element.
+static bool imagNegligible(const double* re, const double* imag, uint64_t count, double tol) {
+    double size = 0, largest = 0;
+    for (uint64_t k = 0; k < count; ++k) {
+        size = std::fmax(size, std::fmax(std::fabs(re[k]), std::fabs(imag[k])));
+        largest = std::fmax(largest, std::fabs(imag[k]));
+    }
+    return !(largest > tol * size); // fmax passes over NaN, as the absolute test does
+}
+
 int32_t matDropRelativeImag(ExecState* exec, ValueCell* c) {
     if (!valIsComplex(c)) return 1;
     const uint64_t n = c->size / 2;
     const uint64_t count = std::min<uint64_t>(uint64_t(c->rows) * uint64_t(c->cols), n);
     const double* re = static_cast<const double*>(c->data);
-    const double* imag = re + n;
-    double size = 0, largest = 0; // the largest part of any element, the largest imaginary part
-    for (uint64_t k = 0; k < count; ++k) {
-        size = std::fmax(size, std::fmax(std::fabs(re[k]), std::fabs(imag[k])));
-        largest = std::fmax(largest, std::fabs(imag[k]));
-    }
-    if (largest > exec->linalg.imagTol * size) return 0; // fmax passes over NaN, as the absolute test does
+    if (!imagNegligible(re, re + n, count, exec->linalg.imagTol)) return 0;
     return keepRealHalf(c, n) ? 1 : 0;
+}
+
+int32_t arrayDropRelativeImag(ExecState* exec, ValueCell* c) {
+    if (!valIsComplex(c)) return 1;
+    const uint64_t dims = c->rows > 0 ? uint64_t(c->rows) : 0;
+    if (dims > c->size) return 0;
+    const uint64_t half = (c->size - dims) / 2;
+    const double* re = static_cast<const double*>(c->data) + dims;
+    if (!imagNegligible(re, re + half, half, exec->linalg.imagTol)) return 0;
+    return keepRealHalf(c, dims + half) ? 1 : 0;
 }
 
 int32_t arrayDropZeroImag(ExecState* exec, ValueCell* c) {

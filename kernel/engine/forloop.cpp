@@ -71,6 +71,12 @@ int32_t stmt_for(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
         return -1;
     }
     bool empty = l.step > 0 ? l.current > l.limit : l.current < l.limit;
+    if (!empty && !vmForStepMoves(l.current, l.limit, l.step)) {
+        vmRaiseError(st, nullptr, ERR_ZERO_ILLEGAL_LOOP_INCREMENT, nullptr, int32_t(st->fileId), int32_t(st->line),
+                     st->srcFile, int32_t(st->srcLine), &st->errorCounter);
+        StackWhack(ws, stack, freed, top - 3);
+        return -1;
+    }
     if (empty) {
         --st->loopLevel;
         *pc = exitOf(anchor);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/globallocks.h"
+#include "base/memlimit.h"
 #include "core/assignplace.h"
 #include "core/codeverify.h"
 #include "core/codewords.h"
@@ -290,6 +291,12 @@ bool joinTasks(VmContext& ctx, int32_t first, int32_t last, int32_t localsFrom, 
     return ok;
 }
 
+// Bytes one task's records take at least: the record, its state, its value stack and loop stack.
+uint64_t threadTaskBytes(const Workspace* ws) {
+    return sizeof(ThreadTaskRecord) + sizeof(ExecState) + uint64_t(ws->stackSize + TASK_STACK_SLACK) * sizeof(ValueCell) +
+           VM_LOOP_LEVELS * sizeof(LoopLevel);
+}
+
 } // namespace
 
 ThreadTaskRecord* threadTaskCreate(const VmContext& ctx, const uint32_t* code, int32_t top) {
@@ -423,13 +430,23 @@ int32_t stmt_threadfor(VmContext& ctx, int32_t top) {
         *ctx.pc = join + 1;
         return base;
     }
-    // The iterations of the sequential loop, by the same chain of additions.
-    int64_t n = 0;
-    if (!std::isnan(start) && !std::isnan(stop))
-        for (double v = start; step > 0 ? v <= stop : v >= stop; v = v + step) ++n;
-    if (n == 0) {
+    if (std::isnan(start) || std::isnan(stop)) { // never passes the stop: no iteration
         *ctx.pc = join;
         return base;
+    }
+    if (!vmForStepMoves(start, stop, step)) {
+        report(st, ERR_ZERO_ILLEGAL_LOOP_INCREMENT);
+        return VM_REPORTED;
+    }
+    // The iterations of the sequential loop, by the same chain of additions.
+    int64_t n = 1;
+    for (LoopLevel count{start, stop, step}; vmForAdvance(count);) ++n;
+    // Every task's records live until the join: more than the process may have would be granted
+    // by the allocator, and the system would then end the process.
+    const int64_t tasks = std::min<int64_t>(std::max(ctx.workers, 1), n);
+    if (uint64_t(tasks) > memProcessMost() / threadTaskBytes(ws)) {
+        report(st, ERR_NOMEM);
+        return VM_REPORTED;
     }
 
     const int32_t A = int32_t(join[-1]);
@@ -454,7 +471,7 @@ int32_t stmt_threadfor(VmContext& ctx, int32_t top) {
     for (int32_t i = 0; i < A; ++i) stack[base + 1 + i] = body.fresh[size_t(i)];
     f->top = T;
 
-    std::vector<int64_t> sizes(size_t(std::max(ctx.workers, 1)));
+    std::vector<int64_t> sizes(static_cast<size_t>(tasks)); // one per task, not per thread of the setting
     const int32_t chunks = threadforChunks(n, ctx.workers, sizes.data(), int32_t(sizes.size()));
     void* partitioner = nullptr;
     if (ws->affinity) tbb_affinity_partitioner_create(&partitioner);

@@ -32,12 +32,12 @@ bool laTrapSet(const ExecState* exec) { return (exec->trapFlags & TRAP_RETURN_CO
 
 int32_t laRealMatrix(ExecState* exec, ValueCell* c, int32_t err) {
     if (!valIsComplex(c)) return 0;
-    return matDropZeroImag(exec, c) ? 0 : err;
+    return matDropRelativeImag(exec, c) ? 0 : err;
 }
 
 int32_t laRealArray(ExecState* exec, ValueCell* c, int32_t err) {
     if (!valIsComplex(c)) return 0;
-    return arrayDropZeroImag(exec, c) ? 0 : err;
+    return arrayDropRelativeImag(exec, c) ? 0 : err;
 }
 
 lk_int laWorkSize(double query, lk_int minimum) {

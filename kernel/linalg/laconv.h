@@ -50,7 +50,8 @@ int32_t laTrapFailArgs(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBl
 // True when the run returns error-code values for trapped failures.
 bool laTrapSet(const ExecState* exec);
 
-// Real-only arguments: a complex matrix (array) is demoted when every imaginary part is negligible.
+// Real-only arguments: a complex matrix (array) is demoted when every imaginary part is negligible
+// beside its largest element, whatever its scale.
 // 0 when the cell is real afterwards, else err (ERR_COMPLEX or ERR_NOT_IMPLEMENTED_COMPLEX).
 int32_t laRealMatrix(ExecState* exec, ValueCell* c, int32_t err);
 int32_t laRealArray(ExecState* exec, ValueCell* c, int32_t err);

@@ -104,12 +104,6 @@ int32_t lsqSolve(ValueCell* b, ValueCell* A, double tol) {
 
 } // namespace
 
-int32_t sparseIterStatusToError(uint32_t status) {
-    if (status == uint32_t(SPARSE_ITER_LIMIT) || status == uint32_t(SPARSE_ITER_STAGNATED))
-        return ERR_UNABLE_CONVERGE_ALLOWED_NUMBER;
-    return sparseStatusToError(status);
-}
-
 int32_t sparseLsqCheck(const ValueCell* b, const ValueCell* A) {
     if (A->rows != b->rows) return ERR_ARGUMENTS_NOT_CONFORMABLE;
     if (valIsComplex(A) || valIsComplex(b)) return ERR_NOT_IMPLEMENTED_COMPLEX;

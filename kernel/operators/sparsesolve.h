@@ -19,5 +19,3 @@ int32_t sparseLsqCheck(const ValueCell* b, const ValueCell* A);
 // gradients against the tolerance; the n x b.cols result replaces b. 0 or an error number.
 int32_t sparseLsqSolve(ValueCell* b, ValueCell* A, double tol);
 int32_t sparseLsqSolveVector(ValueCell* b, ValueCell* A, double tol);
-// Error number of an iterative-solver status: stagnation and the iteration limit both give 580.
-int32_t sparseIterStatusToError(uint32_t status);

@@ -10,9 +10,16 @@
 #include "sparselib/sparsedense.h"
 #include "values/valuecell.h"
 #include "core/valsparse.h"
+#include "sparselib/sparseiter.h"
 
 int32_t spFailStatus(const SparseCall& call, SparseStatus status) {
     return builtinFail(call, sparseStatusToError(uint32_t(status)));
+}
+
+int32_t sparseIterStatusToError(uint32_t status) {
+    if (status == uint32_t(SPARSE_ITER_LIMIT) || status == uint32_t(SPARSE_ITER_STAGNATED))
+        return ERR_UNABLE_CONVERGE_ALLOWED_NUMBER;
+    return sparseStatusToError(status);
 }
 
 int32_t spCheckSparse(const ValueCell* cell, bool referenceFirst) {

@@ -22,6 +22,9 @@ struct SparseOrder {
 
 // Leaves through the error exit with a status through sparseStatusToError.
 int32_t spFailStatus(const SparseCall& call, SparseStatus status);
+// Error number of an iterative-solver status: stagnation (a breakdown included) and the iteration
+// limit both give 580, a singular matrix 48.
+int32_t sparseIterStatusToError(uint32_t status);
 
 // The argument roles; each gives 0 or an error number.
 int32_t spCheckSparse(const ValueCell* cell, bool referenceFirst);

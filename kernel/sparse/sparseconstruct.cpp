@@ -3,11 +3,13 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "base/memlimit.h"
 #include "values/valuecell.h"
 #include "sparse/sparseargs.h"
 #include "sparse/sparsebuiltins.h"
 #include "sparselib/sparseassembly.h"
 #include "sparselib/sparsetriplets.h"
+#include "sparselib/sparsevector.h"
 
 namespace {
 
@@ -21,6 +23,14 @@ struct Built {
         return r;
     }
 };
+
+// A new matrix of the orders a built-in was given: null when its row records alone would take more
+// memory than the process may have (the allocator would grant them, and the system then end the
+// process), or when memory runs out.
+SparseMatrix* newOrdered(uint64_t rows, uint64_t cols, bool complex) {
+    if (sparseVectorSetBytes(rows, complex) > memProcessMost()) return nullptr;
+    return complex ? sparseNewComplex(rows, cols) : sparseNewReal(rows, cols);
+}
 
 // Finalises and stores the result; a matrix nothing was stored into is moved to state 2 first.
 int32_t finishSparse(const SparseCall& call, Built& b, uint32_t complexFlag) {
@@ -103,7 +113,7 @@ int32_t intr_packedtosp(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlo
     bool complex = x->cols == 4;
     const double* d = static_cast<const double*>(x->data);
     Built b;
-    b.m = complex ? sparseNewComplex(r.value, c.value) : sparseNewReal(r.value, c.value);
+    b.m = newOrdered(r.value, c.value, complex);
     if (!b.m) return builtinFail(call, ERR_NOMEM);
     uint64_t w = uint64_t(x->cols);
     for (uint64_t i = 0; i < uint64_t(x->rows); ++i) {
@@ -135,7 +145,7 @@ int32_t intr_spcreate(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlock
     const double* rd = static_cast<const double*>(ri->data);
     const double* cd = static_cast<const double*>(ci->data);
     Built b;
-    b.m = complex ? sparseNewComplex(r.value, c.value) : sparseNewReal(r.value, c.value);
+    b.m = newOrdered(r.value, c.value, complex);
     if (!b.m) return builtinFail(call, ERR_NOMEM);
     SparseStatus st = complex ? sparseSetTripletsComplex(b.m, n, vd, rd, cd, SPARSE_BASE_ONE)
                               : sparseSetTriplets(b.m, n, vd, rd, cd, SPARSE_BASE_ONE);
@@ -152,7 +162,7 @@ int32_t intr_speye(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet
     SparseOrder n = spOrder(nv);
     if (!n.positive()) return builtinFail(call, ERR_ARGUMENT_MUST_POSITIVE);
     Built b;
-    b.m = sparseNewReal(n.value, n.value);
+    b.m = newOrdered(n.value, n.value, false);
     if (!b.m) return builtinFail(call, ERR_NOMEM);
     for (uint64_t i = 0; i < n.value; ++i)
         if (SparseStatus st = sparseSetElement(b.m, 1.0, i, i)) return spFailStatus(call, st);
@@ -175,7 +185,7 @@ int32_t intr_spones(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSe
     const double* rd = static_cast<const double*>(ri->data);
     const double* cd = static_cast<const double*>(ci->data);
     Built b;
-    b.m = sparseNewReal(r.value, c.value);
+    b.m = newOrdered(r.value, c.value, false);
     if (!b.m) return builtinFail(call, ERR_NOMEM);
     for (uint64_t k = 0; k < uint64_t(ri->rows); ++k)
         if (SparseStatus st = sparseSetElement(b.m, 1.0, spPosition(rd[k]), spPosition(cd[k])))
@@ -191,7 +201,7 @@ int32_t intr_spzeros(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockS
     if (int32_t e = readOrders(call, &r, &c)) return builtinFail(call, e);
     if (r.bad || c.bad || (r.value == 0 && c.value == 0)) return builtinFail(call, ERR_ARGUMENT_MUST_POSITIVE);
     Built b;
-    b.m = sparseNewReal(r.value, c.value);
+    b.m = newOrdered(r.value, c.value, false);
     if (!b.m) return builtinFail(call, ERR_NOMEM);
     return finishSparse(call, b, 0);
 }

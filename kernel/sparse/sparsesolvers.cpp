@@ -79,8 +79,11 @@ void spCellTakeSparse(Workspace* ws, ValueCell* c, SparseMatrix* m) {
 
 // ---- spsol, spsolpd ----
 
-int32_t spDirectError(SparseStatus st) {
-    if (st == SPARSE_ERR_SINGULAR) return ERR_SINGULAR;
+// A failed factorisation of the symmetric types is one that is not positive definite.
+int32_t spDirectError(SparseStatus st, int32_t type) {
+    const bool symmetric = type == SPARSE_DIRECT_SPD || type == SPARSE_DIRECT_SYMMETRIC;
+    if (st == SPARSE_ERR_SINGULAR) return symmetric ? ERR_NOT_PD : ERR_SINGULAR;
+    if (st == SPARSE_ERR_NOT_SYMMETRIC) return ERR_ARGUMENT_MUST_SYMMETRIC;
     if (st == SPARSE_ERR_MEMORY) return ERR_NOMEM;
     return ERR_INTERNAL_CALL_SUPPORT;
 }
@@ -113,6 +116,8 @@ int32_t spsolRun(const SparseCall& call, int32_t type) {
     } catch (const std::bad_alloc&) {
         st = SPARSE_ERR_MEMORY;
     }
+    if (!st && !complex && (type == SPARSE_DIRECT_SPD || type == SPARSE_DIRECT_SYMMETRIC))
+        st = sparseSymmetryTest(spMatrixOf(A)); // its solver reads one triangle
     if (!st) st = sparseDirectRows(spMatrixOf(A), type, complex, rows.get());
     if (!st) {
         // The factorisation runs detached: it reads only its own rows and the adopted right-hand
@@ -131,7 +136,7 @@ int32_t spsolRun(const SparseCall& call, int32_t type) {
     }
     double* res = st ? nullptr : spColumnsToRows(x, n, k, complex);
     free(x);
-    if (st) return builtinFail(call, spDirectError(st));
+    if (st) return builtinFail(call, spDirectError(st, type));
     if (!res) return builtinFail(call, ERR_NOMEM);
     valReleaseAny(call.ws, A);
     spCellTakeDense(call.ws, b, res, n, k, complex);
@@ -197,11 +202,12 @@ int32_t spIterRun(const SparseCall& call, IterSolver solve) {
     SparseStatus st = spIterColumns(solve, spMatrixOf(A), x, n, k, tol, maxit);
     double* res = st ? nullptr : spColumnsToRows(x, n, k, false);
     free(x);
-    if (st == SPARSE_ITER_LIMIT) {
+    // No convergence (the limit, a stagnating residual, a breakdown) and a singular matrix are trappable.
+    if (st == SPARSE_ITER_LIMIT || st == SPARSE_ITER_STAGNATED || st == SPARSE_ERR_SINGULAR) {
         valReleaseAny(call.ws, b); // b goes before A's cell can become the error value
         valReleaseAny(call.ws, A);
-        const int32_t r = vmTrapError(call.st, call.stack, call.freed, call.top, A, SP_TRAP_ITER_LIMIT,
-                                      ERR_UNABLE_CONVERGE_ALLOWED_NUMBER);
+        const int32_t code = st == SPARSE_ERR_SINGULAR ? SP_TRAP_SINGULAR : SP_TRAP_ITER_LIMIT;
+        const int32_t r = vmTrapError(call.st, call.stack, call.freed, call.top, A, code, sparseIterStatusToError(uint32_t(st)));
         return r == call.top ? call.firstIndex() : r;
     }
     if (st) return spFailStatus(call, st);
@@ -216,6 +222,8 @@ int32_t spIterRun(const SparseCall& call, IterSolver solve) {
 struct FactorCall {
     int32_t notSparse;     // error number for an argument that is not sparse
     bool twoResults;
+    bool symmetric;        // the factorisation reads one triangle: an unsymmetric matrix is refused
+    int32_t failed;        // error number of status 41
 };
 
 int32_t spFactorCheck(const SparseCall& call, const FactorCall& f) {
@@ -230,8 +238,9 @@ int32_t spFactorCheck(const SparseCall& call, const FactorCall& f) {
 }
 
 // Status 41: under trap the first result is the sparse error code 50 and the second (when there is
-// one) an empty sparse value holding the coded 65535; without trap the error exit, with nothing built above.
-int32_t spFactorSingular(const SparseCall& call, bool twoResults) {
+// one) an empty sparse value holding the coded 65535; without trap the error exit with error (48, or 121
+// for a Cholesky factor), with nothing built above.
+int32_t spFactorSingular(const SparseCall& call, bool twoResults, int32_t error) {
     const bool trap = (call.st->trapFlags & TRAP_RETURN_CODES) != 0;
     if (trap && twoResults) {
         auto* block = static_cast<double*>(valBlockAlloc(sizeof(double)));
@@ -243,8 +252,7 @@ int32_t spFactorSingular(const SparseCall& call, bool twoResults) {
         second->rows = second->cols = 1;
         second->size = 1;
     }
-    const int32_t r = sparseTrapResult(call.st, call.stack, call.freed, call.top, call.arg(1), SP_TRAP_SINGULAR,
-                                       ERR_SINGULAR);
+    const int32_t r = sparseTrapResult(call.st, call.stack, call.freed, call.top, call.arg(1), SP_TRAP_SINGULAR, error);
     return trap && twoResults && r == call.top ? call.top + 1 : r;
 }
 
@@ -415,6 +423,8 @@ namespace {
 template <typename Factor>
 int32_t spFactorRun(const SparseCall& call, const FactorCall& f, std::mutex& lock, Factor factor) {
     if (int32_t e = spFactorCheck(call, f)) return builtinFail(call, e);
+    if (f.symmetric)
+        if (SparseStatus st = sparseSymmetryTest(spMatrixOf(call.arg(1)))) return spFailStatus(call, st);
     lkApplyThreadCount();
     SparseMatrix *first = nullptr, *second = nullptr;
     SparseStatus st;
@@ -422,7 +432,7 @@ int32_t spFactorRun(const SparseCall& call, const FactorCall& f, std::mutex& loc
         std::lock_guard<std::mutex> guard(lock);
         st = factor(spMatrixOf(call.arg(1)), &first, &second);
     }
-    if (st == SPARSE_ERR_SINGULAR) return spFactorSingular(call, f.twoResults);
+    if (st == SPARSE_ERR_SINGULAR) return spFactorSingular(call, f.twoResults, f.failed);
     return spFactorFinish(call, st, first, second);
 }
 
@@ -430,19 +440,22 @@ int32_t spFactorRun(const SparseCall& call, const FactorCall& f, std::mutex& loc
 
 int32_t intr_spchol(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                     int32_t top) {
-    return spFactorRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)}, {ERR_INPUT_MATRIX_MUST_SPARSE, false}, sparseCholMutex,
+    return spFactorRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)}, {ERR_INPUT_MATRIX_MUST_SPARSE, false, true, ERR_NOT_PD},
+                       sparseCholMutex,
                        [](SparseMatrix* a, SparseMatrix** l, SparseMatrix**) { return sparseCholesky(a, l); });
 }
 
 int32_t intr_spldl(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                    int32_t top) {
-    return spFactorRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)}, {ERR_INPUT_MATRIX_MUST_SPARSE, true}, sparseCholMutex,
+    return spFactorRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)}, {ERR_INPUT_MATRIX_MUST_SPARSE, true, true, ERR_SINGULAR},
+                       sparseCholMutex,
                        [](SparseMatrix* a, SparseMatrix** l, SparseMatrix** d) { return sparseLdl(a, l, d); });
 }
 
 int32_t intr_splu(Workspace* ws, ExecState* es, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                   int32_t top) {
-    return spFactorRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)}, {ERR_ARG_TYPE, true}, sparseLuMutex,
+    return spFactorRun({builtinCallOf(ws, es, stack, freed, frame, top, 0, 1)}, {ERR_ARG_TYPE, true, false, ERR_SINGULAR},
+                       sparseLuMutex,
                        [](SparseMatrix* a, SparseMatrix** l, SparseMatrix** u) { return sparseLuFactor(a, l, u, 1); });
 }
 

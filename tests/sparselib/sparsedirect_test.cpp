@@ -109,3 +109,29 @@ TEST(SparseTimesDense, SymmetricMatrixIsExpanded) {
     ASSERT_EQ(sparseTimesDense(wide.get(), b.data(), 2, d.data()), 0);
     EXPECT_EQ(d, (std::vector<double>{25, 30, 1, 2}));
 }
+
+// The symmetry the symmetric solves and factorisations ask of a matrix, element against mirror.
+TEST(SparseSymmetry, MirrorsWithinRounding) {
+    const double nan = NAN;
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        int32_t prop; // a class property, 0 for none
+        SparseStatus want;
+    } const cases[] = {
+        {"symmetric", {{0, 0, 4}, {0, 1, 1}, {1, 0, 1}, {1, 1, 3}}, 0, 0},
+        {"held as one half", {{0, 0, 4}, {0, 1, 1}, {1, 1, 3}}, SPARSE_PROP_SYMMETRIC, 0},
+        {"rounding", {{0, 0, 4}, {0, 1, 1}, {1, 0, 1 + 1e-14}, {1, 1, 3}}, 0, 0},
+        {"small against the diagonal", {{0, 0, 1e10}, {0, 1, 1e-5}, {1, 0, 0}, {1, 1, 1}}, 0, 0},
+        {"unsymmetric", {{0, 0, 4}, {0, 1, 1}, {1, 0, 2}, {1, 1, 3}}, 0, SPARSE_ERR_NOT_SYMMETRIC},
+        {"mirror missing", {{0, 0, 4}, {1, 0, 2}, {1, 1, 3}}, 0, SPARSE_ERR_NOT_SYMMETRIC},
+        {"lower class", {{0, 0, 4}, {1, 0, 2}, {1, 1, 3}}, SPARSE_PROP_LOWER, SPARSE_ERR_NOT_SYMMETRIC},
+        {"NaN left to the factor", {{0, 0, 4}, {0, 1, nan}, {1, 0, 2}, {1, 1, 3}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto a = makeReal(2, 2, c.entries, c.prop);
+        EXPECT_EQ(sparseSymmetryTest(a.get()), c.want) << c.name;
+    }
+    auto cx = makeComplex(1, 1, {{0, 0, 1, 1}});
+    EXPECT_EQ(sparseSymmetryTest(cx.get()), SPARSE_ERR_COMPLEX);
+}

@@ -134,6 +134,42 @@ TEST(SparseIter, StagnationAndBreakdownAreReported) {
     EXPECT_EQ(sparseCgSolve(zero.get(), d.data(), 1e-12, 100), SPARSE_ITER_STAGNATED);
 }
 
+// The test is relative to b and the iteration runs on b scaled to about 1: the steps, and so the
+// solution, are those of the unit system scaled exactly, from 1e-300 to 1e300.
+TEST(SparseIter, ResidualRelativeToTheRightHandSide) {
+    const std::vector<double> x = {1, -2, 3, 0.5};
+    for (Solver s : {sparseCgSolve, sparseBiCgSolve}) {
+        auto unit = makeReal(4, 4, tridiagonal(4));
+        auto b1 = times(unit.get(), x);
+        ASSERT_EQ(s(unit.get(), b1.data(), 1e-12, 100), 0);
+        for (double scale : {0x1p-996, 0x1p-40, 0x1p40, 0x1p996}) {
+            auto b = times(unit.get(), x);
+            for (double& v : b) v *= scale;
+            ASSERT_EQ(s(unit.get(), b.data(), 1e-12, 100), 0) << scale;
+            for (size_t i = 0; i < 4; ++i) EXPECT_EQ(b[i], b1[i] * scale) << scale << " " << i;
+        }
+        std::vector<Entry> big;
+        for (const Entry& e : tridiagonal(4)) big.push_back({e.r, e.c, e.v * 1e300});
+        auto a = makeReal(4, 4, big);
+        auto b = times(a.get(), x);
+        ASSERT_EQ(s(a.get(), b.data(), 1e-12, 100), 0);
+        for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(b[i], x[i], 1e-10);
+    }
+}
+
+// A breakdown at a direction that A maps to zero is a singular matrix; other breakdowns stay 477.
+TEST(SparseIter, SingularMatrixAtANullDirection) {
+    auto ones = makeReal(2, 2, {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}});
+    for (Solver s : {sparseCgSolve, sparseBiCgSolve}) {
+        std::vector<double> b = {1, 2};
+        EXPECT_EQ(s(ones.get(), b.data(), 1e-12, 100), SPARSE_ERR_SINGULAR);
+        EXPECT_EQ(b, (std::vector<double>{1, 2}));
+        std::vector<double> c = {1, 1}; // consistent: solved
+        ASSERT_EQ(s(ones.get(), c.data(), 1e-12, 100), 0);
+        EXPECT_NEAR(c[0], 0.5, 1e-15);
+    }
+}
+
 TEST(SparseIter, BadArguments) {
     auto a = makeReal(2, 2, {{0, 0, 1}, {1, 1, 1}});
     double b[2] = {1, 1};

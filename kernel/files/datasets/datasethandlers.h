@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/memlimit.h"
 #include "values/blockalloc.h"
 
 struct Workspace;
@@ -56,19 +57,15 @@ int32_t datasetPushHandle(VmContext& ctx, int32_t top, double handle);
 // Whether the handle variable named by the target operand at *ctx.pc holds an open slot.
 bool datasetHandleVariableOpen(VmContext& ctx);
 
-// A value block of n doubles (at least one), or null when n is too large or memory runs out.
-// The most memory this process may have: the machine's memory, or its address-space limit where
-// that is less. A size declared by a damaged or forged file can ask for far more.
-uint64_t datasetMemoryMost();
-
 // Blocks of more doubles than this are held against the memory the process may have first; a
 // smaller one (a row, a short read) goes straight to the allocator, with no system call.
 constexpr uint64_t DATASET_CHECKED_DOUBLES = uint64_t(1) << 27; // 1 GiB
 
-// A block of n doubles, or null without memory; a block larger than the process may have is
-// refused before anything is asked of the allocator.
+// A block of n doubles, or null without memory; a block larger than the process may have (a size
+// declared by a damaged or forged file can ask for far more) is refused before anything is asked
+// of the allocator.
 inline double* datasetAllocDoubles(uint64_t n) {
-    if (n > DATASET_CHECKED_DOUBLES && n > datasetMemoryMost() / 8) return nullptr;
+    if (n > DATASET_CHECKED_DOUBLES && n > memProcessMost() / 8) return nullptr;
     return static_cast<double*>(valBlockAlloc(size_t(n ? n : 1) * 8));
 }
 

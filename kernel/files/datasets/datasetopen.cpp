@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "state/callframe.h"
 #include "core/assign.h"
 #include "core/callsupport.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
 #include "base/errortable.h"
+#include "base/memlimit.h"
 #include "core/messages.h"
 #include "core/opcodes.h"
 #include "base/paths.h"
@@ -431,19 +429,9 @@ namespace {
 constexpr uint64_t DEFAULT_NAME_BYTES = 3 + 8 + 8;
 
 // Whether n names can be made in the memory this process may have.
-bool defaultNamesFit(int64_t n) { return uint64_t(n) <= datasetMemoryMost() / DEFAULT_NAME_BYTES; }
+bool defaultNamesFit(int64_t n) { return uint64_t(n) <= memProcessMost() / DEFAULT_NAME_BYTES; }
 
 } // namespace
-
-uint64_t datasetMemoryMost() {
-    uint64_t most = UINT64_MAX;
-    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && page > 0) most = uint64_t(pages) * uint64_t(page);
-    struct rlimit lim{};
-    if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && uint64_t(lim.rlim_cur) < most)
-        most = uint64_t(lim.rlim_cur);
-    return most;
-}
 
 int32_t datasetDefaultColumnNames(int64_t n, ValueCell* out) {
     if (n < 0 || !defaultNamesFit(n)) return ERR_NOMEM;

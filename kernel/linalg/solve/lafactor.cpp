@@ -75,7 +75,7 @@ MAT_BUILTIN(intr_lu) {
     if (valType(x) != VT_MAT || valIsEmpty(x))
         return StackWhackError(ws, stack, freed, top, ERR_INCORRECT_INPUT_INPUT_MUST);
     const int64_t n = x->rows, nn = n * n;
-    if (valIsComplex(x)) matDropZeroImag(st, x);
+    if (valIsComplex(x)) matDropRelativeImag(st, x); // negligible beside the matrix: its factors scale with it
     const bool cplx = valIsComplex(x);
     std::vector<lk_int> ipiv;
     std::vector<int64_t> q;

@@ -78,13 +78,14 @@ int32_t vectorPNorm(double* x, bool writable, int64_t n, double p, double* out) 
     }
     if (n <= NORM_LOOP_LIMIT) {
         double s = 0.0;
-        for (int64_t i = 0; i < n; ++i) s += std::fabs(std::pow(x[i], p));
+        for (int64_t i = 0; i < n; ++i) s += std::pow(std::fabs(x[i]), p);
         *out = std::pow(s, 1.0 / p);
         return 0;
     }
     double* w = writable ? x : static_cast<double*>(std::malloc(size_t(n) * sizeof(double)));
     if (!w) return ERR_NOMEM;
-    vdPowx(n, x, p, w);
+    for (int64_t i = 0; i < n; ++i) w[i] = std::fabs(x[i]); // a power of a negative element is NaN
+    vdPowx(n, w, p, w);
     const lk_int N = n, one = 1;
     int32_t status = LK_OK;
     const double s = dasum(&N, w, &one, &status);

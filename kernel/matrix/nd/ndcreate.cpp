@@ -351,8 +351,8 @@ int32_t stmt_loopnextindex(Workspace* ws, ExecState* exec, ValueCell* stack, Fre
     // The checks come first: a failing step leaves the variable as it was.
     NdColumn o;
     ValueCell* oc = &stack[a + 1];
-    if (oc->flags & VF_REFERENCE || valType(oc) != VT_MAT || !oc->data)
-        return StackWhackError(ws, stack, freed, top, valType(oc) == VT_SCALAR ? ERR_TYPE_MISMATCH : ERR_TYPE_MISMATCH);
+    if (oc->flags & VF_REFERENCE || valType(oc) != VT_MAT || !oc->data) // a number is not a column of orders
+        return StackWhackError(ws, stack, freed, top, valType(oc) == VT_SCALAR ? ERR_NOT_COLUMN : ERR_TYPE_MISMATCH);
     if (oc->cols != 1) return StackWhackError(ws, stack, freed, top, ERR_NOT_COLUMN);
     o = NdColumn{static_cast<double*>(oc->data), oc->rows, false};
     int64_t L = 1;

@@ -13,8 +13,6 @@ constexpr double INV_SQRT_2PI = 0.3989422804014327;
 constexpr double CF_RESCALE_LIMIT = 1e100; // denominators above this are scaled down by 1e-100
 constexpr double SMALLEST_NORMAL = 2.2250738585072014e-308;
 constexpr double LARGEST_BELOW_ONE = 0.9999999999999998;
-constexpr double PDF_STANDARD_FAR = 37.5;     // beyond this the standard density is floored
-constexpr double PDF_STANDARD_FLOOR = 1.7e-306;
 
 // normalCdf without its final clamp.
 double normalTail(double x, int32_t upper) {
@@ -138,7 +136,7 @@ int32_t normalPdfInPlace(double* values, double mean, double sd, int64_t count) 
         for (int64_t i = 0; i < count; ++i) {
             const double x = values[i];
             if (relIsNanClass(x)) continue;
-            values[i] = x > PDF_STANDARD_FAR ? PDF_STANDARD_FLOOR : std::exp(-0.5 * x * x) * INV_SQRT_2PI;
+            values[i] = std::exp(-0.5 * x * x) * INV_SQRT_2PI;
         }
         return 1;
     }

@@ -175,6 +175,38 @@ TEST_F(ForLoops, ZeroStepOrNaNBoundFailsBeforeTheBody) {
     }
 }
 
+// Past 2^53 the doubles skip whole numbers: a range whose step cannot move the counter before the
+// stop is refused before the body; one whose next value past the stop rounds back to it ends there.
+TEST_F(ForLoops, StepsTheDoublesCannotTellApart) {
+    const double t = 9007199254740992.0, inf = INFINITY; // 2^53
+    const struct {
+        const char* name;
+        double start, stop, step;
+        std::vector<double> values; // empty: refused
+    } cases[] = {
+        {"up to 2^53", t - 3, t, 1, {t - 3, t - 2, t - 1, t}},
+        {"down from 2^53", t, t - 2, -1, {t, t - 1, t - 2}},
+        {"down to -2^53", -t + 2, -t, -1, {-t + 2, -t + 1, -t}},
+        {"by 4 below 2^54", 2 * t - 8, 2 * t, 4, {2 * t - 8, 2 * t - 4, 2 * t}},
+        {"once at 1e300", 1e300, 1e300, 1, {1e300}},
+        {"past 2^53", t, t + 4, 1, {}},
+        {"1e17", 1e17, 1e17 + 100, 1, {}},
+        {"to infinity", 1, inf, 1, {}},
+        {"from minus infinity", -inf, 0, 1, {}},
+        {"halves at 2^52", t / 2, t / 2 + 2, 0.5, {}},
+    };
+    for (const auto& c : cases) {
+        int32_t err = -1;
+        EXPECT_EQ(runValues(simpleLoop(c.start, c.stop, c.step), &err), c.values) << c.name;
+        if (c.values.empty()) {
+            EXPECT_EQ(err, ERR_PROGRAM_EXECUTE_FAILED) << c.name;
+            EXPECT_NE(takeHookErrors().find("Zero illegal in for loop increment"), std::string::npos) << c.name;
+        } else {
+            EXPECT_EQ(err, 0) << c.name;
+        }
+    }
+}
+
 TEST_F(ForLoops, BoundsMustBeNumbers) {
     double m[6] = {4, 9, 9, 9, 9, 9};
     ApiMatrix_s twoByThree{m, 2, 3, 0, 0};

@@ -7,6 +7,7 @@
 #include "operators/elementwise.h"
 #include "operators/sparsesolve.h"
 #include "operators/stackops.h"
+#include "sparse/sparseargs.h"
 
 namespace {
 

@@ -48,7 +48,7 @@ accuracy they keep, and the checks above hold the printed values to it.
 | cdfbvn | cdfbvn(1, 1, -0.5) = 0.68647180 | 0.6864717942 (mpmath.quad) | the page states an accuracy of about 2e-9 (largest error 1.85e-9 over 343 points) |
 | besselj | besselj(0, 1) = 0.76519768 | 0.7651976866 (mpmath.besselj) | the page states about 1e-8 for orders 0 and 1, a few times that above, and that a fractional order is cut off |
 | bessely | bessely(0, 1) = 0.088256971 | 0.0882569642 (mpmath.bessely) | the page states about 1e-8 |
-| gamma | gamma(5) = 24 printed, 24 − 5.4e-11 computed | 24 | the page states about 5e-11 relatively (found by the language test at double precision) |
+| gamma | gamma(5) = 24 printed, 24 − 5.4e-11 computed | 24 | the page states the relative accuracy by range of x: about 3e-12 below 10 to 1.6e-10 near 171 (found by the language test at double precision and mpmath up to 171.5) |
 | digamma | digamma(1) off by 9.5e-11 | -0.5772156649 (Euler's constant) | the page states about 2e-10 (found by the language test) |
 
 The random page said each normal draw is the inverse normal distribution function of a uniform

@@ -162,9 +162,9 @@ def _():
     return math.fmod(7, 3), math.fmod(-7, 3), math.fmod(7.5, 2)
 
 
-@check('gamma', 0, 'mpmath.gamma: 0!, 4!, sqrt(pi), to the 5e-11 relative the page states')
+@check('gamma', 0, 'mpmath.gamma: 0!, 4!, sqrt(pi), to the 3e-12 relative the page states below 10')
 def _():
-    return [Within(mp.gamma(v), 5e-11 * mp.gamma(v)) for v in (1, 5, 0.5)]
+    return [Within(mp.gamma(v), 3e-12 * mp.gamma(v)) for v in (1, 5, 0.5)]
 
 
 @check('lngamma', 0, 'mpmath.loggamma at 30 digits')
@@ -263,8 +263,14 @@ stated('besselj', '0.4400505857', mp.besselj(1, 1), 'mpmath.besselj')
 stated('besselj', '1e-8', Within(1.5e-8, 1e-8),
        'the largest error of J0, J1, Y0 and Y1 at 100 points of [0.05, 36.7] against mpmath: 1.5e-8 (Y0; J3 2.5e-8)')
 stated('bessely', '0.0882569642', mp.bessely(0, 1), 'mpmath.bessely')
-stated('gamma', '5e-11', Within(3.2e-11, 2e-11), 'the largest relative error at 200 points of [0.05, 34.5] '
-       'against mpmath.gamma: 3.2e-11')
+stated('gamma', '3e-12', Within(2.3e-12, 1e-12), 'the largest relative error at the 199 multiples of 0.05 below 10 '
+       'against mpmath.gamma: 2.3e-12')
+stated('gamma', '6e-11', Within(5.5e-11, 1e-11), 'the relative error of gamma(49) and gamma(50) against mpmath.gamma: '
+       '5.5e-11, 5.7e-11')
+stated('gamma', '1e-10', Within(1.04e-10, 0.1e-10), 'the relative error of gamma(100) against mpmath.gamma: 1.04e-10')
+stated('gamma', '1.6e-10', Within(1.58e-10, 0.1e-10), 'the largest relative error at the multiples of 0.05 up to '
+       '171.5 against mpmath.gamma: 1.58e-10 (at 171.5)')
+stated('gamma', '1.3e-10', Within(1.27e-10, 0.1e-10), 'the relative error of gamma(150) against mpmath.gamma: 1.27e-10')
 stated('digamma', '−0.5772156649', -mp.euler, 'minus Euler\'s constant, mpmath')
 stated('digamma', '2e-10', Within(1.35e-10, 0.7e-10), 'the largest error at 200 points of [0.05, 34.5] '
        'against mpmath.digamma: 1.35e-10')

@@ -96,16 +96,17 @@ TEST(NormalQuantileInPlace, StopsAtTheFirstOutOfRangeElement) {
     EXPECT_EQ(w[2], -37.5);
 }
 
-TEST(NormalPdfInPlace, StandardFloorAndGeneralForm) {
+TEST(NormalPdfInPlace, SymmetricTailsAndGeneralForm) {
     const double missing = missingValue();
-    std::vector<double> v = {0.0, 38.0, -38.0, 1.0, missing, INFINITY};
+    std::vector<double> v = {0.0, 38.0, -38.0, 1.0, missing, INFINITY, 40.0};
     EXPECT_EQ(normalPdfInPlace(v.data(), 0.0, 1.0, int64_t(v.size())), 1);
     EXPECT_EQ(v[0], INV_SQRT_2PI);
-    EXPECT_EQ(v[1], 1.7e-306);
-    EXPECT_EQ(v[2], std::exp(-722.0) * INV_SQRT_2PI); // no floor below -37.5
+    EXPECT_EQ(v[1], std::exp(-722.0) * INV_SQRT_2PI); // the true density on both sides, no floor
+    EXPECT_EQ(v[2], v[1]);
     EXPECT_EQ(v[3], std::exp(-0.5) * INV_SQRT_2PI);
     EXPECT_EQ(bits(v[4]), bits(missing));
-    EXPECT_EQ(v[5], 1.7e-306);
+    EXPECT_EQ(v[5], 0.0);
+    EXPECT_EQ(v[6], 0.0); // below the smallest double
 
     std::vector<double> g = {3.0, 100.0};
     normalPdfInPlace(g.data(), 1.0, 2.0, 2);
