@@ -526,7 +526,8 @@ void measureCycleCount() {
     char line[4096];
     bool constant = false;
     while (!constant && std::fgets(line, sizeof line, info))
-        constant = std::strncmp(line, "flags", 5) == 0 && std::strstr(line, " constant_tsc") && std::strstr(line, " nonstop_tsc");
+        constant = std::strncmp(line, "flags", 5) == 0 && std::strstr(line, " constant_tsc") &&
+                   std::strstr(line, " nonstop_tsc");
     std::fclose(info);
     if (!constant) return;
     uint64_t least = UINT64_MAX;
