@@ -371,7 +371,7 @@ TEST_F(Collector, ARoutinesLinesAddUpToItsOwnTime) {
                 if (std::stoi(w[2]) >= g.first && std::stoi(w[2]) <= g.last) lines[g.name] += std::stod(w[0]);
         }
         for (const Range& g : ranges) {
-            if (!*trace && g.first != 9) EXPECT_GT(own[g.name], 0) << g.name << (*trace ? " traced" : " summed") << "\n" << r.out;
+            if (!*trace && g.first != 9) EXPECT_GT(own[g.name], 0) << g.name << " summed\n" << r.out;
             EXPECT_NEAR(lines[g.name], own[g.name], 1e-5 + 0.005 * own[g.name])
                 << g.name << (*trace ? " traced" : " summed") << "\n" << r.out;
         }
@@ -456,8 +456,8 @@ TEST_F(Collector, ATracesTotalsAreNearTheSummedOnes) {
         const std::string collect = std::string(PROFCOLLECT_EXE) + " -nb -nj -b p.ovs >/dev/null";
         std::vector<ReportRow> summed, traced; // the least of three rounds
         for (int round = 1; round <= 3; ++round) {
-            const ToolResult r = fresh.run("/bin/sh", {"-c", "(cd s && " + collect + ") & (cd t && ORVEX_PROFILE_TRACE=1 " +
-                                                                 collect + ") & wait"});
+            const std::string both = "(cd s && " + collect + ") & (cd t && ORVEX_PROFILE_TRACE=1 " + collect + ") & wait";
+            const ToolResult r = fresh.run("/bin/sh", {"-c", both});
             ASSERT_EQ(r.status, 0) << r.err;
             const std::string file = "orvexprof_000" + std::to_string(round) + ".oxp";
             ASSERT_EQ(fresh.read("t/" + file).find("\n* "), std::string::npos) << "a trace";
