@@ -371,7 +371,9 @@ TEST_F(Collector, ARoutinesLinesAddUpToItsOwnTime) {
                 if (std::stoi(w[2]) >= g.first && std::stoi(w[2]) <= g.last) lines[g.name] += std::stod(w[0]);
         }
         for (const Range& g : ranges) {
-            if (!*trace && g.first != 9) EXPECT_GT(own[g.name], 0) << g.name << " summed\n" << r.out;
+            if (!*trace && g.first != 9) {
+                EXPECT_GT(own[g.name], 0) << g.name << " summed\n" << r.out;
+            }
             EXPECT_NEAR(lines[g.name], own[g.name], 1e-5 + 0.005 * own[g.name])
                 << g.name << (*trace ? " traced" : " summed") << "\n" << r.out;
         }
