@@ -21,9 +21,6 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
 
 #include "core/sourcefiles.h"
 #include "core/symtable.h"
@@ -55,25 +52,10 @@ constexpr size_t PROF_SUMMARY_SLOTS = 64;                // first size of a thre
 constexpr int64_t PROF_TICK_NS = 500000;                 // the ticker's period: finer than the coarse clock's tick
 constexpr const char* PROF_TRACE_VARIABLE = "ORVEX_PROFILE_TRACE"; // set: trace records instead of summaries
 
-// The trace's clock is each thread's own: no line of memory that threads running side by side
-// write in turn, and each thread's times lose only its own records' cost.
-thread_local ProfTraceClock traceClock;
-// The measured cost of a trace's line record (mostly folded within a tick) and of an entry or
-// exit record (which ends the folding, so the lines before it are written out), in 1/1024 ns.
-std::atomic<int64_t> traceLineFx{0}, traceCallFx{0};
-// A trace record's own span on the processor's cycle counter, where it has one that runs at a
-// constant rate: 1/1024 ns per cycle (0: none, the calibrated costs), and the counter's own cost.
-std::atomic<double> traceFxPerCycle{0};
-std::atomic<int64_t> traceWindowFx{0};
-constexpr int64_t PROF_CYCLE_SPAN_NS = 2000000; // the calibration's least span for the counter's rate
-
-#if defined(__x86_64__) || defined(__i386__)
-uint64_t cycleCount() { return __rdtsc(); }
-bool haveCycleCount() { return true; } // its rate checked before it is used
-#else
-uint64_t cycleCount() { return 0; }
-bool haveCycleCount() { return false; }
-#endif
+// The trace's clock: plain relaxed loads and stores on the hot path (no read-modify-write), so
+// thread tasks may lose an increment of the record count; a thread's times still never go back.
+std::atomic<int64_t> recordCount{0};    // records since the run's start
+std::atomic<int64_t> lastTime{0};       // the latest time handed out, in ns
 std::atomic<uint64_t> writeFailures{0};
 
 int64_t clockNs(clockid_t id) {
@@ -141,7 +123,7 @@ struct ThreadRecords {
 
 thread_local std::unique_ptr<ThreadRecords> threadRecords;
 
-// Writes the held records; the time the write takes is taken out of the thread's later times.
+// Writes the held records; the time the write takes is taken out of later times.
 void flushRecords(ThreadRecords& r) {
     if (r.used == 0 || !r.file) return;
     const int64_t t0 = clockNs(CLOCK_MONOTONIC);
@@ -149,8 +131,7 @@ void flushRecords(ThreadRecords& r) {
         writeFailures.fetch_add(1, std::memory_order_relaxed);
     r.used = 0;
     r.lastShownUs = -1; // blocks of threads interleave: each begins with a time of its own
-    traceClock.costFx += (clockNs(CLOCK_MONOTONIC) - t0) << PROF_COST_SHIFT;
-    traceClock.wrote = true;
+    profExcludedNs.fetch_add(clockNs(CLOCK_MONOTONIC) - t0, std::memory_order_relaxed);
 }
 
 // Room for one record in the buffer of r, which holds records for f.
@@ -199,6 +180,16 @@ ThreadRecords* recordsFor(FILE* f) {
     return &r;
 }
 
+// Room for one record other than a folded line: the folding ends first.
+char* recordSpace(FILE* f) {
+    ThreadRecords* r = recordsFor(f);
+    if (!r) return nullptr;
+    writeFolded(*r);
+    return spaceIn(*r);
+}
+
+void commitRecord(const char* end) { threadRecords->used = size_t(end - threadRecords->data); }
+
 // A line record at ns: folded when the tick's first line record is already written, else written.
 void lineRecordAt(ThreadRecords& r, uint32_t fileId, uint32_t line, int64_t ns) {
     if (ns == r.foldNs) {
@@ -219,33 +210,17 @@ void lineRecordAt(ThreadRecords& r, uint32_t fileId, uint32_t line, int64_t ns) 
     r.foldNs = ns; // the first record of a tick is written as it is: the reader treats it specially
 }
 
-// The time of the thread's next record, which costs costFx, in ns: the coarse clock less the
-// run's start, the time taken out and the thread's profiler cost so far, never before the
-// thread's latest time.
-void stretchTick(ProfTraceClock& c);
-
-// The record that began at cycle c0 has ended: its cost out of the thread's later times.
-void chargeRecord(uint64_t c0, int64_t calibratedFx) {
-    ProfTraceClock& c = traceClock;
-    const int64_t fx = c.wrote ? calibratedFx
-                               : profRecordCostOf(cycleCount() - c0, traceFxPerCycle.load(std::memory_order_relaxed),
-                                                  traceWindowFx.load(std::memory_order_relaxed), calibratedFx);
-    c.wrote = false;
-    c.costFx += fx;
-    c.recordsFx += fx;
-}
-
-int64_t recordTimeNs(int64_t costFx) {
-    ProfTraceClock& c = traceClock;
-    const int64_t now = coarseNs();
-    if (now != c.tickNs) [[unlikely]] {
-        c.tickNs = now;
-        stretchTick(c);
-    }
-    const int64_t t = now - profTimeBaseNs.load(std::memory_order_relaxed) -
-                      profExcludedNs.load(std::memory_order_relaxed) - ((c.costFx += costFx) >> PROF_COST_SHIFT);
-    if (t > c.lastNs) c.lastNs = t;
-    return c.lastNs;
+// The time of the next record in ns: the coarse clock less the run's start and the profiler's
+// cost so far, never before the last time handed out.
+int64_t recordTimeNs() {
+    const int64_t n = recordCount.load(std::memory_order_relaxed) + 1;
+    recordCount.store(n, std::memory_order_relaxed);
+    int64_t t = coarseNs() - profTimeBaseNs.load(std::memory_order_relaxed) - profExcludedNs.load(std::memory_order_relaxed) -
+                n * profRecordCostNs.load(std::memory_order_relaxed);
+    const int64_t last = lastTime.load(std::memory_order_relaxed);
+    if (t <= last) return last;
+    lastTime.store(t, std::memory_order_relaxed);
+    return t;
 }
 
 char* putUnsigned(char* p, uint64_t v) {
@@ -285,29 +260,21 @@ char* formatLine(ThreadRecords& r, char* p, uint32_t fileId, uint32_t line, int6
     return p;
 }
 
-// "+ name time" or "- name time" in r; the folding ends first.
-void procRecordAt(ThreadRecords& r, char kind, const char* name, int64_t ns) {
-    writeFolded(r);
-    char* p = spaceIn(r);
+void procRecord(Workspace* ws, ExecState* st, char kind) {
+    char* p = recordSpace(st->profileFile);
+    if (!p) return;
+    ThreadRecords& r = *threadRecords;
+    char name[SYM_NAME_BUF] = "";
+    symNameByOffset(ws, st->frame->symbol, name);
     *p++ = kind;
     *p++ = ' ';
     const size_t n = strnlen(name, SYM_NAME_BUF - 1);
     std::memcpy(p, name, n);
     p += n;
     *p++ = ' ';
-    p = putTime(r, p, ns);
+    p = putTime(r, p, recordTimeNs());
     *p++ = '\n';
-    r.used = size_t(p - r.data);
-}
-
-void procRecord(Workspace* ws, ExecState* st, char kind) {
-    ThreadRecords* r = recordsFor(st->profileFile);
-    if (!r) return;
-    char name[SYM_NAME_BUF] = "";
-    symNameByOffset(ws, st->frame->symbol, name);
-    const uint64_t c0 = cycleCount();
-    procRecordAt(*r, kind, name, recordTimeNs(0));
-    chargeRecord(c0, traceCallFx.load(std::memory_order_relaxed));
+    commitRecord(p);
 }
 
 // A plain pointer: the runs and tasks that start a summary free it where they end.
@@ -454,42 +421,11 @@ int64_t measureRecordCost() {
         }
         const int64_t t0 = clockNs(CLOCK_MONOTONIC);
         for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS; ++i)
-            lineRecordAt(*scratch, 1, uint32_t(i % PROF_CALIBRATION_LINES), recordTimeNs(0));
+            lineRecordAt(*scratch, 1, uint32_t(i % PROF_CALIBRATION_LINES), recordTimeNs());
         writeFolded(*scratch);
         best = std::min(best, clockNs(CLOCK_MONOTONIC) - t0);
     }
     return (best << PROF_COST_SHIFT) / PROF_CALIBRATION_RECORDS;
-}
-
-// The cost of a trace's entry or exit record: calls of a procedure of one line from a loop (the
-// calling line, the entry, the procedure's head and line, the exit, the calling line again), the
-// least of several short batches, less what the line records cost as calibrated (lineFx). The
-// lines an entry or exit makes the trace write out instead of folding are its cost.
-int64_t measureTraceCallCost(int64_t lineFx) {
-    std::unique_ptr<ThreadRecords> scratch(new (std::nothrow) ThreadRecords);
-    if (!scratch) return lineFx;
-    constexpr int32_t calls = PROF_CALIBRATION_RECORDS / 6;
-    int64_t best = INT64_MAX;
-    for (int32_t batch = 0; batch < PROF_CALIBRATION_BATCHES; ++batch) {
-        ThreadRecords& r = *scratch;
-        r.used = 0;
-        r.folded = 0;
-        r.lastFolded = -1;
-        r.foldNs = -1;
-        const int64_t t0 = clockNs(CLOCK_MONOTONIC);
-        for (int32_t i = 0; i < calls; ++i) {
-            lineRecordAt(r, 1, 3, recordTimeNs(0));
-            procRecordAt(r, '+', "calibration", recordTimeNs(0));
-            lineRecordAt(r, 1, 1, recordTimeNs(0));
-            lineRecordAt(r, 1, 2, recordTimeNs(0));
-            procRecordAt(r, '-', "calibration", recordTimeNs(0));
-            lineRecordAt(r, 1, 3, recordTimeNs(0));
-        }
-        writeFolded(r);
-        best = std::min(best, clockNs(CLOCK_MONOTONIC) - t0);
-    }
-    const int64_t perCall = (best << PROF_COST_SHIFT) / calls;
-    return std::max(lineFx, (perCall - 4 * lineFx) / 2);
 }
 
 // The cost of a summed entry or exit: calls and returns of one procedure known to the sums, the
@@ -517,36 +453,6 @@ int64_t measureCallCost() {
     }
 }
 
-// The cycle counter's rate against the monotonic clock over at least PROF_CYCLE_SPAN_NS, and the
-// least cost of reading it; no counter where it does not run at a constant rate.
-void measureCycleCount() {
-    if (!haveCycleCount()) return;
-    FILE* info = std::fopen("/proc/cpuinfo", "re");
-    if (!info) return;
-    char line[4096];
-    bool constant = false;
-    while (!constant && std::fgets(line, sizeof line, info))
-        constant = std::strncmp(line, "flags", 5) == 0 && std::strstr(line, " constant_tsc") &&
-                   std::strstr(line, " nonstop_tsc");
-    std::fclose(info);
-    if (!constant) return;
-    uint64_t least = UINT64_MAX;
-    const int64_t t0 = clockNs(CLOCK_MONOTONIC);
-    const uint64_t c0 = cycleCount();
-    int64_t t1 = t0;
-    uint64_t c1 = c0;
-    while (t1 - t0 < PROF_CYCLE_SPAN_NS) {
-        const uint64_t a = cycleCount();
-        least = std::min(least, cycleCount() - a);
-        t1 = clockNs(CLOCK_MONOTONIC);
-        c1 = cycleCount();
-    }
-    if (c1 <= c0) return;
-    const double fxPerCycle = double((t1 - t0) << PROF_COST_SHIFT) / double(c1 - c0);
-    traceWindowFx.store(int64_t(double(least) * fxPerCycle), std::memory_order_relaxed);
-    traceFxPerCycle.store(fxPerCycle, std::memory_order_relaxed);
-}
-
 } // namespace
 
 void profileClockStart() {
@@ -559,19 +465,15 @@ void profileClockStart() {
         if (!traced()) profCallCostFx.store(measureCallCost(), std::memory_order_relaxed);
         const int64_t fx = measureRecordCost();
         profRecordCostFx.store(traced() ? 0 : fx, std::memory_order_relaxed);
-        if (traced()) {
-            traceLineFx.store(fx, std::memory_order_relaxed);
-            traceCallFx.store(measureTraceCallCost(fx), std::memory_order_relaxed);
-            measureCycleCount();
-        }
         profRecordCostNs.store(fx >> PROF_COST_SHIFT);
     }
     profTimeBaseNs.store(traced() ? coarseNs() : profClockNs(), std::memory_order_relaxed);
     profExcludedNs.store(0, std::memory_order_relaxed);
-    traceClock = ProfTraceClock{};
+    recordCount.store(0, std::memory_order_relaxed);
+    lastTime.store(0, std::memory_order_relaxed);
 }
 
-double profileClockNow() { return double(recordTimeNs(0)) / 1e3; }
+double profileClockNow() { return double(recordTimeNs()) / 1e3; }
 
 void profileClockExclude(double microseconds) {
     if (microseconds > 0) profExcludedNs.fetch_add(int64_t(microseconds * 1e3), std::memory_order_relaxed);
@@ -590,10 +492,8 @@ int64_t profClockNs() { return clockNs(CLOCK_MONOTONIC); }
 void profLineRecordOther(ExecState* st) {
     if (!traced()) {
         if (ThreadSummary* s = summaryFor(st->profileFile)) profLineSumAt(*s, st->fileId, st->line);
-    } else {
-        const uint64_t c0 = cycleCount();
-        if (ThreadRecords* r = recordsFor(st->profileFile)) lineRecordAt(*r, st->fileId, st->line, recordTimeNs(0));
-        chargeRecord(c0, traceLineFx.load(std::memory_order_relaxed));
+    } else if (ThreadRecords* r = recordsFor(st->profileFile)) {
+        lineRecordAt(*r, st->fileId, st->line, recordTimeNs());
     }
 }
 
@@ -633,90 +533,46 @@ void profFlushThread() {
 
 namespace {
 
-// The calling thread's schedule figures, read from a file kept open per thread.
-struct SchedFile {
-    int fd = -2; // -2: not opened yet, -1: none to be had
-    ~SchedFile() {
-        if (fd >= 0) close(fd);
-    }
-};
-
-thread_local SchedFile schedFile;
-
-bool readSchedule(int64_t& cpuNs, int64_t& queuedNs) {
-    if (schedFile.fd == -2) schedFile.fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-    if (schedFile.fd < 0) return false;
-    char text[96];
-    const ssize_t n = pread(schedFile.fd, text, sizeof text - 1, 0);
-    long long cpu = 0, queued = 0;
-    if (n <= 0 || (text[n] = 0, std::sscanf(text, "%lld %lld", &cpu, &queued) != 2)) return false;
-    cpuNs = cpu;
-    queuedNs = queued;
-    return true;
-}
-
 // The calling thread's processor time and its waits for a processor so far, as the system keeps
 // them; the waits are -1 where it does not tell.
 void threadTimes(int64_t& cpuNs, int64_t& queuedNs) {
-    if (readSchedule(cpuNs, queuedNs)) return;
     queuedNs = -1;
+    const int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char text[96];
+        const ssize_t n = read(fd, text, sizeof text - 1);
+        close(fd);
+        long long cpu = 0, queued = 0;
+        if (n > 0 && (text[n] = 0, std::sscanf(text, "%lld %lld", &cpu, &queued) == 2)) {
+            cpuNs = cpu;
+            queuedNs = queued;
+            return;
+        }
+    }
     cpuNs = clockNs(CLOCK_THREAD_CPUTIME_ID);
-}
-
-// What recordsFx of records since the thread's last reading of its schedule (cpuNs, queuedNs,
-// -1 before the first) cost it beyond their own time by its waits for a processor meanwhile;
-// the schedule read anew.
-int64_t stretchSince(int64_t recordsFx, int64_t& cpuNs, int64_t& queuedNs) {
-    int64_t cpu = 0, queued = 0;
-    if (!readSchedule(cpu, queued)) return 0;
-    const int64_t extra = cpuNs >= 0 ? profStretchFx(recordsFx, cpu - cpuNs, queued - queuedNs) : 0;
-    cpuNs = cpu;
-    queuedNs = queued;
-    return extra;
-}
-
-void stretchTick(ProfTraceClock& c) {
-    const int64_t extra = stretchSince(c.recordsFx, c.cpuNs, c.queuedNs);
-    c.costFx += extra;
-    c.stretchFx += extra;
-    c.recordsFx = 0;
 }
 
 } // namespace
 
-int64_t profRecordCostOf(uint64_t cycles, double fxPerCycle, int64_t windowFx, int64_t calibratedFx) {
-    if (fxPerCycle <= 0) return calibratedFx;
-    const double fx = double(cycles) * fxPerCycle + double(windowFx);
-    return fx > double(calibratedFx * PROF_RECORD_SPAN_MAX) ? calibratedFx : int64_t(fx);
-}
-
-int64_t profStretchFx(int64_t recordsFx, int64_t cpuNs, int64_t queuedNs) {
-    if (cpuNs <= 0 || queuedNs <= 0 || recordsFx <= 0) return 0;
-    return int64_t(double(recordsFx) * double(queuedNs) / double(cpuNs));
-}
-
-ProfCaller profTaskStart(ThreadTaskRecord* task) {
+ThreadSummary* profTaskStart(ThreadTaskRecord* task) {
+    if (traced()) return nullptr; // the trace's clock takes every thread's records out already
     ProfTaskFigures& f = task->prof;
     f.startNs = profClockNs();
     threadTimes(f.cpuNs, f.queuedNs);
     f.costNs = profClockNs() - f.startNs; // reading the thread's times
     f.joinedNs = 0;
     f.thread = uint64_t(pthread_self());
-    const ProfCaller caller{profThreadSummary, traceClock};
+    ThreadSummary* caller = profThreadSummary;
     profThreadSummary = nullptr;
-    traceClock = ProfTraceClock{};
     return caller;
 }
 
-void profTaskEnd(ThreadTaskRecord* task, const ProfCaller& caller) {
+void profTaskEnd(ThreadTaskRecord* task, ThreadSummary* caller) {
+    if (traced()) return profFlushThread();
     ProfTaskFigures& f = task->prof;
-    if (traced()) {
-        profFlushThread();
-        f.costNs += (traceClock.costFx - traceClock.stretchFx) >> PROF_COST_SHIFT; // the join stretches it
-        f.joinedNs = traceClock.joinedNs;
-    } else if (ThreadSummary* s = profThreadSummary) {
+    if (ThreadSummary* s = profThreadSummary) {
         PROF_SUMMING(writeSummary(*s, false, profSummaryTimeNs(*s, 0, profClockNs())));
-        f.costNs += (s->costFx - s->stretchFx) >> PROF_COST_SHIFT; // the join stretches it
+        f.costNs += s->costFx >> PROF_COST_SHIFT;
         f.joinedNs = s->joinedNs;
     }
     const int64_t t0 = profClockNs();
@@ -726,8 +582,7 @@ void profTaskEnd(ThreadTaskRecord* task, const ProfCaller& caller) {
     f.queuedNs = f.queuedNs >= 0 && queuedNs >= 0 ? queuedNs - f.queuedNs : -1;
     f.endNs = profClockNs();
     f.costNs += f.endNs - t0;
-    replaceSummary(caller.summary);
-    traceClock = caller.trace;
+    replaceSummary(caller);
 }
 
 int64_t profJoinCostNs(const ProfTaskFigures* tasks, size_t count, int64_t nowNs) {
@@ -767,7 +622,7 @@ int64_t profJoinCostNs(const ProfTaskFigures* tasks, size_t count, int64_t nowNs
 
 void profTasksJoined(ThreadTaskRecord* const* tasks, size_t count) {
     ThreadSummary* s = profThreadSummary;
-    if (!traced() && !s) return;
+    if (traced() || !s) return;
     std::vector<ProfTaskFigures> figures;
     try {
         figures.reserve(count);
@@ -777,11 +632,8 @@ void profTasksJoined(ThreadTaskRecord* const* tasks, size_t count) {
         return;
     }
     const int64_t lost = profJoinCostNs(figures.data(), figures.size(), profClockNs());
-    int64_t& costFx = s ? s->costFx : traceClock.costFx;
-    int64_t& joinedNs = s ? s->joinedNs : traceClock.joinedNs;
-    costFx += lost << PROF_COST_SHIFT;
-    joinedNs += lost;
-    if (s) s->tickCostFx += lost << PROF_COST_SHIFT; // stretched already
+    s->costFx += lost << PROF_COST_SHIFT;
+    s->joinedNs += lost;
 }
 
 void profProbeCost(ThreadSummary& s) {
@@ -790,14 +642,10 @@ void profProbeCost(ThreadSummary& s) {
         scratch.reset(new (std::nothrow) ThreadSummary);
         if (!scratch) return;
     }
-    const int64_t extra = stretchSince(s.costFx - s.tickCostFx, s.cpuNs, s.queuedNs);
-    s.costFx += extra;
-    s.stretchFx += extra;
     const int64_t t0 = clockNs(CLOCK_MONOTONIC);
     int64_t took = 0;
     PROF_SUMMING(timeLineSums(*scratch, PROF_PROBE_WARM_RECORDS); took = timeLineSums(*scratch, PROF_PROBE_RECORDS));
     s.costFx += (clockNs(CLOCK_MONOTONIC) - t0) << PROF_COST_SHIFT;
-    s.tickCostFx = s.costFx;
     if (took > 0) profTakeProbe(s, (took << PROF_COST_SHIFT) / PROF_PROBE_RECORDS);
 }
 
@@ -817,7 +665,7 @@ void profMainRecord(FILE* f, bool entering) {
     profFlushThread();
     int64_t ns = 0;
     if (traced()) {
-        ns = recordTimeNs(0);
+        ns = recordTimeNs();
     } else if (entering) {
         replaceSummary(nullptr);
         if (ThreadSummary* s = summaryFor(f)) {

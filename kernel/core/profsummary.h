@@ -55,17 +55,10 @@ struct ThreadSummary {
     bool probes = false;
     int32_t probeNext = 0;
     int64_t probeFx[PROF_PROBE_SLOTS] = {};
-    // Waits for a processor stretch the records' time as they stretch the program's: at every
-    // probe, the records' cost since the last one (from tickCostFx) grows by the thread's waits
-    // against its processor time meanwhile (cpuNs and queuedNs then; -1 before the first).
-    int64_t tickCostFx = 0, stretchFx = 0;
-    int64_t cpuNs = -1, queuedNs = -1;
     int64_t lastNs = 0;         // the latest time the thread read
     LineSum* current = nullptr; // the line whose time runs, since currentNs
     int64_t currentNs = 0;
     bool justEntered = false;
-    bool fromEntry = false;     // no line current since a call's entry at currentNs
-    uint32_t headFile = 0, headLine = 0; // the head marker after that entry
     uint32_t lastFile = 0, lastLine = 0;
     uint32_t returnFile = 0, returnLine = 0;
     std::vector<std::vector<LineSum>> lines; // by file id, then line
@@ -163,11 +156,7 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
     l.visits += visits;
     if (!move) return; // a line that does not become current needs no time
     const int64_t ns = profSummaryTimeNs(s, s.lineCostFx, profRecordClockNs(s));
-    if (s.current) [[likely]]
-        s.current->ns += ns - s.currentNs;
-    else if (s.fromEntry) // the procedure's first line takes its time from the entry
-        l.ns += ns - s.currentNs;
-    s.fromEntry = false;
+    if (s.current) s.current->ns += ns - s.currentNs;
     s.current = &l;
     s.currentNs = ns;
 }
@@ -181,7 +170,6 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
         profTouchSum(s, file, line, true, 0);
     } else if (s.justEntered) { // the marker at the head of the procedure just entered
         s.justEntered = false;
-        s.headFile = file, s.headLine = line;
         profTouchSum(s, file, line, false, 0);
     } else {
         profTouchSum(s, file, line, true, 1);
@@ -196,19 +184,8 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
         profLineRecordOther(st);
 }
 
-// The current line's time runs to ns, and then no line's until the next marker.
-[[gnu::always_inline]] inline void profLineEndsAt(ThreadSummary& s, int64_t ns) {
-    if (s.current) s.current->ns += ns - s.currentNs;
-    s.current = nullptr;
-    s.currentNs = ns;
-}
-
-// A call opens at ns; s.open has room for it. The calling line's time ends there: the procedure's
-// own lines, its first one from the entry, take what follows, so that they add up to its own time.
+// A call opens at ns; s.open has room for it.
 [[gnu::always_inline]] inline void profEntrySum(ThreadSummary& s, Workspace* ws, int64_t symbol, int64_t ns) {
-    profLineEndsAt(s, ns);
-    s.fromEntry = true;
-    s.headFile = s.headLine = 0;
     if (symbol != s.lastSymbol) {
         s.lastProc = profProcSum(s, ws, symbol);
         s.lastSymbol = symbol;
@@ -233,19 +210,9 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
     if (resume) s.returnFile = top.callerFile, s.returnLine = top.callerLine;
 }
 
-// A return at ns: the procedure's last line ends there, the calling line's time goes on from it.
 [[gnu::always_inline]] inline void profExitSum(ThreadSummary& s, int64_t ns) {
     if (s.open.empty()) return; // a return the thread saw no call for
-    if (!s.current && s.fromEntry && s.headFile != 0) // a procedure of its head line alone (a fn)
-        profLineSum(s, s.headFile, s.headLine).ns += ns - s.currentNs;
-    profLineEndsAt(s, ns);
-    s.fromEntry = false;
     profCloseSum(s, ns, true);
-    if (s.returnFile != 0) {
-        LineSum& l = profLineSum(s, s.returnFile, s.returnLine);
-        l.seen = true;
-        s.current = &l;
-    }
     s.justEntered = false;
 }
 

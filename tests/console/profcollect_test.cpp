@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <map>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -338,48 +337,6 @@ TEST_F(Collector, SummedProfilesCountAsTheTraceAndAddUpToTheRun) {
     }
 }
 
-// Every procedure's lines add up to its own time, in the summed profile and in the trace: the
-// time from a call's entry to its first line is the procedure's, that from its return to the
-// calling line's next marker the caller's; a function of one line takes its call's time.
-TEST_F(Collector, ARoutinesLinesAddUpToItsOwnTime) {
-    d.write("p.ovs", "proc (1) = sq(x);\n  retp(x*x);\nendp;\nproc (1) = sum3(n);\n  local s;\n"
-                     "  s = sq(n) + sq(n+1);\n  retp(s + sq(n+2));\nendp;\nfn tw(x) = 2*x;\ns = 0;\n"
-                     "for i(1, 200000, 1);\n  s = s + sum3(i) +\n    tw(i);\nendfor;\n");
-    struct Range {
-        const char* name;
-        int first, last;
-    } ranges[] = {{"sq", 1, 3}, {"sum3", 4, 8}, {"tw", 9, 9}, {"(main)", 10, 15}};
-    for (const char* trace : {"", "1"}) {
-        std::remove((d.path() + "/orvexprof_0001.oxp").c_str());
-        setenv("ORVEX_PROFILE_TRACE", trace, 1);
-        run({"-b", "p.ovs"});
-        unsetenv("ORVEX_PROFILE_TRACE");
-        const ToolResult r = d.run(ORVEXPROF_EXE, {"-h", "orvexprof_0001.oxp"});
-        ASSERT_EQ(r.status, 0) << r.err;
-        std::map<std::string, double> own, lines;
-        std::istringstream in(r.out);
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream f(line);
-            std::vector<std::string> w;
-            for (std::string x; f >> x;) w.push_back(x);
-            if (w.size() != 4) continue;
-            if (w[1].find('.') != std::string::npos) { // a procedure: exclusive total called name
-                own[w[3]] = std::stod(w[0]);
-                continue;
-            }
-            for (const Range& g : ranges) // a line: time count line file
-                if (std::stoi(w[2]) >= g.first && std::stoi(w[2]) <= g.last) lines[g.name] += std::stod(w[0]);
-        }
-        for (const Range& g : ranges) {
-            if (!*trace && g.first != 9) {
-                EXPECT_GT(own[g.name], 0) << g.name << " summed\n" << r.out;
-            }
-            EXPECT_NEAR(lines[g.name], own[g.name], 1e-5 + 0.005 * own[g.name])
-                << g.name << (*trace ? " traced" : " summed") << "\n" << r.out;
-        }
-    }
-}
-
 // A long loop writes the profile of a short one: one record per procedure and line.
 TEST_F(Collector, TheProfileGrowsWithTheProgramNotItsRunTime) {
     const auto size = [this](int passes) {
@@ -437,49 +394,6 @@ TEST_F(Collector, ThreadTasksRecordCostIsOutOfTheRunsTotal) {
     EXPECT_GT(recordCost, 3 * resolution) << "records long enough to show";
     EXPECT_LE(main.total, runWall - recordCost / 2 + 2 * resolution)
         << "run " << runWall << " s, task " << taskWall << " s, reported " << main.total << " s and " << work.total << " s";
-}
-
-// The same program summed and traced at the same time (so that both share the machine's load):
-// the trace's records cost far more than the summed ones, yet both reports take them out, so the
-// trace's totals stay near the summed ones: the run's, and those of the procedure called a
-// million times, and of the one eight thread tasks call side by side. The bounds are wide: two
-// runs on a busy machine differ.
-TEST_F(Collector, ATracesTotalsAreNearTheSummedOnes) {
-    const char* programs[] = {
-        "proc (1) = addone(x);\n  retp(x + 1);\nendp;\ns = 0;\nfor i(1, 1000000, 1);\n  s = addone(s);\nendfor;\n",
-        "proc (1) = work(k);\n  local i, s;\n  s = 0;\n  for i(1, 500000, 1);\n    s = s + k * i;\n  endfor;\n"
-        "  retp(s);\nendp;\nr = zeros(8, 1);\nthreadfor t(1, 8, 1);\n  r[t] = work(t);\nthreadendfor;\n",
-    };
-    for (const char* program : programs) {
-        ToolDir fresh;
-        ASSERT_EQ(fresh.run("/bin/mkdir", {"s", "t"}).status, 0);
-        fresh.write("s/p.ovs", program);
-        fresh.write("t/p.ovs", program);
-        const std::string collect = std::string(PROFCOLLECT_EXE) + " -nb -nj -b p.ovs >/dev/null";
-        std::vector<ReportRow> summed, traced; // the least of three rounds
-        for (int round = 1; round <= 3; ++round) {
-            const std::string both = "(cd s && " + collect + ") & (cd t && ORVEX_PROFILE_TRACE=1 " + collect + ") & wait";
-            const ToolResult r = fresh.run("/bin/sh", {"-c", both});
-            ASSERT_EQ(r.status, 0) << r.err;
-            const std::string file = "orvexprof_000" + std::to_string(round) + ".oxp";
-            ASSERT_EQ(fresh.read("t/" + file).find("\n* "), std::string::npos) << "a trace";
-            const std::vector<ReportRow> s = procedureReport(fresh, ("s/" + file).c_str()),
-                                         t = procedureReport(fresh, ("t/" + file).c_str());
-            ASSERT_EQ(s.size(), 2u) << program;
-            ASSERT_EQ(t.size(), 2u) << program;
-            if (round == 1) summed = s, traced = t;
-            for (size_t k = 0; k < 2; ++k) {
-                summed[k].total = std::min(summed[k].total, s[k].total);
-                traced[k].total = std::min(traced[k].total, t[k].total);
-            }
-        }
-        for (size_t k = 0; k < 2; ++k) {
-            EXPECT_EQ(traced[k].name, summed[k].name);
-            EXPECT_GT(summed[k].total, 0) << summed[k].name;
-            EXPECT_LT(traced[k].total, 3 * summed[k].total) << summed[k].name << " in\n" << program;
-            EXPECT_GT(traced[k].total, summed[k].total / 4) << summed[k].name << " in\n" << program;
-        }
-    }
 }
 
 // A run killed after its thread tasks ended (the program kills its own process) leaves a profile

@@ -56,9 +56,6 @@ private:
     std::map<std::string, int64_t, CaseLess> openCount_; // open calls per procedure name
     LineRecord* current_ = nullptr;
     bool justEntered_ = false;
-    double entryTime_ = 0; // of the call just entered: its first line's time starts there
-    bool fromEntry_ = false; // no line current since that entry
-    Position head_;          // the head marker after it
     Position return_, last_;
     bool mainSummed_ = false;  // a summary gave the run's own figures
     ProcRecord mainSum_;
@@ -198,15 +195,6 @@ bool Reader::entry(const char* rest) {
     if (!readNameTime(rest, &name, &time)) return fail("entry record without a name and a time");
     proc(name).called += 1;
     lastTime_ = time;
-    // The calling line's time ends at the entry: the procedure's own lines, its head first, take
-    // what follows, so that they add up to its own time.
-    if (name[0] != '(') {
-        if (current_) current_->time += time - current_->start;
-        current_ = nullptr;
-        entryTime_ = time;
-        fromEntry_ = true;
-        head_ = Position{};
-    }
     open_.push_back(OpenCall{name, time, last_.file, last_.line});
     ++openCount_[name];
     justEntered_ = true;
@@ -221,17 +209,7 @@ bool Reader::exit(const char* rest) {
     if (open_.empty()) return fail("exit record with no open call");
     lastTime_ = time;
     sawMainExit_ = sawMainExit_ || name[0] == '(';
-    const bool main = name[0] == '(';
-    if (!main && current_) current_->time += time - current_->start; // the procedure's last line ends here
-    if (!main && !current_ && fromEntry_ && head_.file != 0) // a procedure of its head line alone (a fn)
-        t_.lines[head_.file][head_.line].time += time - entryTime_;
-    if (!main) current_ = nullptr, fromEntry_ = false;
     closeCall(name, time, true);
-    if (!main && return_.file != 0) { // the calling line's time goes on from the return
-        LineRecord& r = t_.lines[return_.file][return_.line];
-        r.start = time;
-        current_ = &r;
-    }
     justEntered_ = false;
     return true;
 }
@@ -253,7 +231,6 @@ bool Reader::lineRecord(const char* rest) {
         touchLine(file, line, time, true, 0);
     } else if (justEntered_) { // the marker at the head of the procedure just entered
         justEntered_ = false;
-        head_ = Position{file, line};
         touchLine(file, line, time, false, 0);
     } else {
         touchLine(file, line, time, true, visits);
@@ -266,8 +243,6 @@ void Reader::touchLine(int64_t file, int64_t line, double time, bool move, doubl
     auto& lines = t_.lines[file];
     auto [it, added] = lines.try_emplace(line);
     LineRecord& r = it->second;
-    if (move && !current_ && fromEntry_) r.time += time - entryTime_; // a procedure's first line from its entry
-    if (move) fromEntry_ = false;
     r.start = time;
     r.count += increment;
     if (move) current_ = &r;

@@ -78,32 +78,4 @@ TEST(CollectorCost, ThreadRecordsCostWhatItsLatestProbesMeasure) {
     profCallCostFx.store(savedCall);
 }
 
-// A processor shared with other threads stretches the records' time as it does the program's:
-// their cost grows by the thread's waits for a processor against its processor time.
-TEST(CollectorCost, WaitsForAProcessorStretchTheRecordsCost) {
-    struct Case {
-        const char* what;
-        int64_t recordsFx, cpuNs, queuedNs, extraFx;
-    } cases[] = {
-        {"a processor of its own", 1000 << PROF_COST_SHIFT, 4 * MS, 0, 0},
-        {"a processor shared by four", 1000 << PROF_COST_SHIFT, 1 * MS, 3 * MS, 3000 << PROF_COST_SHIFT},
-        {"half the time waiting", 250 << PROF_COST_SHIFT, 2 * MS, 2 * MS, 250 << PROF_COST_SHIFT},
-        {"no processor time to set it against", 1000 << PROF_COST_SHIFT, 0, 3 * MS, 0},
-        {"waits unknown", 1000 << PROF_COST_SHIFT, 1 * MS, -1, 0},
-        {"no records", 0, 1 * MS, 3 * MS, 0},
-    };
-    for (const Case& c : cases) EXPECT_EQ(profStretchFx(c.recordsFx, c.cpuNs, c.queuedNs), c.extraFx) << c.what;
-}
-
-// A trace record costs what the cycle counter saw it take, with the counter's own reading; the
-// calibrated cost where there is no counter or where the thread lost its processor meanwhile.
-TEST(CollectorCost, ATraceRecordCostsItsOwnSpan) {
-    const int64_t calibrated = 30 << PROF_COST_SHIFT, window = 5 << PROF_COST_SHIFT;
-    const double rate = double(1 << PROF_COST_SHIFT) / 3; // 3 cycles a ns
-    EXPECT_EQ(profRecordCostOf(120, rate, window, calibrated), 45 << PROF_COST_SHIFT) << "a formatted record";
-    EXPECT_EQ(profRecordCostOf(12, rate, window, calibrated), 9 << PROF_COST_SHIFT) << "a folded one";
-    EXPECT_EQ(profRecordCostOf(120, 0, window, calibrated), calibrated) << "no counter";
-    EXPECT_EQ(profRecordCostOf(3 * 1000000, rate, window, calibrated), calibrated) << "a millisecond off the processor";
-}
-
 } // namespace
