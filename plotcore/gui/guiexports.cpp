@@ -18,7 +18,6 @@
 #include <QList>
 #include <QOpenGLContext>
 #include <QPointer>
-#include <QThread>
 
 #include <clocale>
 #include <condition_variable>
@@ -64,6 +63,8 @@ struct GuiThread {
     std::function<int32_t()>* work = nullptr;
     int32_t result = 0;
     bool made = false;
+    std::thread::id own;            // the application's thread (a plain id: asking Qt which thread
+                                    // calls would give every interpreter thread Qt records of its own)
 };
 GuiThread& guiThread() {
     static GuiThread* t = new GuiThread;
@@ -78,6 +79,7 @@ void runGuiThread(int* argc, char** argv) {
     std::unique_lock<std::mutex> lock(t.m);
     screenShown = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
     app = a;
+    t.own = std::this_thread::get_id();
     t.made = true;
     t.wake.notify_all();
     for (;;) {
@@ -94,8 +96,8 @@ void runGuiThread(int* argc, char** argv) {
 
 // The work on the application's thread, the caller waiting for it.
 int32_t onGuiThread(std::function<int32_t()> work) {
-    if (app && QThread::currentThread() == app->thread()) return work();
     GuiThread& t = guiThread();
+    if (app && std::this_thread::get_id() == t.own) return work();
     std::lock_guard<std::mutex> one(t.callers);
     std::unique_lock<std::mutex> lock(t.m);
     if (!t.made) return GUI_NOT_INITIALISED;
