@@ -37,11 +37,20 @@ void profileClockExclude(double microseconds);
 // or the trace records the thread holds.
 void profMainRecord(FILE* f, bool entering);
 
-// A thread task's records: the start sets the calling thread's summary aside (returned) and
-// begins the task's own; the end writes the task's summary (or its trace records) and puts the
-// one set aside back. Both keep the task's figures for the join in task.
-ThreadSummary* profTaskStart(ThreadTaskRecord* task);
-void profTaskEnd(ThreadTaskRecord* task, ThreadSummary* caller);
+struct ThreadRecords;
+
+// What a thread task sets aside of the thread that runs it: its summary or its trace records.
+struct ProfCaller {
+    ThreadSummary* summary = nullptr;
+    ThreadRecords* records = nullptr;
+    int64_t task = 0;
+};
+
+// A thread task's records: the start sets the calling thread's summary or trace records aside
+// (returned) and begins the task's own; the end writes the task's summary (or its trace records)
+// and puts the ones set aside back. Both keep the task's figures for the join in task.
+ProfCaller profTaskStart(ThreadTaskRecord* task);
+void profTaskEnd(ThreadTaskRecord* task, const ProfCaller& caller);
 // After the thread that started tasks has joined them (count of them at tasks): the time their
 // records cost it while it waited (profJoinCostNs), taken out of its own times.
 void profTasksJoined(ThreadTaskRecord* const* tasks, size_t count);

@@ -23,14 +23,15 @@ struct Record {
     long visits = 1;  // a line record's count of visits folded into it
 };
 
-// Every line of a collector file as a record; a line that is not one fails the test. A time "="
-// is that of the record before.
+// Every line of a collector file as a record, the marks of thread tasks' blocks left out; a line
+// that is not one fails the test. A time "=" is that of the record before.
 std::vector<Record> parse(const std::string& file) {
     std::vector<Record> out;
     std::istringstream in(file);
     std::string line;
     double last = 0;
     while (std::getline(in, line)) {
+        if (line.rfind("* task ", 0) == 0) continue;
         EXPECT_GE(line.size(), 3u) << line;
         if (line.size() < 3) continue;
         const char kind = line[0];
@@ -203,11 +204,14 @@ TEST_F(Collector, AFullDiskIsAMessageAndAFailure) {
     EXPECT_NE(r.err.find("Profile data file orvexprof_0001.oxp is truncated: "), std::string::npos) << r.err;
 }
 
+// Each task's records stand in blocks of their own, "* task K" to "* task 0", so that a reader
+// follows every thread apart; the run's own records are outside them.
 TEST_F(CollectorTrace, ThreadTasksWriteWholeRecords) {
     d.write("p.ovs", "proc (1) = f(x);\n  retp(x+1);\nendp;\ns = zeros(4,1);\nthreadfor i(1, 4, 1);\n"
                      "  s[i] = f(i);\nthreadendfor;\nprint s;\n");
     run({"-b", "p.ovs"});
-    const std::vector<Record> recs = parse(d.read("orvexprof_0001.oxp")); // every line one record
+    const std::string text = d.read("orvexprof_0001.oxp");
+    const std::vector<Record> recs = parse(text); // every line one record
     int entries = 0, exits = 0;
     for (const Record& r : recs) {
         entries += r.kind == '+' && r.text == "f";
@@ -216,6 +220,24 @@ TEST_F(CollectorTrace, ThreadTasksWriteWholeRecords) {
     EXPECT_EQ(entries, 4);
     EXPECT_EQ(exits, 4);
     EXPECT_EQ(recs.back().text, "(main)");
+    std::istringstream in(text);
+    std::string task = "0";
+    std::vector<std::string> tasks;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("* task ", 0) == 0) {
+            const std::string k = line.substr(7);
+            EXPECT_TRUE((task == "0") != (k == "0")) << "a block begins and ends: " << line;
+            task = k;
+            if (k != "0") tasks.push_back(k);
+        } else if (line.rfind("+ f ", 0) == 0 || line.rfind("- f ", 0) == 0) {
+            EXPECT_NE(task, "0") << "a task's call in its block";
+        } else if (line[0] == '+' || line[0] == '-') {
+            EXPECT_EQ(task, "0") << line;
+        }
+    }
+    EXPECT_EQ(task, "0");
+    std::sort(tasks.begin(), tasks.end());
+    EXPECT_EQ(tasks, (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
 struct ReportRow {

@@ -50,9 +50,10 @@ TEST(Orvexprof, ReportsAndCommandLine) {
              "      0.000030        0.000100             1      (main)\n"
              "      0.000020        0.000070             1      f\n" +
              LINE_HEAD +
-             "      0.000040           1      9   a.src\n"
-             "      0.000020           1      2   a.src\n" // equal keys keep file and line order
-             "      0.000020           1      6   a.src\n\n",
+             "      0.000050           1      9   a.src\n"
+             "      0.000020           1      1   a.src\n" // equal keys keep file and line order
+             "      0.000020           1      6   a.src\n"
+             "      0.000010           1      2   a.src\n\n",
          "",
          0},
         {"recursion, no headers",
@@ -61,8 +62,9 @@ TEST(Orvexprof, ReportsAndCommandLine) {
          "      0.000060        0.000060             2      r\n"
          "      0.000040        0.000100             1      (main)\n"
          "      0.000040           1      6   a.src\n"
+         "      0.000020           1      1   a.src\n"
          "      0.000020           1      2   a.src\n"
-         "      0.000010           1      7   a.src\n",
+         "      0.000020           1      7   a.src\n",
          "",
          0},
         {"recursion: a total holds the outermost calls only, the caller's total holds them all",
@@ -82,9 +84,10 @@ TEST(Orvexprof, ReportsAndCommandLine) {
          "      0.000030        0.000050             1      (main)\n"
          "      0.000020        0.000020             0      g\n"
          "      0.000000        0.000000             1      f\n"
-         "      0.000025           1      2   new.src\n" // its visit goes on after the return
+         "      0.000020           1      5   <file 3>\n" // from the entry to the return
+         "      0.000015           1      2   new.src\n" // its visit goes on after the return
          "      0.000010           1      3   new.src\n"
-         "      0.000010           1      5   <file 3>\n",
+         "      0.000005           1      1   new.src\n",
          "",
          0},
         {"-p a.oxp -l b.oxp: the second file gets both",
@@ -95,8 +98,9 @@ TEST(Orvexprof, ReportsAndCommandLine) {
          "      0.000060        0.000060             2      r\n"
          "      0.000040        0.000100             1      (main)\n"
          "      0.000040           1      6   a.src\n"
+         "      0.000020           1      1   a.src\n"
          "      0.000020           1      2   a.src\n"
-         "      0.000010           1      7   a.src\n",
+         "      0.000020           1      7   a.src\n",
          "",
          0},
         {"-sp pa: names ascending without case",
@@ -222,8 +226,8 @@ TEST(Orvexprof, FoldedLineVisitsAndRepeatedTimesReportAsTheFullRecords) {
 // The summary records of a run (each thread's sums, written where its run or task ends) give the
 // report of the trace they sum; the sums of several threads add up.
 TEST(Orvexprof, SummariesReportAsTheTraceTheySumAndThreadsAddUp) {
-    const std::string summed = "! file 1 a.src\n+ (main)  0\n* proc r 2 60 60\n* line 1 1 0 10\n* line 1 2 1 20\n"
-                               "* line 1 5 0 0\n* line 1 6 1 40\n* line 1 7 1 10\n* proc (main) 1 100 40\n- (main)  100\n";
+    const std::string summed = "! file 1 a.src\n+ (main)  0\n* proc r 2 60 60\n* line 1 1 1 20\n* line 1 2 1 20\n"
+                               "* line 1 5 0 0\n* line 1 6 1 40\n* line 1 7 1 20\n* proc (main) 1 100 40\n- (main)  100\n";
     const std::string threads = "! file 1 a.src\n+ (main)  0\n* proc f 2 30 30\n* line 1 3 2 20\n* proc F 1 5 5\n"
                                 "* line 1 3 1 7\n* line 1 9 0 4\n* proc g 1 50 20\n* proc f 1 30 30\n"
                                 "* proc (main) 1 90 40\n- (main)  90\n";
@@ -246,7 +250,8 @@ TEST(Orvexprof, CutShortProfileIsReportedUpToItsLastCompleteRecord) {
                                "      0.000030        0.000030             1      inner\n"
                                "      0.000010        0.000070             1      (main)\n"
                                "      0.000030           1      6   a.src\n"
-                               "      0.000020           1     10   a.src\n"
+                               "      0.000030           1     10   a.src\n"
+                               "      0.000010           1      1   a.src\n"
                                "      0.000000           1      7   a.src\n";
     const struct {
         const char* what;
