@@ -1,8 +1,8 @@
 // The profile clock and the records of a profiled run. By default each thread sums its line visits
 // and calls as the reader would from a trace and writes them as summary records where its run or
-// task ends; with ORVEX_PROFILE_TRACE set, each thread formats trace records into a buffer of its
-// own, which reaches the stream whole (the stream's lock), so the records of thread tasks sharing
-// a file interleave in blocks but never tear.
+// task ends; with ORVEX_PROFILE_TRACE set, each thread holds its trace records, makes them text in
+// a buffer of its own, which reaches the stream whole (the stream's lock), so the records of
+// thread tasks sharing a file interleave in blocks but never tear.
 // Not the collector file's creation, nor the executor that calls the line records.
 #include "core/profrecords.h"
 #include "core/profsummary.h"

@@ -15,17 +15,17 @@ struct ThreadSummary;
 struct ThreadTaskRecord;
 struct ProfTaskFigures;
 
-// The clock counts nanoseconds of the coarse monotonic clock (one cheap reading per record);
-// times are read in microseconds since the time base. The time base moves forward by the
-// profiler's own cost: a measured cost per record (in a summed run each thread's own, measured
-// again at every tick), and the measured time of every block write. Times a thread reads never
-// go backwards.
+// The clock counts nanoseconds of the monotonic clock as a ticker thread renews it (one cheap
+// reading per record); times are read in microseconds since the time base. Each thread's times
+// leave out its own cost: a cost per record, measured again on the thread at every tick, the
+// measured time of its writes, and at a join what its thread tasks' records cost it. A trace's
+// times never go backwards.
 constexpr int64_t PROFILE_CLOCK_FREQUENCY = 1000000000;
 
 // Sets the time base to now and forgets the costs taken out so far; measures the cost of a
 // record once per process.
 void profileClockStart();
-// Microseconds since the time base, less the profiler's cost so far.
+// Microseconds since the time base, less the calling thread's profiler cost so far.
 double profileClockNow();
 // Moves the time base forward by so many microseconds (negative amounts move nothing).
 void profileClockExclude(double microseconds);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -416,6 +418,72 @@ TEST_F(Collector, ThreadTasksRecordCostIsOutOfTheRunsTotal) {
     EXPECT_GT(recordCost, 3 * resolution) << "records long enough to show";
     EXPECT_LE(main.total, runWall - recordCost / 2 + 2 * resolution)
         << "run " << runWall << " s, task " << taskWall << " s, reported " << main.total << " s and " << work.total << " s";
+}
+
+// Each procedure's exclusive time and the sum of its lines' times, in microseconds, and the
+// lines counted; lines belong to the procedure owner gives them ("" none). Read from the summary
+// records of a summed profile (whose line sums may fall below zero), or from orvexprof's reports
+// of a trace.
+struct OwnTime {
+    double exclusive = 0, lines = 0;
+    int rows = 0;
+};
+
+std::map<std::string, OwnTime> ownTimes(const ToolDir& d, const std::string& profile, bool summed,
+                                        const std::function<std::string(long)>& owner) {
+    std::map<std::string, OwnTime> own;
+    std::istringstream in(summed ? d.read(profile) : d.run(ORVEXPROF_EXE, {"-h", profile}).out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        std::vector<std::string> w;
+        for (std::string x; f >> x;) w.push_back(x);
+        if (summed && w.size() == 6 && w[0] == "*" && w[1] == "proc") {
+            own[w[2]].exclusive += std::stod(w[5]);
+        } else if (summed && w.size() == 6 && w[0] == "*" && w[1] == "line") {
+            const std::string name = owner(std::stol(w[3]));
+            if (!name.empty()) own[name].lines += std::stod(w[5]), ++own[name].rows;
+        } else if (!summed && w.size() == 4 && w[1].find('.') != std::string::npos) { // exclusive total called name
+            own[w[3]].exclusive += std::stod(w[0]) * 1e6;
+        } else if (!summed && w.size() == 4) { // time count line file
+            const std::string name = owner(std::stol(w[2]));
+            if (!name.empty()) own[name].lines += std::stod(w[0]) * 1e6, ++own[name].rows;
+        }
+    }
+    return own;
+}
+
+// A procedure's lines take the time from its entry to its return, less what it calls: they add
+// up to its own time, in both forms, with calls, a fn, recursion and thread tasks (whose trace
+// blocks interleave, each task followed apart), up to the rounding of each line's time.
+TEST_F(Collector, ProcedureLinesAddUpToItsOwnTime) {
+    const struct {
+        const char* program;
+        std::function<std::string(long)> owner;
+    } programs[] = {
+        {"proc (1) = fib(n);\n  if n < 2;\n    retp(n);\n  endif;\n  retp(fib(n-1) + fib(n-2));\nendp;\n"
+         "proc (1) = addone(x);\n  retp(x + 1);\nendp;\nfn sq(x) = x*x;\ns = 0;\nfor i(1, 30000, 1);\n"
+         "  s = addone(s) + sq(2);\nendfor;\nf = fib(16);\n",
+         [](long l) -> std::string { return l <= 6 ? "fib" : l <= 9 ? "addone" : l == 10 ? "sq" : "(main)"; }},
+        {"proc (1) = addone(x);\n  retp(x + 1);\nendp;\nproc (1) = work(n);\n  local i, s;\n  s = 0;\n"
+         "  for i(1, n, 1);\n    s = addone(s);\n  endfor;\n  retp(s);\nendp;\nr = zeros(4, 1);\n"
+         "threadfor t(1, 4, 1);\n  r[t] = work(20000);\nthreadendfor;\n",
+         [](long l) -> std::string { return l <= 3 ? "addone" : l <= 11 ? "work" : ""; }},
+    };
+    for (const auto& p : programs) {
+        d.write("p.ovs", p.program);
+        for (const bool summed : {true, false}) {
+            std::remove((d.path() + "/orvexprof_0001.oxp").c_str());
+            if (!summed) setenv("ORVEX_PROFILE_TRACE", "1", 1);
+            ASSERT_EQ(run({"-b", "p.ovs"}).status, 0);
+            unsetenv("ORVEX_PROFILE_TRACE");
+            const std::map<std::string, OwnTime> own = ownTimes(d, "orvexprof_0001.oxp", summed, p.owner);
+            EXPECT_GE(own.size(), 2u);
+            for (const auto& [name, o] : own) {
+                if (o.rows == 0) continue; // (main) of the thread program: its lines are its tasks' too
+                EXPECT_NEAR(o.lines, o.exclusive, 1.0 + 0.5 * o.rows) << name << (summed ? " summed" : " trace");
+            }
+        }
+    }
 }
 
 // A run killed after its thread tasks ended (the program kills its own process) leaves a profile

@@ -241,6 +241,29 @@ TEST(Orvexprof, SummariesReportAsTheTraceTheySumAndThreadsAddUp) {
                      "      0.000027           3      3   a.src\n");
 }
 
+// A trace whose thread tasks' blocks interleave with each other and the run's own records: each
+// task's calls, lines and "=" times are followed apart, so the calls of w, open at once in two
+// tasks, both count in its total, and its line takes each task's time from entry to return.
+TEST(Orvexprof, ThreadTaskBlocksAreFollowedApart) {
+    const std::string text = "! file 1 a.src\n+ (main)  0\n. 1 1 0\n"
+                             "* task 1\n. 1 5 100\n+ w =\n. 1 8 =\n. 1 9 110\n* task 0\n"
+                             "* task 2\n. 1 5 105\n+ w =\n. 1 8 =\n. 1 9 108\n* task 0\n"
+                             "* task 1\n- w 150\n. 1 5 =\n* task 0\n"
+                             "* task 2\n- w 140\n. 1 5 =\n* task 0\n"
+                             ". 1 2 200\n- (main)  300\n";
+    ToolDir d;
+    const ToolResult r = reportOf(d, "t.oxp", text);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "      0.000300        0.000300             1      (main)\n"
+                     "      0.000085        0.000085             2      w\n"
+                     "      0.000200           1      1   a.src\n"
+                     "      0.000100           1      2   a.src\n"
+                     "      0.000085           2      9   a.src\n"
+                     "      0.000000           2      5   a.src\n");
+    d.write("b.oxp", "+ (main)  0\n* task x\n- (main)  1\n");
+    EXPECT_EQ(d.run(ORVEXPROF_EXE, {"b.oxp"}).err, "orvexprof: b.oxp:2: task record without its number\n");
+}
+
 // What a killed run leaves: no main exit record, perhaps half a record. The complete records are
 // reported, the calls still open closed at the last time read, and the report says it ends early.
 TEST(Orvexprof, CutShortProfileIsReportedUpToItsLastCompleteRecord) {

@@ -78,4 +78,29 @@ TEST(CollectorCost, ThreadRecordsCostWhatItsLatestProbesMeasure) {
     profCallCostFx.store(savedCall);
 }
 
+// While the ticker's time stands, every line record's cost still comes out of the line it ends,
+// so that a cheap line visited as often as a dear one is charged as much: not the line that
+// happens to meet the next tick. Lines 1 and 2 alternate 100 times at 100 ns a record on one
+// tick; the tick then moves by 1 ms while line 2 is current.
+TEST(CollectorCost, EachLineVisitIsChargedItsOwnRecordsCost) {
+    const bool live = profTickerLive.exchange(true);
+    const int64_t tick = profTickNs.exchange(10 * MS), base = profTimeBaseNs.exchange(0),
+                  excluded = profExcludedNs.exchange(0);
+    ThreadSummary s;
+    s.lineCostFx = int64_t(100) << PROF_COST_SHIFT;
+    for (int32_t i = 0; i < 100; ++i) {
+        profLineSumAt(s, 1, 1);
+        profLineSumAt(s, 1, 2);
+    }
+    profTickNs.store(11 * MS);
+    profLineSumAt(s, 1, 1);
+    EXPECT_EQ(s.lines[1][1].ns, -100 * 100);
+    EXPECT_EQ(s.lines[1][2].ns, MS - 100 * 100);
+    EXPECT_EQ(s.lines[1][1].visits, 101);
+    profTickerLive.store(live);
+    profTickNs.store(tick);
+    profTimeBaseNs.store(base);
+    profExcludedNs.store(excluded);
+}
+
 } // namespace
