@@ -135,18 +135,19 @@ struct ThreadRecords {
     char data[PROF_BUFFER_BYTES];
 };
 
+// Plain pointers, read without a thread-local wrapper call; the thread's end frees them.
+constinit thread_local ThreadRecords* profThreadRecords = nullptr;
+
 namespace {
 
-// Plain pointers, read without a thread-local wrapper call; the thread's end frees them.
-constinit thread_local ThreadRecords* threadRecords = nullptr;
 constinit thread_local ThreadRecords* spareRecords = nullptr; // a task's, kept for the thread's next task
 constinit thread_local int64_t recordsTask = 0;               // the task the thread's records are of
 
 struct RecordsKeeper {
     ~RecordsKeeper() {
-        delete threadRecords;
+        delete profThreadRecords;
         delete spareRecords;
-        threadRecords = spareRecords = nullptr;
+        profThreadRecords = spareRecords = nullptr;
     }
 };
 
@@ -310,13 +311,13 @@ void startClock(ThreadSummary& c) {
 // buffer can be had.
 bool startRecords() {
     keepUntilThreadEnd();
-    if (!threadRecords) std::swap(threadRecords, spareRecords);
-    if (!threadRecords) threadRecords = new (std::nothrow) ThreadRecords;
-    if (!threadRecords) {
+    if (!profThreadRecords) std::swap(profThreadRecords, spareRecords);
+    if (!profThreadRecords) profThreadRecords = new (std::nothrow) ThreadRecords;
+    if (!profThreadRecords) {
         writeFailures.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    ThreadRecords& r = *threadRecords;
+    ThreadRecords& r = *profThreadRecords;
     r.file = nullptr;
     r.task = recordsTask;
     r.items = r.used = 0;
@@ -329,8 +330,8 @@ bool startRecords() {
 
 // The calling thread's records for f; null when no buffer can be had.
 ThreadRecords* recordsFor(FILE* f) {
-    if (!threadRecords && !startRecords()) return nullptr;
-    ThreadRecords& r = *threadRecords;
+    if (!profThreadRecords && !startRecords()) return nullptr;
+    ThreadRecords& r = *profThreadRecords;
     if (r.file != f) {
         flushRecords(r);
         r.file = f;
@@ -339,7 +340,7 @@ ThreadRecords* recordsFor(FILE* f) {
 }
 
 // The time of the thread's next trace record, which costs costFx: never before its last one.
-int64_t traceTimeNs(ThreadSummary& c, int64_t costFx, int64_t now) {
+[[gnu::always_inline]] inline int64_t traceTimeNs(ThreadSummary& c, int64_t costFx, int64_t now) {
     const int64_t t = profSummaryTimeNs(c, costFx, now);
     if (t > c.lastNs) c.lastNs = t;
     return c.lastNs;
@@ -351,8 +352,9 @@ TraceItem& traceItem(ThreadRecords& r) {
     return r.item[r.items++];
 }
 
-// A line record of the trace for f; a calibration times it as the executor reaches it.
-[[gnu::noinline]] void traceLineAt(FILE* f, uint32_t fileId, uint32_t line) {
+} // namespace
+
+void profTraceLine(FILE* f, uint32_t fileId, uint32_t line) {
     ThreadRecords* r = recordsFor(f);
     if (!r) return;
     ThreadSummary& c = r->clock;
@@ -360,7 +362,7 @@ TraceItem& traceItem(ThreadRecords& r) {
     traceItem(*r) = TraceItem{ns, fileId, line, '.'};
 }
 
-void traceProc(Workspace* ws, ExecState* st, char kind) {
+void profTraceProc(Workspace* ws, ExecState* st, char kind) {
     ThreadRecords* r = recordsFor(st->profileFile);
     if (!r) return;
     ThreadSummary& c = r->clock;
@@ -378,6 +380,8 @@ void traceProc(Workspace* ws, ExecState* st, char kind) {
     const int64_t ns = traceTimeNs(c, c.lineCostFx, profRecordClockNs(c));
     traceItem(*r) = TraceItem{ns, 0, uint32_t(c.lastProc), kind};
 }
+
+namespace {
 
 // A plain pointer: the runs and tasks that start a summary free it where they end.
 void replaceSummary(ThreadSummary* next) {
@@ -503,15 +507,15 @@ int64_t timeLineSums(ThreadSummary& sums, int32_t records) {
 // The time so many trace line records over a loop of a few lines take on scratch records of no
 // file, which drop them; the thread's own records stay as they are.
 int64_t timeTraceRecords(ThreadRecords& scratch, int32_t records) {
-    ThreadRecords* const held = threadRecords;
-    threadRecords = &scratch;
+    ThreadRecords* const held = profThreadRecords;
+    profThreadRecords = &scratch;
     scratch.file = nullptr;
     scratch.items = 0;
     scratch.clock.probes = false;
     const int64_t t0 = clockNs(CLOCK_MONOTONIC);
-    for (int32_t i = 0; i < records; ++i) traceLineAt(nullptr, 1, uint32_t(i % PROF_CALIBRATION_LINES) + 1);
+    for (int32_t i = 0; i < records; ++i) profTraceLine(nullptr, 1, uint32_t(i % PROF_CALIBRATION_LINES) + 1);
     const int64_t took = clockNs(CLOCK_MONOTONIC) - t0;
-    threadRecords = held;
+    profThreadRecords = held;
     return took;
 }
 
@@ -611,7 +615,7 @@ namespace {
 // The calling thread's clock in the run's form; null before its first record.
 ThreadSummary* threadClock() {
     if (!traced()) return profThreadSummary;
-    return threadRecords ? &threadRecords->clock : nullptr;
+    return profThreadRecords ? &profThreadRecords->clock : nullptr;
 }
 
 } // namespace
@@ -625,7 +629,7 @@ void profLineRecordOther(ExecState* st) {
     if (!traced()) {
         if (ThreadSummary* s = summaryFor(st->profileFile)) profLineSumAt(*s, st->fileId, st->line);
     } else {
-        traceLineAt(st->profileFile, st->fileId, st->line);
+        profTraceLine(st->profileFile, st->fileId, st->line);
     }
 }
 
@@ -646,19 +650,19 @@ LineSum& profGrowLines(ThreadSummary& s, uint32_t file, uint32_t line) {
 }
 
 void profEntryRecordOther(Workspace* ws, ExecState* st) {
-    if (traced()) return traceProc(ws, st, '+');
+    if (traced()) return profTraceProc(ws, st, '+');
     ThreadSummary* s = summaryFor(st->profileFile);
     if (s && (s->open.size() < s->open.capacity() || profOpenRoom(*s)))
         PROF_SUMMING(profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s))));
 }
 
 void profExitRecordOther(Workspace* ws, ExecState* st) {
-    if (traced()) return traceProc(ws, st, '-');
+    if (traced()) return profTraceProc(ws, st, '-');
     if (ThreadSummary* s = summaryFor(st->profileFile)) profExitSum(*s, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s)));
 }
 
 void profFlushThread() {
-    if (threadRecords) flushRecords(*threadRecords);
+    if (profThreadRecords) flushRecords(*profThreadRecords);
 }
 
 namespace {
@@ -691,9 +695,9 @@ ProfCaller profTaskStart(ThreadTaskRecord* task) {
     f.costNs = profClockNs() - f.startNs; // reading the thread's times
     f.joinedNs = 0;
     f.thread = uint64_t(pthread_self());
-    const ProfCaller caller{profThreadSummary, threadRecords, recordsTask};
+    const ProfCaller caller{profThreadSummary, profThreadRecords, recordsTask};
     profThreadSummary = nullptr;
-    threadRecords = nullptr;
+    profThreadRecords = nullptr;
     if (traced()) {
         recordsTask = taskSerial.fetch_add(1, std::memory_order_relaxed) + 1;
         startRecords();
@@ -704,7 +708,7 @@ ProfCaller profTaskStart(ThreadTaskRecord* task) {
 void profTaskEnd(ThreadTaskRecord* task, const ProfCaller& caller) {
     ProfTaskFigures& f = task->prof;
     if (traced()) {
-        if (ThreadRecords* r = threadRecords) {
+        if (ThreadRecords* r = profThreadRecords) {
             flushRecords(*r);
             f.costNs += r->clock.costFx >> PROF_COST_SHIFT;
             f.joinedNs = r->clock.joinedNs;
@@ -724,7 +728,7 @@ void profTaskEnd(ThreadTaskRecord* task, const ProfCaller& caller) {
     f.endNs = profClockNs();
     f.costNs += f.endNs - t0;
     replaceSummary(caller.summary);
-    threadRecords = caller.records;
+    profThreadRecords = caller.records;
     recordsTask = caller.task;
 }
 
@@ -806,7 +810,7 @@ void profMainRecord(FILE* f, bool entering) {
     int64_t ns = 0;
     if (traced()) {
         if (entering) recordsTask = 0;
-        if (entering ? startRecords() : threadRecords != nullptr) ns = traceTimeNs(threadRecords->clock, 0, profClockNs());
+        if (entering ? startRecords() : profThreadRecords != nullptr) ns = traceTimeNs(profThreadRecords->clock, 0, profClockNs());
     } else if (entering) {
         replaceSummary(nullptr);
         if (ThreadSummary* s = summaryFor(f)) {

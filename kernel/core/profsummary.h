@@ -90,6 +90,13 @@ extern std::atomic<int64_t> profRecordCostFx, profCallCostFx; // of a summed lin
 extern std::atomic<int32_t> profTraceForm;
 extern std::atomic<bool> profTickerLive;
 
+// The calling thread's trace records, null until its run or task takes one in a trace (a plain
+// pointer, as profThreadSummary). The records of a line marker, a call and a return there.
+struct ThreadRecords;
+extern constinit thread_local ThreadRecords* profThreadRecords;
+[[gnu::noinline]] void profTraceLine(FILE* f, uint32_t fileId, uint32_t line);
+[[gnu::noinline]] void profTraceProc(Workspace* ws, ExecState* st, char kind);
+
 // The line's sum after the table grew to hold it; the spare one when it cannot.
 LineSum& profGrowLines(ThreadSummary& s, uint32_t file, uint32_t line);
 // A line record where the thread has no sums yet, or the run writes a trace.
@@ -190,6 +197,8 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
 [[gnu::always_inline]] inline void profLineRecord(ExecState* st) {
     if (ThreadSummary* s = profThreadSummary) [[likely]] // none while a trace is written
         profLineSumAt(*s, st->fileId, st->line);
+    else if (profThreadRecords)
+        profTraceLine(st->profileFile, st->fileId, st->line);
     else
         profLineRecordOther(st);
 }
@@ -258,6 +267,8 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
     ThreadSummary* s = profThreadSummary;
     if (s && s->open.size() < s->open.capacity()) [[likely]]
         profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s)));
+    else if (profThreadRecords)
+        profTraceProc(ws, st, '+');
     else
         profEntryRecordOther(ws, st);
 }
@@ -265,6 +276,8 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
 [[gnu::always_inline]] inline void profExitRecord(Workspace* ws, ExecState* st) {
     if (ThreadSummary* s = profThreadSummary) [[likely]]
         profExitSum(*s, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s)));
+    else if (profThreadRecords)
+        profTraceProc(ws, st, '-');
     else
         profExitRecordOther(ws, st);
 }
