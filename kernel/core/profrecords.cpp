@@ -294,7 +294,9 @@ void makeText(ThreadRecords& r, bool all) {
         writeFolded(r);
         writeText(r);
     }
-    r.clock.costFx += (clockNs(CLOCK_MONOTONIC) - t0) << PROF_COST_SHIFT;
+    const int64_t took = clockNs(CLOCK_MONOTONIC) - t0;
+    r.clock.costFx += took << PROF_COST_SHIFT;
+    r.clock.measuredNs += took;
 }
 
 void flushRecords(ThreadRecords& r) { makeText(r, true); }
@@ -692,8 +694,7 @@ ProfCaller profTaskStart(ThreadTaskRecord* task) {
     ProfTaskFigures& f = task->prof;
     f.startNs = profClockNs();
     threadTimes(f.cpuNs, f.queuedNs);
-    f.costNs = profClockNs() - f.startNs; // reading the thread's times
-    f.joinedNs = 0;
+    f.costNs = f.measuredNs = profClockNs() - f.startNs; // reading the thread's times
     f.thread = uint64_t(pthread_self());
     const ProfCaller caller{profThreadSummary, profThreadRecords, recordsTask};
     profThreadSummary = nullptr;
@@ -711,14 +712,14 @@ void profTaskEnd(ThreadTaskRecord* task, const ProfCaller& caller) {
         if (ThreadRecords* r = profThreadRecords) {
             flushRecords(*r);
             f.costNs += r->clock.costFx >> PROF_COST_SHIFT;
-            f.joinedNs = r->clock.joinedNs;
+            f.measuredNs += r->clock.measuredNs;
             delete spareRecords;
             spareRecords = r;
         }
     } else if (ThreadSummary* s = profThreadSummary) {
         PROF_SUMMING(writeSummary(*s, false, profSummaryTimeNs(*s, 0, profClockNs())));
         f.costNs += s->costFx >> PROF_COST_SHIFT;
-        f.joinedNs = s->joinedNs;
+        f.measuredNs += s->measuredNs;
     }
     const int64_t t0 = profClockNs();
     int64_t cpuNs = 0, queuedNs = -1;
@@ -727,6 +728,7 @@ void profTaskEnd(ThreadTaskRecord* task, const ProfCaller& caller) {
     f.queuedNs = f.queuedNs >= 0 && queuedNs >= 0 ? queuedNs - f.queuedNs : -1;
     f.endNs = profClockNs();
     f.costNs += f.endNs - t0;
+    f.measuredNs += f.endNs - t0;
     replaceSummary(caller.summary);
     profThreadRecords = caller.records;
     recordsTask = caller.task;
@@ -754,11 +756,11 @@ int64_t profJoinCostNs(const ProfTaskFigures* tasks, size_t count, int64_t nowNs
             firstNs = std::min(firstNs, t.startNs);
             threadEnd = std::max(threadEnd, t.endNs);
             const int64_t wallNs = std::max<int64_t>(0, t.endNs - t.startNs);
-            const int64_t own = std::max<int64_t>(0, t.costNs - t.joinedNs);
+            const int64_t own = std::max<int64_t>(0, t.costNs - t.measuredNs);
             // The records' processor time, stretched as the task's was by its waits for a processor.
             double stretched = double(own);
             if (t.queuedNs > 0 && t.cpuNs > 0) stretched *= double(t.cpuNs + t.queuedNs) / double(t.cpuNs);
-            threadCost += std::min(wallNs, int64_t(stretched) + std::max<int64_t>(0, t.joinedNs));
+            threadCost += std::min(wallNs, int64_t(stretched) + std::max<int64_t>(0, t.measuredNs));
         }
         lastEndNs = std::max(lastEndNs, threadEnd);
         endWithout = std::max(endWithout, threadEnd - threadCost);
@@ -780,7 +782,7 @@ void profTasksJoined(ThreadTaskRecord* const* tasks, size_t count) {
     }
     const int64_t lost = profJoinCostNs(figures.data(), figures.size(), profClockNs());
     s->costFx += lost << PROF_COST_SHIFT;
-    s->joinedNs += lost;
+    s->measuredNs += lost;
 }
 
 void profProbeCost(ThreadSummary& s) {
@@ -789,7 +791,9 @@ void profProbeCost(ThreadSummary& s) {
     const int64_t t0 = clockNs(CLOCK_MONOTONIC);
     int64_t took = 0;
     PROF_SUMMING(scratch.time(PROF_PROBE_WARM_RECORDS); took = scratch.time(PROF_PROBE_RECORDS));
-    s.costFx += (clockNs(CLOCK_MONOTONIC) - t0) << PROF_COST_SHIFT;
+    const int64_t probed = clockNs(CLOCK_MONOTONIC) - t0;
+    s.costFx += probed << PROF_COST_SHIFT;
+    s.measuredNs += probed;
     if (took > 0) profTakeProbe(s, (took << PROF_COST_SHIFT) / PROF_PROBE_RECORDS);
 }
 

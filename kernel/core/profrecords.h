@@ -56,7 +56,8 @@ void profTaskEnd(ThreadTaskRecord* task, const ProfCaller& caller);
 void profTasksJoined(ThreadTaskRecord* const* tasks, size_t count);
 // The wall time the records of tasks cost a thread that waited for all of them until nowNs.
 // Each task's records cost it their own time, stretched as the task's processor time was by its
-// waits for a processor, plus what the tasks it joined cost it; tasks that ran one after another
+// waits for a processor, plus the wall time measured as it passed (its writes and probes, what
+// the tasks it joined cost it), which its waits already hold; tasks that ran one after another
 // on a thread add up, and the last of those threads to be done without its records' cost sets
 // the end of the wait. Never more than the span from the first start.
 int64_t profJoinCostNs(const ProfTaskFigures* tasks, size_t count, int64_t nowNs);

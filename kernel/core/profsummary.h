@@ -47,7 +47,7 @@ constexpr int32_t PROF_PROBE_SLOTS = 4; // the thread's latest cost probes, the 
 struct ThreadSummary {
     FILE* file = nullptr;
     int64_t costFx = 0;         // the cost of the thread's records so far, out of its times
-    int64_t joinedNs = 0;       // of it, what the thread tasks it joined cost it while it waited
+    int64_t measuredNs = 0;     // of it, wall time measured as it passed: writes, probes, joins
     // The thread's cost of a line record and of an entry or exit: the processor runs faster or
     // slower by the millisecond (processors shared with other threads and machines), so each
     // thread measures it again at every tick of the ticker. None for a summary that measures.

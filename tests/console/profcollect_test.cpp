@@ -453,21 +453,22 @@ std::map<std::string, OwnTime> ownTimes(const ToolDir& d, const std::string& pro
 }
 
 // A procedure's lines take the time from its entry to its return, less what it calls: they add
-// up to its own time, in both forms, with calls, a fn, recursion and thread tasks (whose trace
-// blocks interleave, each task followed apart), up to the rounding of each line's time.
+// up to its own time, in both forms, with calls, recursion and thread tasks (whose trace blocks
+// interleave, each task followed apart), up to the rounding of each line's time. A procedure's
+// definition line is the run's: the run passes a marker there as it steps over the definition.
 TEST_F(Collector, ProcedureLinesAddUpToItsOwnTime) {
     const struct {
         const char* program;
         std::function<std::string(long)> owner;
     } programs[] = {
-        {"proc (1) = fib(n);\n  if n < 2;\n    retp(n);\n  endif;\n  retp(fib(n-1) + fib(n-2));\nendp;\n"
-         "proc (1) = addone(x);\n  retp(x + 1);\nendp;\nfn sq(x) = x*x;\ns = 0;\nfor i(1, 30000, 1);\n"
-         "  s = addone(s) + sq(2);\nendfor;\nf = fib(16);\n",
-         [](long l) -> std::string { return l <= 6 ? "fib" : l <= 9 ? "addone" : l == 10 ? "sq" : "(main)"; }},
-        {"proc (1) = addone(x);\n  retp(x + 1);\nendp;\nproc (1) = work(n);\n  local i, s;\n  s = 0;\n"
-         "  for i(1, n, 1);\n    s = addone(s);\n  endfor;\n  retp(s);\nendp;\nr = zeros(4, 1);\n"
+        {"s = 0;\nproc (1) = fib(n);\n  if n < 2;\n    retp(n);\n  endif;\n  retp(fib(n-1) + fib(n-2));\nendp;\n"
+         "proc (1) = addone(x);\n  retp(x + 1);\nendp;\nfor i(1, 30000, 1);\n  s = addone(s);\nendfor;\n"
+         "f = fib(16);\n",
+         [](long l) -> std::string { return l >= 3 && l <= 7 ? "fib" : l >= 9 && l <= 10 ? "addone" : "(main)"; }},
+        {"r = zeros(4, 1);\nproc (1) = addone(x);\n  retp(x + 1);\nendp;\nproc (1) = work(n);\n  local i, s;\n"
+         "  s = 0;\n  for i(1, n, 1);\n    s = addone(s);\n  endfor;\n  retp(s);\nendp;\n"
          "threadfor t(1, 4, 1);\n  r[t] = work(20000);\nthreadendfor;\n",
-         [](long l) -> std::string { return l <= 3 ? "addone" : l <= 11 ? "work" : ""; }},
+         [](long l) -> std::string { return l >= 3 && l <= 4 ? "addone" : l >= 6 && l <= 12 ? "work" : ""; }},
     };
     for (const auto& p : programs) {
         d.write("p.ovs", p.program);

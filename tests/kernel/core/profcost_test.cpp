@@ -16,7 +16,7 @@ constexpr int64_t MS = 1000000; // ns
 
 struct JoinCase {
     const char* what;
-    std::vector<ProfTaskFigures> tasks; // start, end, cpu, queued, cost, joined, thread
+    std::vector<ProfTaskFigures> tasks; // start, end, cpu, queued, cost, measured, thread
     int64_t nowNs;
     int64_t lostNs;
 };
@@ -41,7 +41,7 @@ TEST(CollectorJoin, WhatTheTasksRecordsCostTheWaitingThread) {
          1010 * MS, 5 * MS},
         {"a task done early without its records leaves the wait to a task that had none",
          {{1 * MS, 100 * MS, 99 * MS, 0, 50 * MS, 0, 1}, {1 * MS, 80 * MS, 79 * MS, 0, 0, 0, 2}}, 100 * MS, 20 * MS},
-        {"what a task's own join cost it passes on as it was, not stretched by its waits",
+        {"what a task's own join or writes cost it, measured as it passed, is not stretched by its waits",
          {{10 * MS, 210 * MS, 20 * MS, 20 * MS, 110 * MS, 100 * MS, 1}}, 210 * MS, 120 * MS},
         {"waits for a processor unknown: the records' own time",
          {{10 * MS, 110 * MS, 50 * MS, -1, 20 * MS, 0, 1}}, 110 * MS, 20 * MS},
