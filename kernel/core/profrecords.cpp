@@ -304,6 +304,7 @@ void flushRecords(ThreadRecords& r) { makeText(r, true); }
 // A trace clock from now: the records' cost as calibrated until the thread's probes measure it.
 void startClock(ThreadSummary& c) {
     c = ThreadSummary{};
+    c.clockNs = clockNs(CLOCK_MONOTONIC); // no record's time before the start
     c.lineCostFx = c.callCostFx = profRecordCostFx.load(std::memory_order_relaxed);
     for (int64_t& p : c.probeFx) p = c.lineCostFx;
     c.probes = c.lineCostFx > 0;
@@ -490,6 +491,7 @@ void writeSummary(ThreadSummary& s, bool main, int64_t ns) {
     }
     ThreadSummary& s = *profThreadSummary;
     s.file = f;
+    s.clockNs = profClockNs(); // no record's time before the start
     s.lineCostFx = profRecordCostFx.load(std::memory_order_relaxed);
     s.callCostFx = callCost();
     for (int64_t& p : s.probeFx) p = s.lineCostFx;

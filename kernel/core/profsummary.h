@@ -55,7 +55,7 @@ struct ThreadSummary {
     bool probes = false;
     int32_t probeNext = 0;
     int64_t probeFx[PROF_PROBE_SLOTS] = {};
-    int64_t clockNs = 0;        // the latest monotonic clock the thread's records read
+    int64_t clockNs = 0;        // the monotonic clock as the thread's records read it on this tick
     int64_t lastNs = 0;         // the latest time a trace record of the thread took
     LineSum* current = nullptr; // the line whose time runs, since currentNs
     int64_t currentNs = 0;
@@ -125,31 +125,29 @@ void profTakeProbe(ThreadSummary& s, int64_t lineFx);
 constexpr int32_t PROF_STALE_RECORDS = 256;
 
 // The monotonic clock as a record reads it: the ticker's time while it moves; the clock itself
-// where no ticker runs, or after PROF_STALE_RECORDS records of the thread on one tick. A new
-// tick measures the thread's record cost again.
+// where no ticker runs, or after PROF_STALE_RECORDS records of the thread on one tick, until a
+// later tick. It never goes back. A new tick measures the thread's record cost again.
 [[gnu::always_inline]] inline int64_t profRecordClockNs(ThreadSummary& s) {
     if (!profTickerLive.load(std::memory_order_relaxed)) return profClockNs();
     const int64_t tick = profTickNs.load(std::memory_order_relaxed);
     if (tick != s.tickSeen) [[unlikely]] {
         s.tickSeen = tick;
         s.onTick = 0;
+        if (tick > s.clockNs) s.clockNs = tick; // a tick the ticker read before the thread's own reading
         if (s.probes) profProbeCost(s);
-        return tick;
+        return s.clockNs;
     }
     if (++s.onTick < PROF_STALE_RECORDS) [[likely]]
-        return tick;
+        return s.clockNs;
     s.onTick = 0;
-    return profClockNs();
+    return s.clockNs = profClockNs();
 }
 
 // The time of the thread's next record, which costs costFx, in ns: the clock's time now less
 // the run's start, the time taken out and the thread's own records' cost. Within one tick of the
 // clock it falls by each record's cost, so that every line visit and call is charged its own
-// record's cost, not the line that meets the next tick; differences of these times add up. The
-// clock read never goes back (a record that read the clock itself is ahead of the ticker).
+// record's cost, not the line that meets the next tick; differences of these times add up.
 [[gnu::always_inline]] inline int64_t profSummaryTimeNs(ThreadSummary& s, int64_t costFx, int64_t now) {
-    if (now < s.clockNs) now = s.clockNs; // the ticker's time behind the clock the thread read itself
-    s.clockNs = now;
     return now - profTimeBaseNs.load(std::memory_order_relaxed) - profExcludedNs.load(std::memory_order_relaxed) -
            ((s.costFx += costFx) >> PROF_COST_SHIFT);
 }
