@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The profiler's cost where procedure calls dominate: fib(25) and 3 million calls of a one-line
-# procedure, and a threadfor of 8 tasks each running a loop in a procedure. Each run plain by
-# torvex and profiled by profcollect (the summed profile, and the trace under
-# ORVEX_PROFILE_TRACE=1), net of start-up. Prints the minimum over the rounds of each time, the
-# slow-down, the profile's size, and the run's total as orvexprof reports it against the plain
-# time; beside it, where python3 is installed, the same procedure-heavy program under CPython's
-# cProfile. Goals: the procedure-heavy program within 2 times its plain run, its reported total
-# within 20 % of the plain time; the thread loop within 2 times. Not run by the tests.
+# procedure; a scalar loop of three lines in a procedure; and a threadfor of 8 tasks each running
+# a loop in a procedure. Each round runs a program plain by torvex and then profiled by
+# profcollect (the summed profile, and the trace under ORVEX_PROFILE_TRACE=1), each profiled run
+# beside a plain run of its own, so that a machine whose speed drifts compares like with like;
+# net of start-up. Prints the least plain and profiled times, the median over the rounds of the
+# slow-down and of the run's total as orvexprof reports it against its plain run, and the
+# profile's size; beside it, where python3 is installed, the procedure-heavy program under
+# CPython's cProfile. Goals: the procedure-heavy program within 2 times its plain run, its
+# reported total within 20 % of the plain time; the thread loop within 2 times. Not run by the tests.
 # Usage: bench/profile/calls.sh [build folder]    ROUNDS=5 rounds
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +34,20 @@ s = 0;
 for i (1, 3000000, 1);
     s = addone(s);
 endfor;
+PROGRAM
+cat > loop.ovs <<'PROGRAM'
+proc (1) = work(n);
+    local i, s, a, b;
+    s = 0;
+    for i (1, n, 1);
+        a = i * 2;
+        b = a + 1;
+        s = s + a * b;
+    endfor;
+    retp(s);
+endp;
+
+r = work(3000000);
 PROGRAM
 cat > threads.ovs <<'PROGRAM'
 proc (1) = work(k);
@@ -71,15 +87,25 @@ PROGRAM
 
 startPlain=$(best "$TORVEX" -nb -nj -b empty.ovs)
 startProf=$(best "$PROFCOLLECT" -nb -nj -b empty.ovs)
-for prog in calls threads; do
-  plain=$(echo "$(best "$TORVEX" -nb -nj -b $prog.ovs) - $startPlain" | bc -l)
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+least() { sort -g | head -n 1; }
+timed() { local t0 t1; t0=$(now); "$@" >/dev/null 2>&1; t1=$(now); echo "$t1 - $t0" | bc -l; }
+for prog in calls loop threads; do
   for form in summed trace; do
     env=X=0; [ $form = trace ] && env=ORVEX_PROFILE_TRACE=1
-    profiled $prog.ovs "(main)" $env
-    prof=$(echo "$profTotal - $startProf" | bc -l)
-    printf '%-8s %-7s plain %.3f s, profiled %.3f s, slow-down %.2f (goal <= 2), profile %d bytes, reported total %.3f s (%.2f of plain)\n' \
-      "$prog" "$form" "$plain" "$prof" "$(echo "$prof / $plain" | bc -l)" "$bytes" "$reported" \
-      "$(echo "$reported / $plain" | bc -l)"
+    plains="" profs="" slow="" ratios=""
+    for _ in $(seq "$ROUNDS"); do
+      plain=$(echo "$(timed "$TORVEX" -nb -nj -b $prog.ovs) - $startPlain" | bc -l)
+      rm -f orvexprof_*.oxp
+      prof=$(echo "$(timed env "$env" "$PROFCOLLECT" -nb -nj -b $prog.ovs) - $startProf" | bc -l)
+      bytes=$(stat -c %s orvexprof_0001.oxp)
+      reported=$("$ORVEXPROF" -p -h orvexprof_0001.oxp | awk '$4 == "(main)" { print $2 }')
+      plains+="$plain " profs+="$prof "
+      slow+="$(echo "$prof / $plain" | bc -l) " ratios+="$(echo "$reported / $plain" | bc -l) "
+    done
+    printf '%-8s %-7s plain %.3f s, profiled %.3f s, slow-down %.2f (goal <= 2), profile %d bytes, reported total %.2f of plain\n' \
+      "$prog" "$form" "$(printf '%s\n' $plains | least)" "$(printf '%s\n' $profs | least)" \
+      "$(printf '%s\n' $slow | median)" "$bytes" "$(printf '%s\n' $ratios | median)"
   done
 done
 if command -v python3 >/dev/null; then

@@ -1060,7 +1060,7 @@ ThreadTaskRecord* vmThreadTaskMain(ThreadTaskRecord* task) {
     slots.inputCheck = task->inputCheck;
     slots.cursorPosition = task->cursorPosition;
     const bool alt = task->altExecutor != 0;
-    ThreadSummary* callerRecords = task->state->profileFile ? profTaskStart(task) : nullptr;
+    const ProfCaller callerRecords = task->state->profileFile ? profTaskStart(task) : ProfCaller{};
     int32_t top = task->top;
     ++slots.taskDepth;
     task->status = alt ? vmExecuteAlt(task->handle, task->program, task->state, nullptr, task->codeStart,

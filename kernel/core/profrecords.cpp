@@ -1,8 +1,8 @@
 // The profile clock and the records of a profiled run. By default each thread sums its line visits
 // and calls as the reader would from a trace and writes them as summary records where its run or
-// task ends; with ORVEX_PROFILE_TRACE set, each thread formats trace records into a buffer of its
-// own, which reaches the stream whole (the stream's lock), so the records of thread tasks sharing
-// a file interleave in blocks but never tear.
+// task ends; with ORVEX_PROFILE_TRACE set, each thread holds its trace records, makes them text in
+// a buffer of its own, which reaches the stream whole (the stream's lock), so the records of
+// thread tasks sharing a file interleave in blocks but never tear.
 // Not the collector file's creation, nor the executor that calls the line records.
 #include "core/profrecords.h"
 #include "core/profsummary.h"
@@ -40,7 +40,8 @@ constinit thread_local ThreadSummary* profThreadSummary = nullptr;
 
 namespace {
 
-constexpr size_t PROF_BUFFER_BYTES = size_t(1) << 20;   // records a thread holds before a block write
+constexpr size_t PROF_BUFFER_BYTES = size_t(1) << 20;   // the text of records a thread writes in one block
+constexpr size_t PROF_TRACE_ITEMS = size_t(1) << 10;    // trace records a thread holds before it makes their text
 constexpr size_t PROF_RECORD_MAX = SYM_NAME_BUF + 64;    // the longest line or procedure record
 constexpr int32_t PROF_CALIBRATION_RECORDS = 1000;       // records formatted in one batch to measure their cost
 constexpr int32_t PROF_CALIBRATION_BATCHES = 32;
@@ -52,11 +53,8 @@ constexpr size_t PROF_SUMMARY_SLOTS = 64;                // first size of a thre
 constexpr int64_t PROF_TICK_NS = 500000;                 // the ticker's period: finer than the coarse clock's tick
 constexpr const char* PROF_TRACE_VARIABLE = "ORVEX_PROFILE_TRACE"; // set: trace records instead of summaries
 
-// The trace's clock: plain relaxed loads and stores on the hot path (no read-modify-write), so
-// thread tasks may lose an increment of the record count; a thread's times still never go back.
-std::atomic<int64_t> recordCount{0};    // records since the run's start
-std::atomic<int64_t> lastTime{0};       // the latest time handed out, in ns
 std::atomic<uint64_t> writeFailures{0};
+std::atomic<int64_t> taskSerial{0}; // the thread tasks of the process that wrote trace records
 
 int64_t clockNs(clockid_t id) {
     timespec ts;
@@ -64,10 +62,8 @@ int64_t clockNs(clockid_t id) {
     return int64_t(ts.tv_sec) * PROFILE_CLOCK_FREQUENCY + ts.tv_nsec;
 }
 
-int64_t coarseNs() { return clockNs(CLOCK_MONOTONIC_COARSE); }
-
-// The ticker of a summed run: renews profTickNs every tick until it is told to stop. Never
-// destroyed while it runs, so that a process that exits during a run does not stop on it.
+// The ticker of a run: renews profTickNs every tick until it is told to stop. Never destroyed
+// while it runs, so that a process that exits during a run does not stop on it.
 std::thread* ticker = nullptr;
 std::atomic<bool> tickerStop{false};
 
@@ -108,8 +104,25 @@ struct FoldedLine {
     int64_t visits;
 };
 
+// A trace record as the thread takes it: the text is made when the thread writes its records,
+// and the time that takes is out of the thread's times.
+struct TraceItem {
+    int64_t ns;
+    uint32_t fileId; // of a line record
+    uint32_t what;   // a line record's line, or the procedure's place in the clock's names
+    char kind;       // '.', '+' or '-'
+};
+
+} // namespace
+
+// The trace records of a thread, for one run or thread task. Each block of a thread task's text
+// begins with "* task K" and ends with "* task 0", K numbering the process's tasks, so that the
+// reader follows each task's records apart from the run's.
 struct ThreadRecords {
     FILE* file = nullptr;
+    ThreadSummary clock; // the thread's times and records' cost; its procedures' names in procs
+    int64_t task = 0;
+    size_t items = 0;
     size_t used = 0;
     // Line records after the first of a tick, while the clock stands: every visit has length 0
     // but the last, so one record per line with its count tells the reader the same.
@@ -118,25 +131,54 @@ struct ThreadRecords {
     int32_t folded = 0;
     int32_t lastFolded = -1; // the line visited last: its record comes last
     FoldedLine fold[PROF_FOLD_LINES];
+    TraceItem item[PROF_TRACE_ITEMS];
     char data[PROF_BUFFER_BYTES];
 };
 
-thread_local std::unique_ptr<ThreadRecords> threadRecords;
+// Plain pointers, read without a thread-local wrapper call; the thread's end frees them.
+constinit thread_local ThreadRecords* profThreadRecords = nullptr;
 
-// Writes the held records; the time the write takes is taken out of later times.
-void flushRecords(ThreadRecords& r) {
+namespace {
+
+constinit thread_local ThreadRecords* spareRecords = nullptr; // a task's, kept for the thread's next task
+constinit thread_local int64_t recordsTask = 0;               // the task the thread's records are of
+
+struct RecordsKeeper {
+    ~RecordsKeeper() {
+        delete profThreadRecords;
+        delete spareRecords;
+        profThreadRecords = spareRecords = nullptr;
+    }
+};
+
+// From the thread's first records on, its end frees them.
+void keepUntilThreadEnd() {
+    static thread_local RecordsKeeper keeper;
+    (void)keeper;
+}
+
+constexpr char TASK_END[] = "* task 0\n";
+
+bool traced() { return profTraceForm.load(std::memory_order_relaxed) == 1; }
+
+// Writes the held text in one block.
+void writeText(ThreadRecords& r) {
     if (r.used == 0 || !r.file) return;
-    const int64_t t0 = clockNs(CLOCK_MONOTONIC);
+    if (r.task != 0) {
+        std::memcpy(r.data + r.used, TASK_END, sizeof TASK_END - 1);
+        r.used += sizeof TASK_END - 1;
+    }
     if (std::fwrite(r.data, 1, r.used, r.file) != r.used || std::fflush(r.file) != 0)
         writeFailures.fetch_add(1, std::memory_order_relaxed);
     r.used = 0;
     r.lastShownUs = -1; // blocks of threads interleave: each begins with a time of its own
-    profExcludedNs.fetch_add(clockNs(CLOCK_MONOTONIC) - t0, std::memory_order_relaxed);
 }
 
-// Room for one record in the buffer of r, which holds records for f.
+// Room for one record in the text of r; a task's block begins with its number.
 char* spaceIn(ThreadRecords& r) {
-    if (r.used + PROF_RECORD_MAX > PROF_BUFFER_BYTES) flushRecords(r);
+    if (r.used + PROF_RECORD_MAX + sizeof TASK_END > PROF_BUFFER_BYTES) writeText(r);
+    if (r.used == 0 && r.task != 0)
+        r.used = size_t(std::snprintf(r.data, PROF_RECORD_MAX, "* task %lld\n", static_cast<long long>(r.task)));
     return r.data + r.used;
 }
 
@@ -162,34 +204,6 @@ void writeFolded(ThreadRecords& r) {
     r.foldNs = -1;
 }
 
-// The calling thread's records for f; null when no buffer can be had.
-ThreadRecords* recordsFor(FILE* f) {
-    if (!threadRecords) {
-        threadRecords.reset(new (std::nothrow) ThreadRecords);
-        if (!threadRecords) {
-            writeFailures.fetch_add(1, std::memory_order_relaxed);
-            return nullptr;
-        }
-    }
-    ThreadRecords& r = *threadRecords;
-    if (r.file != f) {
-        writeFolded(r);
-        flushRecords(r);
-        r.file = f;
-    }
-    return &r;
-}
-
-// Room for one record other than a folded line: the folding ends first.
-char* recordSpace(FILE* f) {
-    ThreadRecords* r = recordsFor(f);
-    if (!r) return nullptr;
-    writeFolded(*r);
-    return spaceIn(*r);
-}
-
-void commitRecord(const char* end) { threadRecords->used = size_t(end - threadRecords->data); }
-
 // A line record at ns: folded when the tick's first line record is already written, else written.
 void lineRecordAt(ThreadRecords& r, uint32_t fileId, uint32_t line, int64_t ns) {
     if (ns == r.foldNs) {
@@ -210,19 +224,6 @@ void lineRecordAt(ThreadRecords& r, uint32_t fileId, uint32_t line, int64_t ns) 
     r.foldNs = ns; // the first record of a tick is written as it is: the reader treats it specially
 }
 
-// The time of the next record in ns: the coarse clock less the run's start and the profiler's
-// cost so far, never before the last time handed out.
-int64_t recordTimeNs() {
-    const int64_t n = recordCount.load(std::memory_order_relaxed) + 1;
-    recordCount.store(n, std::memory_order_relaxed);
-    int64_t t = coarseNs() - profTimeBaseNs.load(std::memory_order_relaxed) - profExcludedNs.load(std::memory_order_relaxed) -
-                n * profRecordCostNs.load(std::memory_order_relaxed);
-    const int64_t last = lastTime.load(std::memory_order_relaxed);
-    if (t <= last) return last;
-    lastTime.store(t, std::memory_order_relaxed);
-    return t;
-}
-
 char* putUnsigned(char* p, uint64_t v) {
     char digits[24];
     int n = 0;
@@ -232,7 +233,6 @@ char* putUnsigned(char* p, uint64_t v) {
     return p;
 }
 
-// Microseconds as "%1.0f" writes them, rounded to whole ones.
 // The time of a record in whole microseconds as "%1.0f" writes them, or "=" when the block's
 // record before it has the same time (within one tick of the clock most records do).
 char* putTime(ThreadRecords& r, char* p, int64_t ns) {
@@ -260,30 +260,137 @@ char* formatLine(ThreadRecords& r, char* p, uint32_t fileId, uint32_t line, int6
     return p;
 }
 
-void procRecord(Workspace* ws, ExecState* st, char kind) {
-    char* p = recordSpace(st->profileFile);
-    if (!p) return;
-    ThreadRecords& r = *threadRecords;
-    char name[SYM_NAME_BUF] = "";
-    symNameByOffset(ws, st->frame->symbol, name);
+// "+ name time" or "- name time"; the folding ends first.
+void procRecordAt(ThreadRecords& r, char kind, const char* name, int64_t ns) {
+    writeFolded(r);
+    char* p = spaceIn(r);
     *p++ = kind;
     *p++ = ' ';
     const size_t n = strnlen(name, SYM_NAME_BUF - 1);
     std::memcpy(p, name, n);
     p += n;
     *p++ = ' ';
-    p = putTime(r, p, recordTimeNs());
+    p = putTime(r, p, ns);
     *p++ = '\n';
-    commitRecord(p);
+    r.used = size_t(p - r.data);
 }
+
+// The held records as text, which reaches the file in blocks as it fills; the time that takes is
+// out of the thread's later times. With all, the text held is written too.
+void makeText(ThreadRecords& r, bool all) {
+    if (!r.file) { // a calibration's records: dropped
+        r.items = 0;
+        return;
+    }
+    if (r.items == 0 && (!all || r.used == 0)) return;
+    const int64_t t0 = clockNs(CLOCK_MONOTONIC);
+    for (size_t i = 0; i < r.items; ++i) {
+        const TraceItem& x = r.item[i];
+        if (x.kind == '.') lineRecordAt(r, x.fileId, x.what, x.ns);
+        else procRecordAt(r, x.kind, r.clock.procs[x.what].name, x.ns);
+    }
+    r.items = 0;
+    if (all) {
+        writeFolded(r);
+        writeText(r);
+    }
+    const int64_t took = clockNs(CLOCK_MONOTONIC) - t0;
+    r.clock.costFx += took << PROF_COST_SHIFT;
+    r.clock.measuredNs += took;
+}
+
+void flushRecords(ThreadRecords& r) { makeText(r, true); }
+
+// A trace clock from now: the records' cost as calibrated until the thread's probes measure it.
+void startClock(ThreadSummary& c) {
+    c = ThreadSummary{};
+    c.clockNs = clockNs(CLOCK_MONOTONIC); // no record's time before the start
+    c.lineCostFx = c.callCostFx = profRecordCostFx.load(std::memory_order_relaxed);
+    for (int64_t& p : c.probeFx) p = c.lineCostFx;
+    c.probes = c.lineCostFx > 0;
+}
+
+// The calling thread's trace records, of the task in recordsTask, begun empty; false when no
+// buffer can be had.
+bool startRecords() {
+    keepUntilThreadEnd();
+    if (!profThreadRecords) std::swap(profThreadRecords, spareRecords);
+    if (!profThreadRecords) profThreadRecords = new (std::nothrow) ThreadRecords;
+    if (!profThreadRecords) {
+        writeFailures.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    ThreadRecords& r = *profThreadRecords;
+    r.file = nullptr;
+    r.task = recordsTask;
+    r.items = r.used = 0;
+    r.folded = 0;
+    r.lastFolded = -1;
+    r.foldNs = r.lastShownUs = -1;
+    startClock(r.clock);
+    return true;
+}
+
+// The calling thread's records for f; null when no buffer can be had.
+ThreadRecords* recordsFor(FILE* f) {
+    if (!profThreadRecords && !startRecords()) return nullptr;
+    ThreadRecords& r = *profThreadRecords;
+    if (r.file != f) {
+        flushRecords(r);
+        r.file = f;
+    }
+    return &r;
+}
+
+// The time of the thread's next trace record, which costs costFx: never before its last one.
+[[gnu::always_inline]] inline int64_t traceTimeNs(ThreadSummary& c, int64_t costFx, int64_t now) {
+    const int64_t t = profSummaryTimeNs(c, costFx, now);
+    if (t > c.lastNs) c.lastNs = t;
+    return c.lastNs;
+}
+
+// Room for one more trace record in r.
+TraceItem& traceItem(ThreadRecords& r) {
+    if (r.items == PROF_TRACE_ITEMS) makeText(r, false);
+    return r.item[r.items++];
+}
+
+} // namespace
+
+void profTraceLine(FILE* f, uint32_t fileId, uint32_t line) {
+    ThreadRecords* r = recordsFor(f);
+    if (!r) return;
+    ThreadSummary& c = r->clock;
+    const int64_t ns = traceTimeNs(c, c.lineCostFx, profRecordClockNs(c));
+    traceItem(*r) = TraceItem{ns, fileId, line, '.'};
+}
+
+void profTraceProc(Workspace* ws, ExecState* st, char kind) {
+    ThreadRecords* r = recordsFor(st->profileFile);
+    if (!r) return;
+    ThreadSummary& c = r->clock;
+    const int64_t symbol = st->frame->symbol;
+    if (symbol != c.lastSymbol) {
+        try {
+            c.lastProc = profProcSum(c, ws, symbol);
+        } catch (const std::bad_alloc&) { // the record is lost as a failed write loses it
+            writeFailures.fetch_add(1, std::memory_order_relaxed);
+            c.lastSymbol = -1;
+            return;
+        }
+        c.lastSymbol = symbol;
+    }
+    const int64_t ns = traceTimeNs(c, c.lineCostFx, profRecordClockNs(c));
+    traceItem(*r) = TraceItem{ns, 0, uint32_t(c.lastProc), kind};
+}
+
+namespace {
 
 // A plain pointer: the runs and tasks that start a summary free it where they end.
 void replaceSummary(ThreadSummary* next) {
     delete profThreadSummary;
     profThreadSummary = next;
 }
-
-bool traced() { return profTraceForm.load(std::memory_order_relaxed) == 1; }
 
 int64_t callCost() { return profCallCostFx.load(std::memory_order_relaxed); }
 
@@ -329,9 +436,8 @@ namespace {
 
 // The calls still open and the current line closed at ns.
 void endSum(ThreadSummary& s, int64_t ns) {
+    profLineEndsAt(s, ns);
     while (!s.open.empty()) profCloseSum(s, ns, false);
-    if (s.current) s.current->ns += ns - s.currentNs;
-    s.current = nullptr;
 }
 
 int64_t roundedUs(int64_t ns) { return ns >= 0 ? (ns + 500) / 1000 : -((-ns + 500) / 1000); }
@@ -385,6 +491,7 @@ void writeSummary(ThreadSummary& s, bool main, int64_t ns) {
     }
     ThreadSummary& s = *profThreadSummary;
     s.file = f;
+    s.clockNs = profClockNs(); // no record's time before the start
     s.lineCostFx = profRecordCostFx.load(std::memory_order_relaxed);
     s.callCostFx = callCost();
     for (int64_t& p : s.probeFx) p = s.lineCostFx;
@@ -401,29 +508,49 @@ int64_t timeLineSums(ThreadSummary& sums, int32_t records) {
     return clockNs(CLOCK_MONOTONIC) - t0;
 }
 
-// The cost of one line record as the executor makes it: the clock, the count and the record or
-// the sum, over a loop of a few lines as most runs spend their time. The least of several short
-// batches, so that a batch the scheduler interrupted does not count. In 1/1024 ns.
-int64_t measureRecordCost() {
-    std::unique_ptr<ThreadRecords> scratch(new (std::nothrow) ThreadRecords);
-    std::unique_ptr<ThreadSummary> sums(new (std::nothrow) ThreadSummary);
-    if (!scratch || !sums) return 0;
-    profRecordCostNs.store(0, std::memory_order_relaxed);
-    int64_t best = INT64_MAX;
-    for (int32_t batch = 0; batch < PROF_CALIBRATION_BATCHES; ++batch) {
-        scratch->used = 0;
-        scratch->folded = 0;
-        scratch->lastFolded = -1;
-        scratch->foldNs = -1;
-        if (!traced()) {
-            best = std::min(best, timeLineSums(*sums, PROF_CALIBRATION_RECORDS));
-            continue;
+// The time so many trace line records over a loop of a few lines take on scratch records of no
+// file, which drop them; the thread's own records stay as they are.
+int64_t timeTraceRecords(ThreadRecords& scratch, int32_t records) {
+    ThreadRecords* const held = profThreadRecords;
+    profThreadRecords = &scratch;
+    scratch.file = nullptr;
+    scratch.items = 0;
+    scratch.clock.probes = false;
+    const int64_t t0 = clockNs(CLOCK_MONOTONIC);
+    for (int32_t i = 0; i < records; ++i) profTraceLine(nullptr, 1, uint32_t(i % PROF_CALIBRATION_LINES) + 1);
+    const int64_t took = clockNs(CLOCK_MONOTONIC) - t0;
+    profThreadRecords = held;
+    return took;
+}
+
+// Scratch sums and scratch trace records (one of them, as the run's form needs) to time line
+// records on.
+struct Scratch {
+    std::unique_ptr<ThreadSummary> sums;
+    std::unique_ptr<ThreadRecords> records;
+    bool make() {
+        if (traced()) {
+            if (!records) records.reset(new (std::nothrow) ThreadRecords);
+            return records != nullptr;
         }
-        const int64_t t0 = clockNs(CLOCK_MONOTONIC);
-        for (int32_t i = 0; i < PROF_CALIBRATION_RECORDS; ++i)
-            lineRecordAt(*scratch, 1, uint32_t(i % PROF_CALIBRATION_LINES), recordTimeNs());
-        writeFolded(*scratch);
-        best = std::min(best, clockNs(CLOCK_MONOTONIC) - t0);
+        if (!sums) sums.reset(new (std::nothrow) ThreadSummary);
+        return sums != nullptr;
+    }
+    int64_t time(int32_t n) { return traced() ? timeTraceRecords(*records, n) : timeLineSums(*sums, n); }
+};
+
+// The cost of one line record as the executor makes it: the clock, the count and the sum or the
+// held trace record, over a loop of a few lines as most runs spend their time. The least of
+// several short batches, so that a batch the scheduler interrupted does not count. In 1/1024 ns.
+int64_t measureRecordCost() {
+    Scratch scratch;
+    if (!scratch.make()) return 0;
+    int64_t best = INT64_MAX;
+    try {
+        for (int32_t batch = 0; batch < PROF_CALIBRATION_BATCHES; ++batch)
+            best = std::min(best, scratch.time(PROF_CALIBRATION_RECORDS));
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
     return (best << PROF_COST_SHIFT) / PROF_CALIBRATION_RECORDS;
 }
@@ -437,6 +564,7 @@ int64_t measureCallCost() {
         sums->procs.push_back(ProcSum{1, "?"});
         sums->slots.assign(PROF_SUMMARY_SLOTS, -1);
         placeProc(*sums, 0);
+        profLineSumAt(*sums, 1, 1); // the calling line, which each return makes current again
         int64_t best = INT64_MAX;
         for (int32_t batch = 0; batch < PROF_CALIBRATION_BATCHES; ++batch) {
             const int64_t t0 = clockNs(CLOCK_MONOTONIC);
@@ -460,20 +588,17 @@ void profileClockStart() {
         const char* v = std::getenv(PROF_TRACE_VARIABLE);
         profTraceForm.store(v && *v ? 1 : 0, std::memory_order_relaxed);
     }
-    if (!traced()) startTicker(); // before the calibration: records read its time
+    startTicker(); // before the calibration: records read its time
     if (profRecordCostNs.load(std::memory_order_relaxed) < 0) {
-        if (!traced()) profCallCostFx.store(measureCallCost(), std::memory_order_relaxed);
+        // A held trace record costs as its line record does, whatever its kind.
         const int64_t fx = measureRecordCost();
-        profRecordCostFx.store(traced() ? 0 : fx, std::memory_order_relaxed);
+        profCallCostFx.store(traced() ? fx : measureCallCost(), std::memory_order_relaxed);
+        profRecordCostFx.store(fx, std::memory_order_relaxed);
         profRecordCostNs.store(fx >> PROF_COST_SHIFT);
     }
-    profTimeBaseNs.store(traced() ? coarseNs() : profClockNs(), std::memory_order_relaxed);
+    profTimeBaseNs.store(profClockNs(), std::memory_order_relaxed);
     profExcludedNs.store(0, std::memory_order_relaxed);
-    recordCount.store(0, std::memory_order_relaxed);
-    lastTime.store(0, std::memory_order_relaxed);
 }
-
-double profileClockNow() { return double(recordTimeNs()) / 1e3; }
 
 void profileClockExclude(double microseconds) {
     if (microseconds > 0) profExcludedNs.fetch_add(int64_t(microseconds * 1e3), std::memory_order_relaxed);
@@ -489,11 +614,26 @@ void profileClockExclude(double microseconds) {
 
 int64_t profClockNs() { return clockNs(CLOCK_MONOTONIC); }
 
+namespace {
+
+// The calling thread's clock in the run's form; null before its first record.
+ThreadSummary* threadClock() {
+    if (!traced()) return profThreadSummary;
+    return profThreadRecords ? &profThreadRecords->clock : nullptr;
+}
+
+} // namespace
+
+double profileClockNow() {
+    ThreadSummary* c = threadClock();
+    return c ? double(traceTimeNs(*c, 0, profClockNs())) / 1e3 : 0;
+}
+
 void profLineRecordOther(ExecState* st) {
     if (!traced()) {
         if (ThreadSummary* s = summaryFor(st->profileFile)) profLineSumAt(*s, st->fileId, st->line);
-    } else if (ThreadRecords* r = recordsFor(st->profileFile)) {
-        lineRecordAt(*r, st->fileId, st->line, recordTimeNs());
+    } else {
+        profTraceLine(st->profileFile, st->fileId, st->line);
     }
 }
 
@@ -514,21 +654,19 @@ LineSum& profGrowLines(ThreadSummary& s, uint32_t file, uint32_t line) {
 }
 
 void profEntryRecordOther(Workspace* ws, ExecState* st) {
-    if (traced()) return procRecord(ws, st, '+');
+    if (traced()) return profTraceProc(ws, st, '+');
     ThreadSummary* s = summaryFor(st->profileFile);
     if (s && (s->open.size() < s->open.capacity() || profOpenRoom(*s)))
         PROF_SUMMING(profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s))));
 }
 
 void profExitRecordOther(Workspace* ws, ExecState* st) {
-    if (traced()) return procRecord(ws, st, '-');
+    if (traced()) return profTraceProc(ws, st, '-');
     if (ThreadSummary* s = summaryFor(st->profileFile)) profExitSum(*s, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s)));
 }
 
 void profFlushThread() {
-    if (!threadRecords) return;
-    writeFolded(*threadRecords);
-    flushRecords(*threadRecords);
+    if (profThreadRecords) flushRecords(*profThreadRecords);
 }
 
 namespace {
@@ -554,26 +692,36 @@ void threadTimes(int64_t& cpuNs, int64_t& queuedNs) {
 
 } // namespace
 
-ThreadSummary* profTaskStart(ThreadTaskRecord* task) {
-    if (traced()) return nullptr; // the trace's clock takes every thread's records out already
+ProfCaller profTaskStart(ThreadTaskRecord* task) {
     ProfTaskFigures& f = task->prof;
     f.startNs = profClockNs();
     threadTimes(f.cpuNs, f.queuedNs);
-    f.costNs = profClockNs() - f.startNs; // reading the thread's times
-    f.joinedNs = 0;
+    f.costNs = f.measuredNs = profClockNs() - f.startNs; // reading the thread's times
     f.thread = uint64_t(pthread_self());
-    ThreadSummary* caller = profThreadSummary;
+    const ProfCaller caller{profThreadSummary, profThreadRecords, recordsTask};
     profThreadSummary = nullptr;
+    profThreadRecords = nullptr;
+    if (traced()) {
+        recordsTask = taskSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+        startRecords();
+    }
     return caller;
 }
 
-void profTaskEnd(ThreadTaskRecord* task, ThreadSummary* caller) {
-    if (traced()) return profFlushThread();
+void profTaskEnd(ThreadTaskRecord* task, const ProfCaller& caller) {
     ProfTaskFigures& f = task->prof;
-    if (ThreadSummary* s = profThreadSummary) {
+    if (traced()) {
+        if (ThreadRecords* r = profThreadRecords) {
+            flushRecords(*r);
+            f.costNs += r->clock.costFx >> PROF_COST_SHIFT;
+            f.measuredNs += r->clock.measuredNs;
+            delete spareRecords;
+            spareRecords = r;
+        }
+    } else if (ThreadSummary* s = profThreadSummary) {
         PROF_SUMMING(writeSummary(*s, false, profSummaryTimeNs(*s, 0, profClockNs())));
         f.costNs += s->costFx >> PROF_COST_SHIFT;
-        f.joinedNs = s->joinedNs;
+        f.measuredNs += s->measuredNs;
     }
     const int64_t t0 = profClockNs();
     int64_t cpuNs = 0, queuedNs = -1;
@@ -582,7 +730,10 @@ void profTaskEnd(ThreadTaskRecord* task, ThreadSummary* caller) {
     f.queuedNs = f.queuedNs >= 0 && queuedNs >= 0 ? queuedNs - f.queuedNs : -1;
     f.endNs = profClockNs();
     f.costNs += f.endNs - t0;
-    replaceSummary(caller);
+    f.measuredNs += f.endNs - t0;
+    replaceSummary(caller.summary);
+    profThreadRecords = caller.records;
+    recordsTask = caller.task;
 }
 
 int64_t profJoinCostNs(const ProfTaskFigures* tasks, size_t count, int64_t nowNs) {
@@ -607,11 +758,11 @@ int64_t profJoinCostNs(const ProfTaskFigures* tasks, size_t count, int64_t nowNs
             firstNs = std::min(firstNs, t.startNs);
             threadEnd = std::max(threadEnd, t.endNs);
             const int64_t wallNs = std::max<int64_t>(0, t.endNs - t.startNs);
-            const int64_t own = std::max<int64_t>(0, t.costNs - t.joinedNs);
+            const int64_t own = std::max<int64_t>(0, t.costNs - t.measuredNs);
             // The records' processor time, stretched as the task's was by its waits for a processor.
             double stretched = double(own);
             if (t.queuedNs > 0 && t.cpuNs > 0) stretched *= double(t.cpuNs + t.queuedNs) / double(t.cpuNs);
-            threadCost += std::min(wallNs, int64_t(stretched) + std::max<int64_t>(0, t.joinedNs));
+            threadCost += std::min(wallNs, int64_t(stretched) + std::max<int64_t>(0, t.measuredNs));
         }
         lastEndNs = std::max(lastEndNs, threadEnd);
         endWithout = std::max(endWithout, threadEnd - threadCost);
@@ -621,8 +772,8 @@ int64_t profJoinCostNs(const ProfTaskFigures* tasks, size_t count, int64_t nowNs
 }
 
 void profTasksJoined(ThreadTaskRecord* const* tasks, size_t count) {
-    ThreadSummary* s = profThreadSummary;
-    if (traced() || !s) return;
+    ThreadSummary* s = threadClock();
+    if (!s) return;
     std::vector<ProfTaskFigures> figures;
     try {
         figures.reserve(count);
@@ -633,19 +784,18 @@ void profTasksJoined(ThreadTaskRecord* const* tasks, size_t count) {
     }
     const int64_t lost = profJoinCostNs(figures.data(), figures.size(), profClockNs());
     s->costFx += lost << PROF_COST_SHIFT;
-    s->joinedNs += lost;
+    s->measuredNs += lost;
 }
 
 void profProbeCost(ThreadSummary& s) {
-    thread_local std::unique_ptr<ThreadSummary> scratch;
-    if (!scratch) {
-        scratch.reset(new (std::nothrow) ThreadSummary);
-        if (!scratch) return;
-    }
+    thread_local Scratch scratch;
+    if (!scratch.make()) return;
     const int64_t t0 = clockNs(CLOCK_MONOTONIC);
     int64_t took = 0;
-    PROF_SUMMING(timeLineSums(*scratch, PROF_PROBE_WARM_RECORDS); took = timeLineSums(*scratch, PROF_PROBE_RECORDS));
-    s.costFx += (clockNs(CLOCK_MONOTONIC) - t0) << PROF_COST_SHIFT;
+    PROF_SUMMING(scratch.time(PROF_PROBE_WARM_RECORDS); took = scratch.time(PROF_PROBE_RECORDS));
+    const int64_t probed = clockNs(CLOCK_MONOTONIC) - t0;
+    s.costFx += probed << PROF_COST_SHIFT;
+    s.measuredNs += probed;
     if (took > 0) profTakeProbe(s, (took << PROF_COST_SHIFT) / PROF_PROBE_RECORDS);
 }
 
@@ -665,12 +815,14 @@ void profMainRecord(FILE* f, bool entering) {
     profFlushThread();
     int64_t ns = 0;
     if (traced()) {
-        ns = recordTimeNs();
+        if (entering) recordsTask = 0;
+        if (entering ? startRecords() : profThreadRecords != nullptr) ns = traceTimeNs(profThreadRecords->clock, 0, profClockNs());
     } else if (entering) {
         replaceSummary(nullptr);
         if (ThreadSummary* s = summaryFor(f)) {
-            ns = s->startNs = profSummaryTimeNs(*s, 0, profClockNs());
+            ns = s->startNs = s->currentNs = profSummaryTimeNs(*s, 0, profClockNs());
             s->justEntered = true; // the run's first marker is taken as the head of (main)
+            s->fromEntry = true;   // and its line takes the time from the start
         }
     } else if (profThreadSummary) {
         ns = profSummaryTimeNs(*profThreadSummary, 0, profClockNs());

@@ -15,17 +15,17 @@ struct ThreadSummary;
 struct ThreadTaskRecord;
 struct ProfTaskFigures;
 
-// The clock counts nanoseconds of the coarse monotonic clock (one cheap reading per record);
-// times are read in microseconds since the time base. The time base moves forward by the
-// profiler's own cost: a measured cost per record (in a summed run each thread's own, measured
-// again at every tick), and the measured time of every block write. Times a thread reads never
-// go backwards.
+// The clock counts nanoseconds of the monotonic clock as a ticker thread renews it (one cheap
+// reading per record); times are read in microseconds since the time base. Each thread's times
+// leave out its own cost: a cost per record, measured again on the thread at every tick, the
+// measured time of its writes, and at a join what its thread tasks' records cost it. A trace's
+// times never go backwards.
 constexpr int64_t PROFILE_CLOCK_FREQUENCY = 1000000000;
 
 // Sets the time base to now and forgets the costs taken out so far; measures the cost of a
 // record once per process.
 void profileClockStart();
-// Microseconds since the time base, less the profiler's cost so far.
+// Microseconds since the time base, less the calling thread's profiler cost so far.
 double profileClockNow();
 // Moves the time base forward by so many microseconds (negative amounts move nothing).
 void profileClockExclude(double microseconds);
@@ -37,17 +37,27 @@ void profileClockExclude(double microseconds);
 // or the trace records the thread holds.
 void profMainRecord(FILE* f, bool entering);
 
-// A thread task's records: the start sets the calling thread's summary aside (returned) and
-// begins the task's own; the end writes the task's summary (or its trace records) and puts the
-// one set aside back. Both keep the task's figures for the join in task.
-ThreadSummary* profTaskStart(ThreadTaskRecord* task);
-void profTaskEnd(ThreadTaskRecord* task, ThreadSummary* caller);
+struct ThreadRecords;
+
+// What a thread task sets aside of the thread that runs it: its summary or its trace records.
+struct ProfCaller {
+    ThreadSummary* summary = nullptr;
+    ThreadRecords* records = nullptr;
+    int64_t task = 0;
+};
+
+// A thread task's records: the start sets the calling thread's summary or trace records aside
+// (returned) and begins the task's own; the end writes the task's summary (or its trace records)
+// and puts the ones set aside back. Both keep the task's figures for the join in task.
+ProfCaller profTaskStart(ThreadTaskRecord* task);
+void profTaskEnd(ThreadTaskRecord* task, const ProfCaller& caller);
 // After the thread that started tasks has joined them (count of them at tasks): the time their
 // records cost it while it waited (profJoinCostNs), taken out of its own times.
 void profTasksJoined(ThreadTaskRecord* const* tasks, size_t count);
 // The wall time the records of tasks cost a thread that waited for all of them until nowNs.
 // Each task's records cost it their own time, stretched as the task's processor time was by its
-// waits for a processor, plus what the tasks it joined cost it; tasks that ran one after another
+// waits for a processor, plus the wall time measured as it passed (its writes and probes, what
+// the tasks it joined cost it), which its waits already hold; tasks that ran one after another
 // on a thread add up, and the last of those threads to be done without its records' cost sets
 // the end of the wait. Never more than the span from the first start.
 int64_t profJoinCostNs(const ProfTaskFigures* tasks, size_t count, int64_t nowNs);

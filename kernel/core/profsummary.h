@@ -47,7 +47,7 @@ constexpr int32_t PROF_PROBE_SLOTS = 4; // the thread's latest cost probes, the 
 struct ThreadSummary {
     FILE* file = nullptr;
     int64_t costFx = 0;         // the cost of the thread's records so far, out of its times
-    int64_t joinedNs = 0;       // of it, what the thread tasks it joined cost it while it waited
+    int64_t measuredNs = 0;     // of it, wall time measured as it passed: writes, probes, joins
     // The thread's cost of a line record and of an entry or exit: the processor runs faster or
     // slower by the millisecond (processors shared with other threads and machines), so each
     // thread measures it again at every tick of the ticker. None for a summary that measures.
@@ -55,10 +55,13 @@ struct ThreadSummary {
     bool probes = false;
     int32_t probeNext = 0;
     int64_t probeFx[PROF_PROBE_SLOTS] = {};
-    int64_t lastNs = 0;         // the latest time the thread read
+    int64_t clockNs = 0;        // the monotonic clock as the thread's records read it on this tick
+    int64_t lastNs = 0;         // the latest time a trace record of the thread took
     LineSum* current = nullptr; // the line whose time runs, since currentNs
     int64_t currentNs = 0;
     bool justEntered = false;
+    bool fromEntry = false;     // no line current since a call's entry at currentNs
+    uint32_t headFile = 0, headLine = 0; // the head marker after that entry
     uint32_t lastFile = 0, lastLine = 0;
     uint32_t returnFile = 0, returnLine = 0;
     std::vector<std::vector<LineSum>> lines; // by file id, then line
@@ -86,6 +89,13 @@ extern std::atomic<int64_t> profTimeBaseNs, profExcludedNs, profRecordCostNs, pr
 extern std::atomic<int64_t> profRecordCostFx, profCallCostFx; // of a summed line record, entry or exit
 extern std::atomic<int32_t> profTraceForm;
 extern std::atomic<bool> profTickerLive;
+
+// The calling thread's trace records, null until its run or task takes one in a trace (a plain
+// pointer, as profThreadSummary). The records of a line marker, a call and a return there.
+struct ThreadRecords;
+extern constinit thread_local ThreadRecords* profThreadRecords;
+[[gnu::noinline]] void profTraceLine(FILE* f, uint32_t fileId, uint32_t line);
+[[gnu::noinline]] void profTraceProc(Workspace* ws, ExecState* st, char kind);
 
 // The line's sum after the table grew to hold it; the spare one when it cannot.
 LineSum& profGrowLines(ThreadSummary& s, uint32_t file, uint32_t line);
@@ -115,32 +125,31 @@ void profTakeProbe(ThreadSummary& s, int64_t lineFx);
 constexpr int32_t PROF_STALE_RECORDS = 256;
 
 // The monotonic clock as a record reads it: the ticker's time while it moves; the clock itself
-// where no ticker runs, or after PROF_STALE_RECORDS records of the thread on one tick. A new
-// tick measures the thread's record cost again.
+// where no ticker runs, or after PROF_STALE_RECORDS records of the thread on one tick, until a
+// later tick. It never goes back. A new tick measures the thread's record cost again.
 [[gnu::always_inline]] inline int64_t profRecordClockNs(ThreadSummary& s) {
     if (!profTickerLive.load(std::memory_order_relaxed)) return profClockNs();
     const int64_t tick = profTickNs.load(std::memory_order_relaxed);
     if (tick != s.tickSeen) [[unlikely]] {
         s.tickSeen = tick;
         s.onTick = 0;
+        if (tick > s.clockNs) s.clockNs = tick; // a tick the ticker read before the thread's own reading
         if (s.probes) profProbeCost(s);
-        return tick;
+        return s.clockNs;
     }
     if (++s.onTick < PROF_STALE_RECORDS) [[likely]]
-        return tick;
+        return s.clockNs;
     s.onTick = 0;
-    return profClockNs();
+    return s.clockNs = profClockNs();
 }
 
 // The time of the thread's next record, which costs costFx, in ns: the clock's time now less
-// the run's start, the time taken out and the thread's own records' cost, never before the
-// thread's latest time.
+// the run's start, the time taken out and the thread's own records' cost. Within one tick of the
+// clock it falls by each record's cost, so that every line visit and call is charged its own
+// record's cost, not the line that meets the next tick; differences of these times add up.
 [[gnu::always_inline]] inline int64_t profSummaryTimeNs(ThreadSummary& s, int64_t costFx, int64_t now) {
-    const int64_t t = now - profTimeBaseNs.load(std::memory_order_relaxed) -
-                      profExcludedNs.load(std::memory_order_relaxed) -
-                      ((s.costFx += costFx) >> PROF_COST_SHIFT);
-    if (t > s.lastNs) s.lastNs = t;
-    return s.lastNs;
+    return now - profTimeBaseNs.load(std::memory_order_relaxed) - profExcludedNs.load(std::memory_order_relaxed) -
+           ((s.costFx += costFx) >> PROF_COST_SHIFT);
 }
 
 [[gnu::always_inline]] inline LineSum& profLineSum(ThreadSummary& s, uint32_t file, uint32_t line) {
@@ -156,7 +165,11 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
     l.visits += visits;
     if (!move) return; // a line that does not become current needs no time
     const int64_t ns = profSummaryTimeNs(s, s.lineCostFx, profRecordClockNs(s));
-    if (s.current) s.current->ns += ns - s.currentNs;
+    if (s.current) [[likely]]
+        s.current->ns += ns - s.currentNs;
+    else if (s.fromEntry) // the procedure's first line takes its time from the entry
+        l.ns += ns - s.currentNs;
+    s.fromEntry = false;
     s.current = &l;
     s.currentNs = ns;
 }
@@ -170,7 +183,9 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
         profTouchSum(s, file, line, true, 0);
     } else if (s.justEntered) { // the marker at the head of the procedure just entered
         s.justEntered = false;
-        profTouchSum(s, file, line, false, 0);
+        s.headFile = file, s.headLine = line;
+        const bool main = s.open.empty(); // the run's first marker is its first line, a visit
+        profTouchSum(s, file, line, main, main ? 1 : 0);
     } else {
         profTouchSum(s, file, line, true, 1);
     }
@@ -180,12 +195,34 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
 [[gnu::always_inline]] inline void profLineRecord(ExecState* st) {
     if (ThreadSummary* s = profThreadSummary) [[likely]] // none while a trace is written
         profLineSumAt(*s, st->fileId, st->line);
+    else if (profThreadRecords)
+        profTraceLine(st->profileFile, st->fileId, st->line);
     else
         profLineRecordOther(st);
 }
 
-// A call opens at ns; s.open has room for it.
+// The current line's time runs to ns (or, right after a call's entry, its head line's, where its
+// head marker came: a procedure of its head line alone, a fn, visits it), and then no line's
+// until the next marker.
+[[gnu::always_inline]] inline void profLineEndsAt(ThreadSummary& s, int64_t ns) {
+    if (s.current) [[likely]] {
+        s.current->ns += ns - s.currentNs;
+    } else if (s.fromEntry && s.headFile != 0) {
+        LineSum& head = profLineSum(s, s.headFile, s.headLine);
+        head.ns += ns - s.currentNs;
+        ++head.visits;
+    }
+    s.current = nullptr;
+    s.currentNs = ns;
+    s.fromEntry = false;
+}
+
+// A call opens at ns; s.open has room for it. The calling line's time ends there: the procedure's
+// own lines, its first one from the entry, take what follows, so that they add up to its own time.
 [[gnu::always_inline]] inline void profEntrySum(ThreadSummary& s, Workspace* ws, int64_t symbol, int64_t ns) {
+    profLineEndsAt(s, ns);
+    s.fromEntry = true;
+    s.headFile = s.headLine = 0;
     if (symbol != s.lastSymbol) {
         s.lastProc = profProcSum(s, ws, symbol);
         s.lastSymbol = symbol;
@@ -210,9 +247,16 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
     if (resume) s.returnFile = top.callerFile, s.returnLine = top.callerLine;
 }
 
+// A return at ns: the procedure's last line ends there, the calling line's time goes on from it.
 [[gnu::always_inline]] inline void profExitSum(ThreadSummary& s, int64_t ns) {
     if (s.open.empty()) return; // a return the thread saw no call for
+    profLineEndsAt(s, ns);
     profCloseSum(s, ns, true);
+    if (s.returnFile != 0) {
+        LineSum& l = profLineSum(s, s.returnFile, s.returnLine);
+        l.seen = true;
+        s.current = &l;
+    }
     s.justEntered = false;
 }
 
@@ -221,6 +265,8 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
     ThreadSummary* s = profThreadSummary;
     if (s && s->open.size() < s->open.capacity()) [[likely]]
         profEntrySum(*s, ws, st->frame->symbol, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s)));
+    else if (profThreadRecords)
+        profTraceProc(ws, st, '+');
     else
         profEntryRecordOther(ws, st);
 }
@@ -228,6 +274,8 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
 [[gnu::always_inline]] inline void profExitRecord(Workspace* ws, ExecState* st) {
     if (ThreadSummary* s = profThreadSummary) [[likely]]
         profExitSum(*s, profSummaryTimeNs(*s, s->callCostFx, profRecordClockNs(*s)));
+    else if (profThreadRecords)
+        profTraceProc(ws, st, '-');
     else
         profExitRecordOther(ws, st);
 }

@@ -21,7 +21,8 @@ struct ProfTaskFigures {
     int64_t cpuNs;    // processor time it used
     int64_t queuedNs; // time it waited for a processor; -1 where the system does not tell
     int64_t costNs;   // its records' cost taken out of its times
-    int64_t joinedNs; // of that, what the tasks it joined in turn cost it while it waited
+    int64_t measuredNs; // of that, wall time measured as it passed: its writes, probes, and what
+                        // the tasks it joined in turn cost it while it waited
     uint64_t thread;  // the thread that ran it
 };
 

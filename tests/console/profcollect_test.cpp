@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,14 +25,15 @@ struct Record {
     long visits = 1;  // a line record's count of visits folded into it
 };
 
-// Every line of a collector file as a record; a line that is not one fails the test. A time "="
-// is that of the record before.
+// Every line of a collector file as a record, the marks of thread tasks' blocks left out; a line
+// that is not one fails the test. A time "=" is that of the record before.
 std::vector<Record> parse(const std::string& file) {
     std::vector<Record> out;
     std::istringstream in(file);
     std::string line;
     double last = 0;
     while (std::getline(in, line)) {
+        if (line.rfind("* task ", 0) == 0) continue;
         EXPECT_GE(line.size(), 3u) << line;
         if (line.size() < 3) continue;
         const char kind = line[0];
@@ -203,11 +206,14 @@ TEST_F(Collector, AFullDiskIsAMessageAndAFailure) {
     EXPECT_NE(r.err.find("Profile data file orvexprof_0001.oxp is truncated: "), std::string::npos) << r.err;
 }
 
+// Each task's records stand in blocks of their own, "* task K" to "* task 0", so that a reader
+// follows every thread apart; the run's own records are outside them.
 TEST_F(CollectorTrace, ThreadTasksWriteWholeRecords) {
     d.write("p.ovs", "proc (1) = f(x);\n  retp(x+1);\nendp;\ns = zeros(4,1);\nthreadfor i(1, 4, 1);\n"
                      "  s[i] = f(i);\nthreadendfor;\nprint s;\n");
     run({"-b", "p.ovs"});
-    const std::vector<Record> recs = parse(d.read("orvexprof_0001.oxp")); // every line one record
+    const std::string text = d.read("orvexprof_0001.oxp");
+    const std::vector<Record> recs = parse(text); // every line one record
     int entries = 0, exits = 0;
     for (const Record& r : recs) {
         entries += r.kind == '+' && r.text == "f";
@@ -216,6 +222,24 @@ TEST_F(CollectorTrace, ThreadTasksWriteWholeRecords) {
     EXPECT_EQ(entries, 4);
     EXPECT_EQ(exits, 4);
     EXPECT_EQ(recs.back().text, "(main)");
+    std::istringstream in(text);
+    std::string task = "0";
+    std::vector<std::string> tasks;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("* task ", 0) == 0) {
+            const std::string k = line.substr(7);
+            EXPECT_TRUE((task == "0") != (k == "0")) << "a block begins and ends: " << line;
+            task = k;
+            if (k != "0") tasks.push_back(k);
+        } else if (line.rfind("+ f ", 0) == 0 || line.rfind("- f ", 0) == 0) {
+            EXPECT_NE(task, "0") << "a task's call in its block";
+        } else if (line[0] == '+' || line[0] == '-') {
+            EXPECT_EQ(task, "0") << line;
+        }
+    }
+    EXPECT_EQ(task, "0");
+    std::sort(tasks.begin(), tasks.end());
+    EXPECT_EQ(tasks, (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
 struct ReportRow {
@@ -394,6 +418,73 @@ TEST_F(Collector, ThreadTasksRecordCostIsOutOfTheRunsTotal) {
     EXPECT_GT(recordCost, 3 * resolution) << "records long enough to show";
     EXPECT_LE(main.total, runWall - recordCost / 2 + 2 * resolution)
         << "run " << runWall << " s, task " << taskWall << " s, reported " << main.total << " s and " << work.total << " s";
+}
+
+// Each procedure's exclusive time and the sum of its lines' times, in microseconds, and the
+// lines counted; lines belong to the procedure owner gives them ("" none). Read from the summary
+// records of a summed profile (whose line sums may fall below zero), or from orvexprof's reports
+// of a trace.
+struct OwnTime {
+    double exclusive = 0, lines = 0;
+    int rows = 0;
+};
+
+std::map<std::string, OwnTime> ownTimes(const ToolDir& d, const std::string& profile, bool summed,
+                                        const std::function<std::string(long)>& owner) {
+    std::map<std::string, OwnTime> own;
+    std::istringstream in(summed ? d.read(profile) : d.run(ORVEXPROF_EXE, {"-h", profile}).out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        std::vector<std::string> w;
+        for (std::string x; f >> x;) w.push_back(x);
+        if (summed && w.size() == 6 && w[0] == "*" && w[1] == "proc") {
+            own[w[2]].exclusive += std::stod(w[5]);
+        } else if (summed && w.size() == 6 && w[0] == "*" && w[1] == "line") {
+            const std::string name = owner(std::stol(w[3]));
+            if (!name.empty()) own[name].lines += std::stod(w[5]), ++own[name].rows;
+        } else if (!summed && w.size() == 4 && w[1].find('.') != std::string::npos) { // exclusive total called name
+            own[w[3]].exclusive += std::stod(w[0]) * 1e6;
+        } else if (!summed && w.size() == 4) { // time count line file
+            const std::string name = owner(std::stol(w[2]));
+            if (!name.empty()) own[name].lines += std::stod(w[0]) * 1e6, ++own[name].rows;
+        }
+    }
+    return own;
+}
+
+// A procedure's lines take the time from its entry to its return, less what it calls: they add
+// up to its own time, in both forms, with calls, recursion and thread tasks (whose trace blocks
+// interleave, each task followed apart), up to the rounding of each line's time. A procedure's
+// definition line is the run's: the run passes a marker there as it steps over the definition.
+TEST_F(Collector, ProcedureLinesAddUpToItsOwnTime) {
+    const struct {
+        const char* program;
+        std::function<std::string(long)> owner;
+    } programs[] = {
+        {"s = 0;\nproc (1) = fib(n);\n  if n < 2;\n    retp(n);\n  endif;\n  retp(fib(n-1) + fib(n-2));\nendp;\n"
+         "proc (1) = addone(x);\n  retp(x + 1);\nendp;\nfor i(1, 30000, 1);\n  s = addone(s);\nendfor;\n"
+         "f = fib(16);\n",
+         [](long l) -> std::string { return l >= 3 && l <= 7 ? "fib" : l >= 9 && l <= 10 ? "addone" : "(main)"; }},
+        {"r = zeros(4, 1);\nproc (1) = addone(x);\n  retp(x + 1);\nendp;\nproc (1) = work(n);\n  local i, s;\n"
+         "  s = 0;\n  for i(1, n, 1);\n    s = addone(s);\n  endfor;\n  retp(s);\nendp;\n"
+         "threadfor t(1, 4, 1);\n  r[t] = work(20000);\nthreadendfor;\n",
+         [](long l) -> std::string { return l >= 3 && l <= 4 ? "addone" : l >= 6 && l <= 12 ? "work" : ""; }},
+    };
+    for (const auto& p : programs) {
+        d.write("p.ovs", p.program);
+        for (const bool summed : {true, false}) {
+            std::remove((d.path() + "/orvexprof_0001.oxp").c_str());
+            if (!summed) setenv("ORVEX_PROFILE_TRACE", "1", 1);
+            ASSERT_EQ(run({"-b", "p.ovs"}).status, 0);
+            unsetenv("ORVEX_PROFILE_TRACE");
+            const std::map<std::string, OwnTime> own = ownTimes(d, "orvexprof_0001.oxp", summed, p.owner);
+            EXPECT_GE(own.size(), 2u);
+            for (const auto& [name, o] : own) {
+                if (o.rows == 0) continue; // (main) of the thread program: its lines are its tasks' too
+                EXPECT_NEAR(o.lines, o.exclusive, 1.0 + 0.5 * o.rows) << name << (summed ? " summed" : " trace");
+            }
+        }
+    }
 }
 
 // A run killed after its thread tasks ended (the program kills its own process) leaves a profile

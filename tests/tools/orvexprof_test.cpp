@@ -50,9 +50,10 @@ TEST(Orvexprof, ReportsAndCommandLine) {
              "      0.000030        0.000100             1      (main)\n"
              "      0.000020        0.000070             1      f\n" +
              LINE_HEAD +
-             "      0.000040           1      9   a.src\n"
-             "      0.000020           1      2   a.src\n" // equal keys keep file and line order
-             "      0.000020           1      6   a.src\n\n",
+             "      0.000050           1      9   a.src\n"
+             "      0.000020           1      1   a.src\n" // equal keys keep file and line order
+             "      0.000020           1      6   a.src\n"
+             "      0.000010           1      2   a.src\n\n",
          "",
          0},
         {"recursion, no headers",
@@ -61,8 +62,9 @@ TEST(Orvexprof, ReportsAndCommandLine) {
          "      0.000060        0.000060             2      r\n"
          "      0.000040        0.000100             1      (main)\n"
          "      0.000040           1      6   a.src\n"
+         "      0.000020           1      1   a.src\n"
          "      0.000020           1      2   a.src\n"
-         "      0.000010           1      7   a.src\n",
+         "      0.000020           1      7   a.src\n",
          "",
          0},
         {"recursion: a total holds the outermost calls only, the caller's total holds them all",
@@ -82,9 +84,10 @@ TEST(Orvexprof, ReportsAndCommandLine) {
          "      0.000030        0.000050             1      (main)\n"
          "      0.000020        0.000020             0      g\n"
          "      0.000000        0.000000             1      f\n"
-         "      0.000025           1      2   new.src\n" // its visit goes on after the return
+         "      0.000020           1      5   <file 3>\n" // from the entry to the return
+         "      0.000015           1      2   new.src\n" // its visit goes on after the return
          "      0.000010           1      3   new.src\n"
-         "      0.000010           1      5   <file 3>\n",
+         "      0.000005           1      1   new.src\n",
          "",
          0},
         {"-p a.oxp -l b.oxp: the second file gets both",
@@ -95,8 +98,9 @@ TEST(Orvexprof, ReportsAndCommandLine) {
          "      0.000060        0.000060             2      r\n"
          "      0.000040        0.000100             1      (main)\n"
          "      0.000040           1      6   a.src\n"
+         "      0.000020           1      1   a.src\n"
          "      0.000020           1      2   a.src\n"
-         "      0.000010           1      7   a.src\n",
+         "      0.000020           1      7   a.src\n",
          "",
          0},
         {"-sp pa: names ascending without case",
@@ -222,8 +226,8 @@ TEST(Orvexprof, FoldedLineVisitsAndRepeatedTimesReportAsTheFullRecords) {
 // The summary records of a run (each thread's sums, written where its run or task ends) give the
 // report of the trace they sum; the sums of several threads add up.
 TEST(Orvexprof, SummariesReportAsTheTraceTheySumAndThreadsAddUp) {
-    const std::string summed = "! file 1 a.src\n+ (main)  0\n* proc r 2 60 60\n* line 1 1 0 10\n* line 1 2 1 20\n"
-                               "* line 1 5 0 0\n* line 1 6 1 40\n* line 1 7 1 10\n* proc (main) 1 100 40\n- (main)  100\n";
+    const std::string summed = "! file 1 a.src\n+ (main)  0\n* proc r 2 60 60\n* line 1 1 1 20\n* line 1 2 1 20\n"
+                               "* line 1 5 0 0\n* line 1 6 1 40\n* line 1 7 1 20\n* proc (main) 1 100 40\n- (main)  100\n";
     const std::string threads = "! file 1 a.src\n+ (main)  0\n* proc f 2 30 30\n* line 1 3 2 20\n* proc F 1 5 5\n"
                                 "* line 1 3 1 7\n* line 1 9 0 4\n* proc g 1 50 20\n* proc f 1 30 30\n"
                                 "* proc (main) 1 90 40\n- (main)  90\n";
@@ -237,6 +241,29 @@ TEST(Orvexprof, SummariesReportAsTheTraceTheySumAndThreadsAddUp) {
                      "      0.000027           3      3   a.src\n");
 }
 
+// A trace whose thread tasks' blocks interleave with each other and the run's own records: each
+// task's calls, lines and "=" times are followed apart, so the calls of w, open at once in two
+// tasks, both count in its total, and its line takes each task's time from entry to return.
+TEST(Orvexprof, ThreadTaskBlocksAreFollowedApart) {
+    const std::string text = "! file 1 a.src\n+ (main)  0\n. 1 1 0\n"
+                             "* task 1\n. 1 5 100\n+ w =\n. 1 8 =\n. 1 9 110\n* task 0\n"
+                             "* task 2\n. 1 5 105\n+ w =\n. 1 8 =\n. 1 9 108\n* task 0\n"
+                             "* task 1\n- w 150\n. 1 5 =\n* task 0\n"
+                             "* task 2\n- w 140\n. 1 5 =\n* task 0\n"
+                             ". 1 2 200\n- (main)  300\n";
+    ToolDir d;
+    const ToolResult r = reportOf(d, "t.oxp", text);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "      0.000300        0.000300             1      (main)\n"
+                     "      0.000085        0.000085             2      w\n"
+                     "      0.000200           1      1   a.src\n"
+                     "      0.000100           1      2   a.src\n"
+                     "      0.000085           2      9   a.src\n"
+                     "      0.000000           2      5   a.src\n");
+    d.write("b.oxp", "+ (main)  0\n* task x\n- (main)  1\n");
+    EXPECT_EQ(d.run(ORVEXPROF_EXE, {"b.oxp"}).err, "orvexprof: b.oxp:2: task record without its number\n");
+}
+
 // What a killed run leaves: no main exit record, perhaps half a record. The complete records are
 // reported, the calls still open closed at the last time read, and the report says it ends early.
 TEST(Orvexprof, CutShortProfileIsReportedUpToItsLastCompleteRecord) {
@@ -246,7 +273,8 @@ TEST(Orvexprof, CutShortProfileIsReportedUpToItsLastCompleteRecord) {
                                "      0.000030        0.000030             1      inner\n"
                                "      0.000010        0.000070             1      (main)\n"
                                "      0.000030           1      6   a.src\n"
-                               "      0.000020           1     10   a.src\n"
+                               "      0.000030           1     10   a.src\n"
+                               "      0.000010           1      1   a.src\n"
                                "      0.000000           1      7   a.src\n";
     const struct {
         const char* what;

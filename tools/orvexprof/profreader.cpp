@@ -27,6 +27,21 @@ struct Position {
     int64_t line = 0;
 };
 
+// What the reader follows of one thread's records: the run's own, or a thread task's between
+// "* task K" and "* task 0".
+struct Stream {
+    double lastTime = 0; // of the stream's last record
+    std::vector<OpenCall> open;
+    std::map<std::string, int64_t, CaseLess> openCount; // open calls per procedure name
+    LineRecord* current = nullptr;
+    double currentStart = 0; // of the current line's open visit
+    bool justEntered = false;
+    double entryTime = 0;   // of the call just entered: its first line's time starts there
+    bool fromEntry = false; // no line current since that entry
+    Position head;          // the head marker after it
+    Position returnTo, last;
+};
+
 class Reader {
 public:
     Reader(const char* path, ProfileTables& t, FILE* err) : path_(path), t_(t), err_(err) {}
@@ -42,6 +57,7 @@ private:
     bool fileRecord(const char* rest);
     bool summaryRecord(const char* text);
     void touchLine(int64_t file, int64_t line, double time, bool move, double increment);
+    void endLine(double time);
     void closeCall(const std::string& name, double time, bool update);
     ProcRecord& proc(const std::string& name);
 
@@ -51,12 +67,8 @@ private:
     int64_t number_ = 0;
     bool sawEntry_ = false;
     bool sawMainExit_ = false;
-    double lastTime_ = 0; // of the last record read
-    std::vector<OpenCall> open_;
-    std::map<std::string, int64_t, CaseLess> openCount_; // open calls per procedure name
-    LineRecord* current_ = nullptr;
-    bool justEntered_ = false;
-    Position return_, last_;
+    std::map<int64_t, Stream> streams_{{0, Stream{}}};
+    Stream* s_ = &streams_[0]; // the stream the records read belong to
     bool mainSummed_ = false;  // a summary gave the run's own figures
     ProcRecord mainSum_;
 };
@@ -162,6 +174,12 @@ bool readCount(const char*& p, int64_t lowest, int64_t* out) {
 // in for those of its main records.
 bool Reader::summaryRecord(const char* text) {
     int64_t a = 0, b = 0, c = 0, d = 0;
+    if (strncmp(text, "* task ", 7) == 0) {
+        const char* p = text + 7;
+        if (!readCount(p, 0, &a) || *p) return fail("task record without its number");
+        s_ = &streams_[a];
+        return true;
+    }
     if (strncmp(text, "* proc ", 7) == 0) {
         const char* p = text + 7;
         const char* blank = strchr(p, ' ');
@@ -189,49 +207,82 @@ bool Reader::summaryRecord(const char* text) {
     return true; // other summaries are not the reader's
 }
 
+// The current line's time runs to time (or, right after a call's entry, its head line's, where
+// its head marker came: a procedure of its head line alone, a fn, visits it), and then no line's
+// until the next marker.
+void Reader::endLine(double time) {
+    Stream& s = *s_;
+    if (s.current) {
+        s.current->time += time - s.currentStart;
+    } else if (s.fromEntry && s.head.file != 0) {
+        LineRecord& head = t_.lines[s.head.file][s.head.line];
+        head.time += time - s.entryTime;
+        head.count += 1;
+    }
+    s.current = nullptr;
+    s.fromEntry = false;
+}
+
 bool Reader::entry(const char* rest) {
+    Stream& s = *s_;
     std::string name;
-    double time = lastTime_;
+    double time = s.lastTime;
     if (!readNameTime(rest, &name, &time)) return fail("entry record without a name and a time");
     proc(name).called += 1;
-    lastTime_ = time;
-    open_.push_back(OpenCall{name, time, last_.file, last_.line});
-    ++openCount_[name];
-    justEntered_ = true;
+    s.lastTime = time;
+    // The calling line's time ends at the entry: the procedure's own lines, its first one from
+    // the entry, take what follows, so that they add up to its own time.
+    endLine(time);
+    s.currentStart = s.entryTime = time;
+    s.fromEntry = true;
+    s.head = Position{};
+    s.open.push_back(OpenCall{name, time, s.last.file, s.last.line});
+    ++s.openCount[name];
+    s.justEntered = true;
     sawEntry_ = true;
     return true;
 }
 
 bool Reader::exit(const char* rest) {
+    Stream& s = *s_;
     std::string name;
-    double time = lastTime_;
+    double time = s.lastTime;
     if (!readNameTime(rest, &name, &time)) return fail("exit record without a name and a time");
-    if (open_.empty()) return fail("exit record with no open call");
-    lastTime_ = time;
-    sawMainExit_ = sawMainExit_ || name[0] == '(';
+    if (s.open.empty()) return fail("exit record with no open call");
+    s.lastTime = time;
+    const bool main = name[0] == '(';
+    sawMainExit_ = sawMainExit_ || main;
+    if (!main) endLine(time); // the procedure's last line ends here
     closeCall(name, time, true);
-    justEntered_ = false;
+    if (!main && s.returnTo.file != 0) { // the calling line's time goes on from the return
+        s.current = &t_.lines[s.returnTo.file][s.returnTo.line];
+        s.currentStart = time;
+    }
+    s.justEntered = false;
     return true;
 }
 
 bool Reader::lineRecord(const char* rest) {
+    Stream& s = *s_;
     const char* p = rest;
     int64_t file = 0, line = 0;
     double time = 0, visits = 1;
     if (!readInt(p, &file)) return fail("line record without its file id");
-    last_.file = file;
+    s.last.file = file;
     if (file == 0) return true; // no source file yet: the rest tells nothing
-    time = lastTime_;
+    time = s.lastTime;
     if (*p != ' ' || !readInt(++p, &line) || *p != ' ' || !readTimeAndVisits(p + 1, &time, &visits))
         return fail("line record without its line and time");
-    last_.line = line;
-    lastTime_ = time;
-    if (file == return_.file && line != 0 && line == return_.line) { // the calling line goes on
-        return_ = Position{};
+    s.last.line = line;
+    s.lastTime = time;
+    if (file == s.returnTo.file && line != 0 && line == s.returnTo.line) { // the calling line goes on
+        s.returnTo = Position{};
         touchLine(file, line, time, true, 0);
-    } else if (justEntered_) { // the marker at the head of the procedure just entered
-        justEntered_ = false;
-        touchLine(file, line, time, false, 0);
+    } else if (s.justEntered) { // the marker at the head of the procedure just entered
+        s.justEntered = false;
+        s.head = Position{file, line};
+        const bool main = !s.open.empty() && s.open.back().name[0] == '('; // the run's first line, a visit
+        touchLine(file, line, time, main, main ? visits : 0);
     } else {
         touchLine(file, line, time, true, visits);
     }
@@ -239,27 +290,32 @@ bool Reader::lineRecord(const char* rest) {
 }
 
 void Reader::touchLine(int64_t file, int64_t line, double time, bool move, double increment) {
-    if (move && current_) current_->time += time - current_->start;
+    Stream& s = *s_;
     auto& lines = t_.lines[file];
     auto [it, added] = lines.try_emplace(line);
     LineRecord& r = it->second;
-    r.start = time;
     r.count += increment;
-    if (move) current_ = &r;
+    if (!move) return;
+    if (s.current) s.current->time += time - s.currentStart;
+    else if (s.fromEntry) r.time += time - s.entryTime; // a procedure's first line from its entry
+    s.fromEntry = false;
+    s.current = &r;
+    s.currentStart = time;
 }
 
 void Reader::closeCall(const std::string& name, double time, bool update) {
+    Stream& s = *s_;
     if (name[0] == '(') // the main exit closes every procedure the run left open
-        while (!open_.empty() && open_.back().name[0] != '(') {
-            const std::string inner = open_.back().name; // a copy: the call pops the entry it names
+        while (!s.open.empty() && s.open.back().name[0] != '(') {
+            const std::string inner = s.open.back().name; // a copy: the call pops the entry it names
             closeCall(inner, time, false);
         }
-    if (open_.empty()) return;
-    const OpenCall top = open_.back();
-    open_.pop_back();
-    --openCount_[top.name];
+    if (s.open.empty()) return;
+    const OpenCall top = s.open.back();
+    s.open.pop_back();
+    --s.openCount[top.name];
     const double a = time - top.entryTime;
-    if (update) return_ = Position{top.callerFile, top.callerLine};
+    if (update) s.returnTo = Position{top.callerFile, top.callerLine};
     ProcRecord& p = proc(name);
     if (name[0] == '(' && mainSummed_) { // the run's figures are the summary's
         p.exclusiveTime += mainSum_.exclusiveTime;
@@ -267,10 +323,10 @@ void Reader::closeCall(const std::string& name, double time, bool update) {
         mainSummed_ = false;
     } else {
         p.exclusiveTime += a;
-        if (openCount_[name] == 0) p.totalTime += a; // an outer open call of name already holds a
-        if (!open_.empty()) proc(open_.back().name).exclusiveTime -= a;
+        if (s.openCount[name] == 0) p.totalTime += a; // an outer open call of name already holds a
+        if (!s.open.empty()) proc(s.open.back().name).exclusiveTime -= a;
     }
-    if (name[0] == '(' && current_) current_->time += time - current_->start;
+    if (name[0] == '(') endLine(time);
 }
 
 // A file that a killed or crashed run left ends without its main exit record: what is still
@@ -285,9 +341,12 @@ bool Reader::finish(bool cutMidLine) {
                 cutMidLine ? "its last record is cut short" : "no main exit record");
         t_.endsEarly = true;
     }
-    while (!open_.empty()) {
-        const std::string name = open_.back().name; // a copy: the call pops the entry it names
-        closeCall(name, lastTime_, false);
+    for (auto& [task, stream] : streams_) {
+        s_ = &stream;
+        while (!stream.open.empty()) {
+            const std::string name = stream.open.back().name; // a copy: the call pops the entry it names
+            closeCall(name, stream.lastTime, false);
+        }
     }
     return true;
 }

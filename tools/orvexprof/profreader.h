@@ -21,7 +21,6 @@ struct ProcRecord {
 
 struct LineRecord {
     double time = 0;          // accumulated microseconds
-    double start = 0;         // start of the open visit
     double count = 0;         // counted visits
 };
 
@@ -50,7 +49,8 @@ struct ProfileTables {
 
 // The records are a trace (line, entry and exit records) or, between the main records, the
 // summaries of each thread ("* proc name calls total self", "* line file line visits time"),
-// which are added up; "* proc (main) ..." gives the run's own figures.
+// which are added up; "* proc (main) ..." gives the run's own figures. In a trace, the records
+// between "* task K" and "* task 0" are thread task K's, followed apart from the run's own.
 // Reads the records of f (named path in messages). true with the tables filled; false after
 // one message "orvexprof: path:line: reason" on err for a malformed record or a file without
 // an entry record. A file that ends early (without its main exit record, or in the middle of a

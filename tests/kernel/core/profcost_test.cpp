@@ -16,7 +16,7 @@ constexpr int64_t MS = 1000000; // ns
 
 struct JoinCase {
     const char* what;
-    std::vector<ProfTaskFigures> tasks; // start, end, cpu, queued, cost, joined, thread
+    std::vector<ProfTaskFigures> tasks; // start, end, cpu, queued, cost, measured, thread
     int64_t nowNs;
     int64_t lostNs;
 };
@@ -41,7 +41,7 @@ TEST(CollectorJoin, WhatTheTasksRecordsCostTheWaitingThread) {
          1010 * MS, 5 * MS},
         {"a task done early without its records leaves the wait to a task that had none",
          {{1 * MS, 100 * MS, 99 * MS, 0, 50 * MS, 0, 1}, {1 * MS, 80 * MS, 79 * MS, 0, 0, 0, 2}}, 100 * MS, 20 * MS},
-        {"what a task's own join cost it passes on as it was, not stretched by its waits",
+        {"what a task's own join or writes cost it, measured as it passed, is not stretched by its waits",
          {{10 * MS, 210 * MS, 20 * MS, 20 * MS, 110 * MS, 100 * MS, 1}}, 210 * MS, 120 * MS},
         {"waits for a processor unknown: the records' own time",
          {{10 * MS, 110 * MS, 50 * MS, -1, 20 * MS, 0, 1}}, 110 * MS, 20 * MS},
@@ -76,6 +76,31 @@ TEST(CollectorCost, ThreadRecordsCostWhatItsLatestProbesMeasure) {
     EXPECT_EQ(s.costFx >> PROF_COST_SHIFT, 4500000);
     profRecordCostFx.store(savedLine);
     profCallCostFx.store(savedCall);
+}
+
+// While the ticker's time stands, every line record's cost still comes out of the line it ends,
+// so that a cheap line visited as often as a dear one is charged as much: not the line that
+// happens to meet the next tick. Lines 1 and 2 alternate 100 times at 100 ns a record on one
+// tick; the tick then moves by 1 ms while line 2 is current.
+TEST(CollectorCost, EachLineVisitIsChargedItsOwnRecordsCost) {
+    const bool live = profTickerLive.exchange(true);
+    const int64_t tick = profTickNs.exchange(10 * MS), base = profTimeBaseNs.exchange(0),
+                  excluded = profExcludedNs.exchange(0);
+    ThreadSummary s;
+    s.lineCostFx = int64_t(100) << PROF_COST_SHIFT;
+    for (int32_t i = 0; i < 100; ++i) {
+        profLineSumAt(s, 1, 1);
+        profLineSumAt(s, 1, 2);
+    }
+    profTickNs.store(11 * MS);
+    profLineSumAt(s, 1, 1);
+    EXPECT_EQ(s.lines[1][1].ns, -100 * 100);
+    EXPECT_EQ(s.lines[1][2].ns, MS - 100 * 100);
+    EXPECT_EQ(s.lines[1][1].visits, 101);
+    profTickerLive.store(live);
+    profTickNs.store(tick);
+    profTimeBaseNs.store(base);
+    profExcludedNs.store(excluded);
 }
 
 } // namespace
