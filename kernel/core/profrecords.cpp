@@ -434,10 +434,13 @@ bool profOpenRoom(ThreadSummary& s) {
 
 namespace {
 
-// The calls still open and the current line closed at ns.
-void endSum(ThreadSummary& s, int64_t ns) {
+// The calls still open and the current line closed at ns, or at the last call's or return's
+// time where that is later; the end's time.
+int64_t endSum(ThreadSummary& s, int64_t ns) {
+    ns = profCallNs(s, ns);
     profLineEndsAt(s, ns);
     while (!s.open.empty()) profCloseSum(s, ns, false);
+    return ns;
 }
 
 int64_t roundedUs(int64_t ns) { return ns >= 0 ? (ns + 500) / 1000 : -((-ns + 500) / 1000); }
@@ -473,7 +476,7 @@ std::string summaryText(const ThreadSummary& s, bool main, int64_t endNs) {
 
 // Ends the summary at ns and writes it in one block; the write's time is taken out of later times.
 void writeSummary(ThreadSummary& s, bool main, int64_t ns) {
-    endSum(s, ns);
+    ns = endSum(s, ns);
     if (!s.file) return;
     const int64_t t0 = clockNs(CLOCK_MONOTONIC);
     const std::string text = summaryText(s, main, ns);
@@ -820,7 +823,7 @@ void profMainRecord(FILE* f, bool entering) {
     } else if (entering) {
         replaceSummary(nullptr);
         if (ThreadSummary* s = summaryFor(f)) {
-            ns = s->startNs = s->currentNs = profSummaryTimeNs(*s, 0, profClockNs());
+            ns = s->startNs = s->currentNs = s->callNs = profSummaryTimeNs(*s, 0, profClockNs());
             s->justEntered = true; // the run's first marker is taken as the head of (main)
             s->fromEntry = true;   // and its line takes the time from the start
         }

@@ -57,6 +57,7 @@ struct ThreadSummary {
     int64_t probeFx[PROF_PROBE_SLOTS] = {};
     int64_t clockNs = 0;        // the monotonic clock as the thread's records read it on this tick
     int64_t lastNs = 0;         // the latest time a trace record of the thread took
+    int64_t callNs = INT64_MIN; // the latest time of a call or return: those never go back
     LineSum* current = nullptr; // the line whose time runs, since currentNs
     int64_t currentNs = 0;
     bool justEntered = false;
@@ -121,8 +122,10 @@ void profProbeCost(ThreadSummary& s);
 void profTakeProbe(ThreadSummary& s, int64_t lineFx);
 
 // Records a thread takes on one tick before it reads the clock itself: a busy machine may leave
-// the ticker unscheduled for milliseconds, and the thread's time must not stand meanwhile.
-constexpr int32_t PROF_STALE_RECORDS = 256;
+// the ticker unscheduled for milliseconds, and the thread's time must not stand meanwhile. Tens
+// of microseconds of records at full speed, so that a ticking ticker is seldom overtaken (each
+// reading of its own ends the folding of a trace's line records).
+constexpr int32_t PROF_STALE_RECORDS = 4096;
 
 // The monotonic clock as a record reads it: the ticker's time while it moves; the clock itself
 // where no ticker runs, or after PROF_STALE_RECORDS records of the thread on one tick, until a
@@ -217,9 +220,17 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
     s.fromEntry = false;
 }
 
+// The time of a call or return at ns: never before the thread's last one, so that a call's span
+// holds the spans of the calls it makes.
+[[gnu::always_inline]] inline int64_t profCallNs(ThreadSummary& s, int64_t ns) {
+    if (ns < s.callNs) ns = s.callNs;
+    return s.callNs = ns;
+}
+
 // A call opens at ns; s.open has room for it. The calling line's time ends there: the procedure's
 // own lines, its first one from the entry, take what follows, so that they add up to its own time.
 [[gnu::always_inline]] inline void profEntrySum(ThreadSummary& s, Workspace* ws, int64_t symbol, int64_t ns) {
+    ns = profCallNs(s, ns);
     profLineEndsAt(s, ns);
     s.fromEntry = true;
     s.headFile = s.headLine = 0;
@@ -250,6 +261,7 @@ constexpr int32_t PROF_STALE_RECORDS = 256;
 // A return at ns: the procedure's last line ends there, the calling line's time goes on from it.
 [[gnu::always_inline]] inline void profExitSum(ThreadSummary& s, int64_t ns) {
     if (s.open.empty()) return; // a return the thread saw no call for
+    ns = profCallNs(s, ns);
     profLineEndsAt(s, ns);
     profCloseSum(s, ns, true);
     if (s.returnFile != 0) {
