@@ -113,6 +113,17 @@ protected:
     }
     // Debugs FITLINE from a file of that name, stepped in to the procedure's return.
     void stopAtTheReturn(const char* name);
+    // Go on to the program's end (refusing the message that it ends), then close the symbol
+    // windows the test opened.
+    void goToTheEndAndCloseSymbolWindows()
+    {
+        QTimer::singleShot(0, [] { onNextModal<QMessageBox>([](QMessageBox* box) { box->reject(); }); });
+        debugger()->debugGo();
+        ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging(); }));
+        EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
+        for (OrvexSymbolWindow* w : registeredObject<MatrixEditor>()->floatingSymbolWindows())
+            w->close();
+    }
     // One Step In through the window's action; waits for the next stop or the end.
     void stepIn()
     {
@@ -371,12 +382,7 @@ TEST_F(DebugWindowTest, ADoubleClickedLocalOpensTheLocalOfTheSelectedFrame)
     for (OrvexSymbolWindow* w : registeredObject<MatrixEditor>()->floatingSymbolWindows())
         EXPECT_FALSE(w->tableModel()->symbolData() && w->tableModel()->symbolData()->hasData())
             << w->windowTitle().toStdString() << " shows a local of an ended call";
-    QTimer::singleShot(0, [] { onNextModal<QMessageBox>([](QMessageBox* box) { box->reject(); }); });
-    debugger()->debugGo();
-    ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging(); }));
-    EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
-    for (OrvexSymbolWindow* w : registeredObject<MatrixEditor>()->floatingSymbolWindows())
-        w->close();
+    goToTheEndAndCloseSymbolWindows();
 }
 
 // A local written in its symbol window shows its new value in the Locals pane and in the window's
@@ -408,12 +414,7 @@ TEST_F(DebugWindowTest, ALocalWrittenInItsSymbolWindowShowsItsNewValueInTheLocal
     view->recordEdit(view->model()->index(0, 0), QStringLiteral("0.1")); // as the cell's editor writes it
     EXPECT_TRUE(shownValue().contains(QStringLiteral("0.1"))) << shownValue().join('|').toStdString();
     EXPECT_EQ(shown->statusBar()->currentMessage(), QStringLiteral("[0.1]"));
-    QTimer::singleShot(0, [] { onNextModal<QMessageBox>([](QMessageBox* box) { box->reject(); }); });
-    debugger()->debugGo();
-    ASSERT_TRUE(waitFor([] { return !debugger()->isDebugging(); }));
-    EXPECT_TRUE(waitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }));
-    for (OrvexSymbolWindow* w : registeredObject<MatrixEditor>()->floatingSymbolWindows())
-        w->close();
+    goToTheEndAndCloseSymbolWindows();
 }
 
 } // namespace
