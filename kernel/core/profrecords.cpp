@@ -301,11 +301,13 @@ void makeText(ThreadRecords& r, bool all) {
 
 void flushRecords(ThreadRecords& r) { makeText(r, true); }
 
-// A trace clock from now: the records' cost as calibrated until the thread's probes measure it.
+int64_t callCost() { return profCallCostFx.load(std::memory_order_relaxed); }
+
+// A thread's clock from now: the records' cost as calibrated until the thread's probes measure it.
 void startClock(ThreadSummary& c) {
-    c = ThreadSummary{};
     c.clockNs = clockNs(CLOCK_MONOTONIC); // no record's time before the start
-    c.lineCostFx = c.callCostFx = profRecordCostFx.load(std::memory_order_relaxed);
+    c.lineCostFx = profRecordCostFx.load(std::memory_order_relaxed);
+    c.callCostFx = callCost();
     for (int64_t& p : c.probeFx) p = c.lineCostFx;
     c.probes = c.lineCostFx > 0;
 }
@@ -327,6 +329,7 @@ bool startRecords() {
     r.folded = 0;
     r.lastFolded = -1;
     r.foldNs = r.lastShownUs = -1;
+    r.clock = ThreadSummary{};
     startClock(r.clock);
     return true;
 }
@@ -391,8 +394,6 @@ void replaceSummary(ThreadSummary* next) {
     delete profThreadSummary;
     profThreadSummary = next;
 }
-
-int64_t callCost() { return profCallCostFx.load(std::memory_order_relaxed); }
 
 size_t slotOf(int64_t symbol, size_t mask) { return size_t(uint64_t(symbol) * 0x9E3779B97F4A7C15ull >> 17) & mask; }
 
@@ -494,11 +495,7 @@ void writeSummary(ThreadSummary& s, bool main, int64_t ns) {
     }
     ThreadSummary& s = *profThreadSummary;
     s.file = f;
-    s.clockNs = profClockNs(); // no record's time before the start
-    s.lineCostFx = profRecordCostFx.load(std::memory_order_relaxed);
-    s.callCostFx = callCost();
-    for (int64_t& p : s.probeFx) p = s.lineCostFx;
-    s.probes = s.lineCostFx > 0;
+    startClock(s);
     return profThreadSummary;
 }
 
