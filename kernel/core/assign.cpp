@@ -185,28 +185,33 @@ void setScalarPlace(ValueCell* place, double x) {
 
 // ---- Globals and locals. ----
 
+// While thread blocks run, a reader may hold a view of a global's block (or a global structure's
+// member's): the first store keeps that block as it is (neither freed nor reused) until they are
+// joined, the place then holding none; readers after it take private copies. In the stores' turn.
+int32_t keepBlockForReaders(ValueCell* place, const ValueCell* value, bool* holds) {
+    if (liveThreadBlocks.load(std::memory_order_acquire) == 0) return 0;
+    try {
+        const bool first = contendedGlobals.insert(place).second;
+        if (first && *holds && place->data != value->data && isPlainBlockType(valType(place)) &&
+            !(place->flags & VF_METADATA)) {
+            retiredGlobalBlocks.push_back(place->data);
+            place->data = nullptr;
+            *holds = false;
+        }
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+    return 0;
+}
+
 int32_t storeVariable(const AsgRun& r, ValueCell* place, SymbolValue* sym, ValueCell* value) {
     const bool global = sym != nullptr;
     bool holds = global ? asgGlobalHolds(place) : asgHolds(place, r.depth);
     const uint32_t vt = valType(value);
     if (holds && (vt == VT_SCALAR || place->data != value->data))
         if (int32_t err = asgUnshareHeldBlock(r, place)) return err;
-    // While thread blocks run, a reader may hold a view of the global's block: the first store
-    // keeps that block as it is (neither freed nor reused) until they are joined; readers after
-    // it take private copies.
-    if (global && liveThreadBlocks.load(std::memory_order_acquire) != 0) {
-        try {
-            const bool first = contendedGlobals.insert(place).second;
-            if (first && holds && place->data != value->data && isPlainBlockType(valType(place)) &&
-                !(place->flags & VF_METADATA)) {
-                retiredGlobalBlocks.push_back(place->data);
-                place->data = nullptr;
-                holds = false;
-            }
-        } catch (const std::bad_alloc&) {
-            return ERR_NOMEM;
-        }
-    }
+    if (global)
+        if (int32_t err = keepBlockForReaders(place, value, &holds)) return err;
     switch (vt) {
     case VT_SCALAR: {
         if (holds) asgFreeData(r.ws, place);
@@ -603,8 +608,11 @@ int32_t store(const AsgRun& r, ValueCell* target, ValueCell* value, int32_t firs
         return ERR_THREADFOR_SLICE_INDEXING_ERROR; // a local pointer to a global structure
     if (vt == VT_OSTRUCT) return storeStructure(r, target, form, at, value);
     StructMember* m = at.end.member;
-    if (m->cell.data && m->cell.data != value->data && valHasBlock(&m->cell))
+    bool holds = m->cell.data && valHasBlock(&m->cell);
+    if (holds && m->cell.data != value->data)
         if (int32_t err = asgUnshareHeldBlock(r, &m->cell)) return err;
+    if (global && (vt == VT_SCALAR || value->data)) // in the stores' turn
+        if (int32_t err = keepBlockForReaders(&m->cell, value, &holds)) return err;
     switch (vt) {
     case VT_SCALAR: return storeMemberScalar(r.ws, m, value->value);
     case VT_ARRAY: return storeMemberArray(r.ws, m, value);

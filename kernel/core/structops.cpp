@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "values/structdef.h"
+#include "core/assignplace.h"
 #include "state/callframe.h"
 #include "core/codewords.h"
 #include "core/dispatch.h"
@@ -222,8 +223,22 @@ int32_t structPushOrRef(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
         r.rows = int64_t(reinterpret_cast<intptr_t>(at.cell));
         return dest;
     }
-    if (member) pushMember(r, *at.member);
-    else pushCellView(r, *at.cell, base == OPC_LOSTRUCT || base == OPC_LPROSTRUCT);
+    if (member && at.member->type != int32_t(VT_SCALAR) && startOf(base) != Start::Local) {
+        // A global structure's member as the stores' turn gives it while thread blocks run.
+        AsgGlobalCopy seen{ws};
+        const ValueCell* v = asgGlobalSnapshot(&at.member->cell, &seen);
+        if (!v) return errorExit(ws, stack, freed, t, ERR_NOMEM);
+        if (v == &seen.cell && valOwnsBlock(v)) {
+            r = seen.cell; // a private copy belongs to the stack
+            seen.cell = ValueCell{};
+        } else {
+            pushCellView(r, *v, false);
+        }
+    } else if (member) {
+        pushMember(r, *at.member);
+    } else {
+        pushCellView(r, *at.cell, base == OPC_LOSTRUCT || base == OPC_LPROSTRUCT);
+    }
     return dest;
 }
 

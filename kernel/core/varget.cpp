@@ -9,6 +9,7 @@
 #include "values/structdef.h"
 #include "core/structvalue.h"
 #include "core/assign.h"
+#include "core/assignplace.h"
 #include "state/callframe.h"
 #include "base/errortable.h"
 #include "core/opcodes.h"
@@ -180,7 +181,10 @@ int32_t intr_varget(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlock
         symRaiseAtRun(exec, ERR_UNDEFINED, name);
         return StackWhackError(ws, stack, freed, top, 0);
     }
-    return copyResult(ws, exec, stack, freed, top, &v->cell, name);
+    AsgGlobalCopy seen{ws}; // while thread blocks run, as the stores' turn gives it
+    const ValueCell* cell = asgGlobalSnapshot(&v->cell, &seen);
+    if (!cell) return StackWhackError(ws, stack, freed, top, ERR_NOMEM);
+    return copyResult(ws, exec, stack, freed, top, cell, name);
 }
 
 int32_t intr_vargetl(Workspace* ws, ExecState* exec, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,

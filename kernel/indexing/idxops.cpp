@@ -297,7 +297,8 @@ int32_t op_rbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, const Ca
         return idxExit(ws, stack, freed, top, ERR_INTERNAL);
     }
     AsgGlobalCopy seen{ws};
-    if (asgIsGlobalPlain(valType(ref)) || valType(ref) == OPC_SPARSEMAT) { // a global
+    // A global, or a member (of a global structure, or a local one, which no store contends)
+    if (asgIsGlobalPlain(valType(ref)) || valType(ref) == OPC_SPARSEMAT || valType(ref) == OPC_OSTRUCTELEM) {
         var = const_cast<ValueCell*>(asgGlobalSnapshot(var, &seen));
         if (!var) return idxExit(ws, stack, freed, top, ERR_NOMEM);
     }
