@@ -72,6 +72,29 @@ run_case() {
   done
 }
 
+# run_first <form>: a failed write in the batch's first run ends the batch there with 15, as the
+# console's does, whether the run is a program file or an expression.
+run_first() {
+  local dir=$WORK/first-${1// /-} program status out
+  mkdir -p "$dir" && cd "$dir" || exit 1
+  echo 'call datasave("nosuch/d.fmt", 1|2); print "went on";' >w.ovs
+  echo 'print "second ran";' >ok.ovs
+  local args=(-b w.ovs ok.ovs)
+  [ "$1" = expression ] && args=(-e 'call datasave("nosuch/d.fmt", 1|2);' -b ok.ovs)
+  for program in torvex orvex; do
+    if [ "$program" = torvex ]; then
+      "$TORVEX" -nb -nj -x "${args[@]}" </dev/null >"$program.out" 2>&1
+    else
+      ORVEXHOME25=$HOME_DIR timeout 120 "$ORVEX" "${args[@]}" </dev/null >"$program.out" 2>&1
+    fi
+    status=$?
+    out=$(cat "$program.out")
+    [ "$status" -eq 15 ] || { echo "FAIL [first $1]: $program ended with $status, not 15: $out"; exit 1; }
+    [[ "$out" != *"second ran"* ]] || { echo "FAIL [first $1]: $program went on to the next run: $out"; exit 1; }
+  done
+}
+side_by_side run_first file expression
+
 mounted "$WORK/probe/mnt" || { echo "skipped: no tmpfs can be mounted here"; exit 0; }
 umount "$WORK/probe/mnt"
 side_by_side run_case "${CASES[@]}"

@@ -251,7 +251,11 @@ void MatrixEditor::openSymbol(QString symbol, bool isFloating, const QString& fr
     connect(window, &OrvexSymbolWindow::windowClosing, this, &MatrixEditor::removeFloatingWindow);
     connect(window, &OrvexSymbolWindow::reparented, this, &MatrixEditor::toggleSymbolFloating);
     connect(window, &OrvexSymbolWindow::symbolModified, this, &MatrixEditor::handleSymbolModified);
-    connect(window->tableModel(), &QAbstractItemModel::dataChanged, this, &MatrixEditor::symbolEdited);
+    // once per edit, paste or undo (its cells' writes are one step), not per cell or reload
+    connect(window->tableView()->undoStack(), &QUndoStack::indexChanged, this, [this, window] {
+        symbolTree->refreshValue(window->tableModel()->symbolName());
+        emit symbolEdited();
+    });
     // A window can also go with the top-level window it floats over, without closing first.
     // By then only its QObject part is left: the pointer is compared, never cast from the dying object.
     connect(window, &QObject::destroyed, this, [this, window] { floatingWindows.removeAll(window); });

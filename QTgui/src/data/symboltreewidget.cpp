@@ -90,6 +90,15 @@ QTreeWidgetItem* SymbolTreeWidget::createSymbolItem(const QString& path, bool ap
     return item;
 }
 
+void SymbolTreeWidget::refreshValue(const QString& path)
+{
+    QTreeWidgetItem* item = findItem(path);
+    if (!item || item->font(1).italic()) return; // sizes, which a cell's write leaves as they are
+    const std::unique_ptr<SymbolData> record(openSymbolByName(desktopSymbolContext(), path));
+    bool italic = false;
+    if (record && record->hasData()) item->setText(1, valueText(record.get(), false, &italic));
+}
+
 void SymbolTreeWidget::addStructContents(const ValueCell* cell, QTreeWidgetItem* item)
 {
     ORVEX_ValueShape_s shape{};

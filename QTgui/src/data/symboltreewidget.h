@@ -21,6 +21,8 @@ public:
     explicit SymbolTreeWidget(QWidget* parent = nullptr);
 
     QTreeWidgetItem* createSymbolItem(const QString& path, bool appendTypeName);
+    // The item of path shows the value its cells now hold (a scalar's; the others show their sizes).
+    void refreshValue(const QString& path);
     void addStructContents(const ValueCell* cell, QTreeWidgetItem* item);
     bool addStructMembers(QTreeWidgetItem* item, const ValueCell* cell, uint64_t element = 0);
     void restoreExpansion(QTreeWidgetItem* under = nullptr);

@@ -299,7 +299,8 @@ void CommandAction::executeDone(bool notification)
         tool->setIdle(true);
     removeTranslationFile();
     restoreAfterRun(notification);
-    if (testFlag(BatchMode) && !testFlag(RunningStartupFile) && queuedCommands.isEmpty()) {
+    if (testFlag(BatchMode) && !testFlag(RunningStartupFile) && (queuedCommands.isEmpty() || testFlag(WriteFailed))) {
+        queuedCommands.clear(); // a lost write ends the batch at that run, as the console's does
         // The statuses of the console's batch run with exit statuses: a lost write fails the run too.
         const int status = testFlag(ErrorReported) ? (testFlag(Compiled) ? EXIT_RUN_FAILED : EXIT_COMPILE_FAILED)
                            : testFlag(WriteFailed) ? EXIT_RUN_FAILED

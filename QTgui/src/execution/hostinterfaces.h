@@ -129,7 +129,7 @@ public:
     virtual void importFile(QString file) { (void)file; }
     // True: the symbol windows stop reading the interpreter (a program runs); false: they read again.
     virtual void toggleSymbolUpdates(bool disabled) { (void)disabled; }
-    // Runs follow after each value written into a cell of a symbol window, while context lives.
+    // Runs follow after each edit of a symbol window (a cell typed, a paste, an undo), while context lives.
     virtual void onSymbolEdited(QObject* context, std::function<void()> follow) { (void)context, (void)follow; }
 };
 

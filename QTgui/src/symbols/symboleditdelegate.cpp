@@ -87,14 +87,11 @@ void SymbolEditDelegate::writeChange(QAbstractItemModel* model, const QModelInde
     view->undoStack()->endMacro();
 }
 
-// The table reads the text by the column's kind, or says why not.
+// The table reads the text by the column's kind, or says why not (and no step is left to undo).
 void SymbolEditDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const
 {
     OrvexTableView* view = viewOf(this);
-    if (!view || model != view->model()) return;
-    view->undoStack()->beginMacro(QString::fromLatin1(OrvexTableView::MacroText));
-    view->recordEdit(index, text);
-    view->undoStack()->endMacro();
+    if (view && model == view->model()) view->recordEdit(index, text);
 }
 
 void SymbolEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

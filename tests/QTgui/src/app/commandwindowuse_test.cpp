@@ -632,6 +632,26 @@ TEST_F(CommandWindowUse, TypedCellsAreReadByTheirColumnsKindOrRefusedWithTheReas
     closeDataTabs();
 }
 
+// A scalar written in its data tab shows its new value in the Data page's tree too, and the old one
+// again after an undo.
+TEST_F(CommandWindowUse, AScalarWrittenInItsTabShowsItsValueInTheSymbolTree)
+{
+    OrvexSymbolWindow* shown = madeAndOpened(QStringLiteral("sc = 5;"), QStringLiteral("sc"));
+    ASSERT_TRUE(shown);
+    SymbolTreeWidget* tree = registeredObject<MatrixEditor>()->symbolTreeWidget();
+    const auto treeValue = [tree] {
+        QTreeWidgetItem* item = tree->findItem(QStringLiteral("sc"));
+        return item ? item->text(1) : QStringLiteral("<none>");
+    };
+    ASSERT_EQ(treeValue(), QStringLiteral("5"));
+    OrvexTableView* view = shown->tableView();
+    view->recordEdit(view->model()->index(0, 0), QStringLiteral("7")); // as the cell's editor writes it
+    EXPECT_EQ(treeValue(), QStringLiteral("7"));
+    view->undo();
+    EXPECT_EQ(treeValue(), QStringLiteral("5"));
+    closeDataTabs();
+}
+
 // A paint engine that keeps the texts drawn through it.
 class DrawnTexts : public QPaintEngine
 {

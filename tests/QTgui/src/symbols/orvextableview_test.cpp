@@ -155,6 +155,30 @@ TEST_F(TableView, UnchangedDatesAndLabelsMakeNoCommand) {
     EXPECT_EQ(run("print (f[1,1] == 2);"), "       1.0000000 \n");
 }
 
+// A text the column refuses, typed into its cell's editor, leaves no step to undo.
+TEST_F(TableView, RefusedTextsMakeNoCommand) {
+    run("c = setcollabels(asdf(1|2, \"c\"), \"one\" $| \"two\", 1|2);\n"
+        "d = setcoltypes(asdf(86400|0, \"d\"), \"date\"); f = c ~ d ~ (3|4);");
+    show("f");
+    QAbstractItemDelegate* delegate = view->itemDelegate();
+    QStyleOptionViewItem option;
+    const struct {
+        int column;
+        const char* text;
+    } cases[] = {{0, "three"}, {1, "hello"}, {1, "1970-02-30"}, {2, "1,5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QModelIndex cell = proxy->index(0, c.column);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(view->viewport(), option, cell));
+        delegate->setEditorData(editor.get(), cell);
+        if (auto* box = qobject_cast<QComboBox*>(editor.get())) box->setEditText(c.text);
+        else if (auto* line = qobject_cast<QLineEdit*>(editor.get())) line->setText(c.text);
+        else FAIL() << "no text editor";
+        delegate->setModelData(editor.get(), proxy.get(), cell);
+        EXPECT_EQ(view->undoStack()->count(), 0);
+    }
+}
+
 TEST_F(TableView, StatusShowsADateCellAsTheColumnShowsIt) {
     run("f = setcoltypes(asdf(1704412800 ~ 2.5, \"d\" $| \"x\"), \"date\" $| \"number\");");
     show("f");
