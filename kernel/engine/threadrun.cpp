@@ -78,7 +78,7 @@ void taskEntry(void* argument) {
     int32_t own = shared ? engGetStopCode(st) : 0;
     if (shared) st->stopCode = &own;
     GraphLaneTask lane{};
-    graphLaneTaskBegin(&lane, task->graphFamily);
+    graphLaneTaskBegin(&lane, task->graphParent);
     vmThreadTaskMain(task);
     graphLaneTaskEnd(&lane);
     MKL_Thread_Free_Buffers();
@@ -353,7 +353,7 @@ ThreadTaskRecord* threadTaskCreate(const VmContext& ctx, const uint32_t* code, i
     task->status = VM_STATUS_FAILED;
     task->altExecutor = ctx.altBuild;
     task->baseDepth = parent->callDepth;
-    task->graphFamily = graphLaneFamilyOfNewTask();
+    task->graphParent = graphLaneCurrentTask();
     return task;
 }
 

@@ -1,7 +1,6 @@
-// The graph lane: one owner family at a time, waited for under a mutex.
+// The graph lane: one holder at a time, waited for under a mutex.
 #include "graphics/graphlane.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -9,54 +8,52 @@ namespace {
 
 std::mutex laneMutex;
 std::condition_variable laneFree;
-uint64_t owner = 0;   // the family holding the lane, 0 none
-int32_t holders = 0;  // its tasks (or the one call) that took it
-std::atomic<uint64_t> nextFamily{1};
+const GraphLaneTask* owner = nullptr; // the task (or the one call) holding the lane, null none
 
 thread_local GraphLaneTask* current = nullptr;
 
-uint64_t newFamily() { return nextFamily.fetch_add(1, std::memory_order_relaxed); }
-
-void take(uint64_t family) {
+// The lane is free for a task when no one holds it or one of the tasks it runs under does: that one
+// waits for it at their join and has the lane back when it ends.
+void take(GraphLaneTask* task) {
     std::unique_lock<std::mutex> lock(laneMutex);
-    laneFree.wait(lock, [family] { return owner == 0 || owner == family; });
-    owner = family;
-    ++holders;
+    laneFree.wait(lock, [task] {
+        for (const GraphLaneTask* t = task->parent; t; t = t->parent)
+            if (t == owner) return true;
+        return owner == nullptr;
+    });
+    task->previous = owner;
+    owner = task;
+    task->holding = true;
 }
 
-void give() {
+void give(GraphLaneTask* task) {
     {
         std::lock_guard<std::mutex> lock(laneMutex);
-        if (--holders > 0) return;
-        owner = 0;
+        owner = task->previous;
     }
+    task->holding = false;
     laneFree.notify_all();
 }
 
 } // namespace
 
-uint64_t graphLaneFamilyOfNewTask() { return current ? current->family : newFamily(); }
+const GraphLaneTask* graphLaneCurrentTask() { return current; }
 
-void graphLaneTaskBegin(GraphLaneTask* task, uint64_t family) {
-    *task = GraphLaneTask{family, false, current};
+void graphLaneTaskBegin(GraphLaneTask* task, const GraphLaneTask* parent) {
+    *task = GraphLaneTask{parent, nullptr, false, current};
     current = task;
 }
 
 void graphLaneTaskEnd(GraphLaneTask* task) {
-    if (task->holding) give();
-    task->holding = false;
+    if (task->holding) give(task);
     current = task->outer;
 }
 
 GraphLaneCall::GraphLaneCall() : transient_(current == nullptr) {
-    if (transient_) {
-        take(newFamily());
-    } else if (!current->holding) {
-        take(current->family);
-        current->holding = true;
-    }
+    if (transient_) take(&call_);
+    else if (!current->holding) take(current);
 }
 
 GraphLaneCall::~GraphLaneCall() {
-    if (transient_) give();
+    if (transient_) give(&call_);
 }

@@ -1,23 +1,25 @@
 // The graph lane: the host keeps one last graph for the whole process, so graph calls of runs on
 // several threads go one run at a time. A thread task takes the lane at its first graph call and
-// keeps it until it ends, for itself and the tasks it starts: its graphs, added curves, notes
-// and saves follow one another, never another task's. A run that is no task takes the lane for
-// each call. Not the graph calls themselves (graphinterface.h, graphhosthooks.h).
+// keeps it until it ends; the tasks it starts take it from it in turn while it waits for them at
+// their join, each in the same way, and give it back as they end: a task's graphs, added curves,
+// notes and saves follow one another, never another task's. A run that is no task takes the lane
+// for each call. Not the graph calls themselves (graphinterface.h, graphhosthooks.h).
 #pragma once
 
 #include <cstdint>
 
 // The lane's record of the task running on this thread.
 struct GraphLaneTask {
-    uint64_t family;      // tasks of one family share the lane
-    bool holding;         // this task took the lane
-    GraphLaneTask* outer; // the task this thread ran before (a task run inside another's join)
+    const GraphLaneTask* parent;   // the task that started this one, null for a task of a run
+    const GraphLaneTask* previous; // the holder it took the lane from (one it runs under), or none
+    bool holding;                  // this task took the lane
+    GraphLaneTask* outer;          // the task this thread ran before (a task run inside another's join)
 };
 
-// On the thread that starts a task: its family, the starting task's, or a new one.
-uint64_t graphLaneFamilyOfNewTask();
+// On the thread that starts a task: the task running there, the new task's parent (null for none).
+const GraphLaneTask* graphLaneCurrentTask();
 // On the task's thread, around its run.
-void graphLaneTaskBegin(GraphLaneTask* task, uint64_t family);
+void graphLaneTaskBegin(GraphLaneTask* task, const GraphLaneTask* parent);
 void graphLaneTaskEnd(GraphLaneTask* task);
 
 // Holds the lane for one graph call.
@@ -29,5 +31,6 @@ public:
     GraphLaneCall& operator=(const GraphLaneCall&) = delete;
 
 private:
-    bool transient_; // taken for this call only
+    GraphLaneTask call_{}; // the lane's record of a call of no task, taken for this call only
+    bool transient_;
 };

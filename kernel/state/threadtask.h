@@ -12,6 +12,7 @@ struct ExecState;
 struct CompiledProgram;
 struct ValueCell;
 struct FreedBlockSet;
+struct GraphLaneTask;
 
 // What a profiled task's records cost it, for the thread that joins it (profrecords.h). Times in
 // ns; start and end on the monotonic clock.
@@ -52,6 +53,6 @@ struct ThreadTaskRecord {
     int32_t altExecutor;         // the starting run's program selects the alternative build
     int32_t baseDepth;           // call depth at the start: deeper loop stacks are the task's own
     int32_t block;               // a thread block's task (counted in liveThreadBlocks until joined)
-    uint64_t graphFamily;        // the graph lane's family of the task (graphics/graphlane.h)
+    const GraphLaneTask* graphParent; // the starting task's graph lane record (graphics/graphlane.h)
     ProfTaskFigures prof;        // a profiled task's figures for the join
 };

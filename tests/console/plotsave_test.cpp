@@ -1000,6 +1000,34 @@ TEST_F(PlotRun, GraphsOfThreadTasksAreEachDrawnAndSaved) {
     }
 }
 
+// Tasks that thread tasks start (a thread loop of a procedure that a thread loop calls, thread
+// blocks of a task) take their turns as the tasks of a run do: every file holds its own task's
+// graph alone, and a task's graph after its join is its own again.
+TEST_F(PlotRun, GraphsOfTheTasksOfThreadTasksAreEachDrawnAndSaved) {
+    const std::string program =
+        "proc (0) = drawn(s, y); local x; x = seqa(1, 1, 20); __plotxy(x, y*ones(20, 1));"
+        " plotaddtextbox(\"graph of \" $+ s, 5, y); plotsave(s $+ \".svg\", 400|300, 3); endp;"
+        "proc (0) = inner(i); threadfor j (1, 4, 1); call drawn(ftos(10*i + j, \"%*.*lf\", 1, 0), 10*i + j); threadendfor;"
+        " threadbegin; call drawn(ftos(100 + i, \"%*.*lf\", 1, 0), 100 + i); threadend;"
+        " threadbegin; call drawn(ftos(200 + i, \"%*.*lf\", 1, 0), 200 + i); threadend; threadjoin;"
+        " call drawn(ftos(300 + i, \"%*.*lf\", 1, 0), 300 + i); endp;"
+        "threadfor i (1, 4, 1); call inner(i); threadendfor; print \"ran\";";
+    std::vector<std::string> names;
+    for (int i = 1; i <= 4; ++i) {
+        for (int j = 1; j <= 4; ++j) names.push_back(std::to_string(10 * i + j));
+        for (int k : {100, 200, 300}) names.push_back(std::to_string(k + i));
+    }
+    const Outcome r = run(program);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readAll(dir + "/out.txt").find("ran"), std::string::npos);
+    for (const std::string& n : names) {
+        std::vector<std::string> notes;
+        for (const SvgText& t : svgTexts(readAll(dir + "/" + n + ".svg")))
+            if (t.text.rfind("graph of", 0) == 0) notes.push_back(t.text);
+        EXPECT_EQ(notes, std::vector<std::string>{"graph of " + n}) << n << ".svg";
+    }
+}
+
 // A text box draws its text as typed, markup characters and all, in the SVG and the PDF: nothing
 // read as a tag or an entity, nothing made bold.
 TEST_F(PlotRun, ATextBoxDrawsItsTextAsTyped) {

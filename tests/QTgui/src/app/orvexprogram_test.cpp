@@ -303,6 +303,37 @@ TEST_F(OrvexProgram, GraphsOfThreadTasksAreDrawnAndSavedOneAfterAnother)
     }
 }
 
+// The tasks of thread tasks (a procedure's thread loop and thread blocks, called from a thread
+// loop) take their turns too: the run ends, and each file holds its own task's graph alone.
+TEST_F(OrvexProgram, GraphsOfTheTasksOfThreadTasksAreDrawnAndSavedOneAfterAnother)
+{
+    write("nested.ovs", "proc (0) = drawn(s); local x; x = seqa(1, 1, 100); __plotxy(x, sin(x/10));\n"
+                        "plotaddtextbox(\"graph of task \" $+ s, 5, 0); plotsave(\"t\" $+ s $+ \".svg\", 400|300, 3); endp;\n"
+                        "proc (0) = inner(i); threadfor j (1, 3, 1); call drawn(ftos(10*i + j, \"%*.*lf\", 1, 0)); threadendfor;\n"
+                        "threadbegin; call drawn(ftos(100 + i, \"%*.*lf\", 1, 0)); threadend; threadjoin; endp;\n"
+                        "threadfor i (1, 3, 1); call inner(i); threadendfor; print \"ran\";\n");
+    QStringList names;
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 3; ++j)
+            names << QString::number(10 * i + j);
+        names << QString::number(100 + i);
+    }
+    for (bool display : {true, false}) {
+        SCOPED_TRACE(display ? "display" : "no display");
+        withoutDisplay = !display;
+        for (const QString& n : names)
+            QFile::remove(folder.filePath(QStringLiteral("t%1.svg").arg(n)));
+        QByteArray out, err;
+        ASSERT_EQ(run({"-b", "nested.ovs"}, nullptr, &out, &err), 0) << err.constData();
+        EXPECT_TRUE(out.contains("ran")) << out.constData();
+        for (const QString& n : names) {
+            const QByteArray svg = read(folder.filePath(QStringLiteral("t%1.svg").arg(n)));
+            EXPECT_TRUE(svg.contains("graph of task " + n.toUtf8() + "<")) << "t" << n.toStdString() << ".svg";
+            EXPECT_EQ(svg.count("graph of task"), 1) << "t" << n.toStdString() << ".svg";
+        }
+    }
+}
+
 // A batch run never waits on a message box: without the help files, on a display or offscreen, it
 // says so on standard error and runs the program to its own output and status.
 TEST_F(OrvexProgram, ABatchRunWithoutTheHelpFilesReportsThemAndRunsTheProgram)
