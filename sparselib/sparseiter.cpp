@@ -2,6 +2,7 @@
 // vector kernels. Not the direct solves; stateless: every call allocates and frees its own vectors.
 #include "sparselib/sparseiter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -143,7 +144,7 @@ inline bool brokeDown(double q) { return !std::isfinite(q); }
 
 double maxAbs(uint64_t n, const double* v) {
     double m = 0.0;
-    for (uint64_t i = 0; i < n; ++i) m = std::fmax(m, std::fabs(v[i]));
+    for (uint64_t i = 0; i < n; ++i) m = std::max(m, std::fabs(v[i])); // NaN skipped, as m never is one
     return m;
 }
 

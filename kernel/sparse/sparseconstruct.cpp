@@ -24,11 +24,16 @@ struct Built {
     }
 };
 
+// Row records of more bytes than this are held against the memory the process may have first; fewer
+// go straight to the allocator, with no system call.
+constexpr uint64_t SPARSE_CHECKED_BYTES = uint64_t(1) << 30; // 1 GiB
+
 // A new matrix of the orders a built-in was given: null when its row records alone would take more
 // memory than the process may have (the allocator would grant them, and the system then end the
 // process), or when memory runs out.
 SparseMatrix* newOrdered(uint64_t rows, uint64_t cols, bool complex) {
-    if (sparseVectorSetBytes(rows, complex) > memProcessMost()) return nullptr;
+    const uint64_t bytes = sparseVectorSetBytes(rows, complex);
+    if (bytes > SPARSE_CHECKED_BYTES && bytes > memProcessMost()) return nullptr;
     return complex ? sparseNewComplex(rows, cols) : sparseNewReal(rows, cols);
 }
 

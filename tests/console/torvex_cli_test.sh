@@ -427,11 +427,15 @@ stream_short_write)
   [ "$got" -eq 15 ] || { cat out.txt err.txt; fail "a short fputst exited $got"; }
   contains out.txt "5957.0000"
   contains out.txt "went on"
+  # said once a stream: by the write that fell short, not again by the close
+  [ "$(grep -c "could not write file 'o.txt'" err.txt)" -eq 1 ] || { cat err.txt; fail "the short fputst was not said once"; }
   printf 'fh = fopen("o.txt", "w");\nprint fputs(fh, chrs(65 * ones(3000, 1)));\nprint close(fh);\nprint close(fh);\n' >one.ovs
   (trap '' XFSZ; ulimit -f 1; "$TORVEX" -nb -nj -x -b one.ovs </dev/null >out.txt 2>err.txt)
   got=$?
   [ "$got" -eq 15 ] || { cat out.txt err.txt; fail "a failed close exited $got"; }
   [ "$(tr -s ' \n' ' ' <out.txt)" = " 1.0000000 27.000000 -1.0000000 " ] || { cat out.txt; fail "fputs, close, close gave these"; }
+  # the write that fails at the close is named with its reason, as a failed fputs is
+  contains err.txt "Warning in 'close': could not write file 'o.txt': File too large"
   ;;
 log_warn)
   # A log that cannot be written is warned about once, on a line of its own.

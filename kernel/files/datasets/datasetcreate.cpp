@@ -353,7 +353,9 @@ int32_t stmt_create(VmContext& ctx, int32_t top) {
     auto* types = static_cast<uint8_t*>(std::malloc(n));
     if (!types) return fail(ERR_NOMEM, nullptr);
     std::memcpy(types, cols.types.data(), n);
+    const WriteFailureWatch watch;
     const int32_t slot = w32 ? fileTableReplaceFd(ws, st, path) : fileTableReplace(ws, st, path);
+    if (int err; slot < 0 && watch.failed(&err)) reportWriteFailure(ws, int32_t(ctx.opcode), path, err);
     for (int32_t k = top; k > base; --k) valRelease(ws, &ctx.stack[k]);
     top = base;
     if (slot < 0) {

@@ -573,8 +573,11 @@ int32_t intr_close(VmContext& ctx, int32_t top) {
         int32_t c;
         if (r.state == FILE_STATE_STREAM) {
             StreamErrno keep;
+            const std::string name = r.name;
+            const bool warned = r.writeFailed; // by the write that failed
             c = fileTableStreamClose(ctx.ws, ctx.state, slot);
             rc = closeResult(c);
+            if (c != 0 && !warned) reportWriteFailure(ctx.ws, int32_t(OPC_CLOSEF), name.c_str(), errno); // its rest is lost
             keep.done(ctx.state, c != 0);
         } else {
             datasetWriteRowCount(&r);
