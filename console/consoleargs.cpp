@@ -283,5 +283,9 @@ int32_t consoleParseArgs(int argc, char** argv) {
             }
         }
     }
+    if (!o.interactive) { // the files' buffered rests, while a lost one can still be named and fail the batch
+        if (batchCloseFiles(consoleState.workspace)) requestExit(o, EXIT_RUN_FAILED);
+        exitIfRequested();
+    }
     return o.interactive;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct WorkspaceHandle;
+
 constexpr int32_t EXIT_TRANSLATE_FAILED = 3;
 constexpr int32_t EXIT_COMPILE_FAILED = 7;
 constexpr int32_t EXIT_RUN_FAILED = 15;
@@ -23,3 +25,8 @@ public:
 private:
     uint64_t before_;
 };
+
+// The end of a batch: closes the workspace's files as the process's end would, while a stream's
+// buffered rest that cannot be written is still named (a warning) and fails the batch. True when
+// a write was lost so.
+bool batchCloseFiles(WorkspaceHandle* wh);

@@ -93,7 +93,28 @@ run_first() {
     [[ "$out" != *"second ran"* ]] || { echo "FAIL [first $1]: $program went on to the next run: $out"; exit 1; }
   done
 }
+# run_open <form>: a stream the batch leaves open (or closes by closeall) with a buffered rest that
+# cannot be written fails the batch at that close alike, naming the file and the reason.
+run_open() {
+  local dir=$WORK/open-${1:-left} program status out
+  mkdir -p "$dir" && cd "$dir" || exit 1
+  printf 'f = fopen("/dev/full", "w"); r = fputs(f, "abc"); %s print "went on";\n' "$1" >w.ovs
+  for program in torvex orvex; do
+    if [ "$program" = torvex ]; then
+      "$TORVEX" -nb -nj -x -b w.ovs </dev/null >"$program.out" 2>&1
+    else
+      ORVEXHOME25=$HOME_DIR timeout 120 "$ORVEX" -b w.ovs </dev/null >"$program.out" 2>&1
+    fi
+    status=$?
+    out=$(cat "$program.out")
+    [ "$status" -eq 15 ] || { echo "FAIL [open ${1:-left}]: $program ended with $status, not 15: $out"; exit 1; }
+    [[ "$out" == *"went on"* ]] || { echo "FAIL [open ${1:-left}]: $program stopped the run: $out"; exit 1; }
+    [[ "$out" == *"could not write file '/dev/full': it is a device, not a file"* ]] ||
+      { echo "FAIL [open ${1:-left}]: $program did not name the file: $out"; exit 1; }
+  done
+}
 side_by_side run_first file expression
+side_by_side run_open '' 'closeall;'
 
 mounted "$WORK/probe/mnt" || { echo "skipped: no tmpfs can be mounted here"; exit 0; }
 umount "$WORK/probe/mnt"

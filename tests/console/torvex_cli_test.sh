@@ -436,6 +436,15 @@ stream_short_write)
   [ "$(tr -s ' \n' ' ' <out.txt)" = " 1.0000000 27.000000 -1.0000000 " ] || { cat out.txt; fail "fputs, close, close gave these"; }
   # the write that fails at the close is named with its reason, as a failed fputs is
   contains err.txt "Warning in 'close': could not write file 'o.txt': File too large"
+  # A stream left open at the batch's end, or closed by closeall or end, loses its buffered rest
+  # the same: named with the reason, and the batch fails.
+  for ending in '' 'closeall;' 'end;'; do
+    printf 'fh = fopen("/dev/full", "w");\nr = fputs(fh, "abc");\n%s\nprint "ran";\n' "$ending" >left.ovs
+    "$TORVEX" -nb -nj -x -b left.ovs </dev/null >out.txt 2>err.txt
+    got=$?
+    [ "$got" -eq 15 ] || { cat out.txt err.txt; fail "a stream's lost rest at '${ending:-the end}' exited $got"; }
+    contains err.txt "could not write file '/dev/full': it is a device, not a file"
+  done
   ;;
 log_warn)
   # A log that cannot be written is warned about once, on a line of its own.

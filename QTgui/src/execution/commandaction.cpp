@@ -301,6 +301,8 @@ void CommandAction::executeDone(bool notification)
     restoreAfterRun(notification);
     if (testFlag(BatchMode) && !testFlag(RunningStartupFile) && (queuedCommands.isEmpty() || testFlag(WriteFailed))) {
         queuedCommands.clear(); // a lost write ends the batch at that run, as the console's does
+        if (WorkspaceHandle* wh = mainWorkspace(); wh && batchCloseFiles(wh)) // the files' buffered rests
+            setFlag(WriteFailed);
         // The statuses of the console's batch run with exit statuses: a lost write fails the run too.
         const int status = testFlag(ErrorReported) ? (testFlag(Compiled) ? EXIT_RUN_FAILED : EXIT_COMPILE_FAILED)
                            : testFlag(WriteFailed) ? EXIT_RUN_FAILED
