@@ -74,7 +74,11 @@ OrvexTableView::OrvexTableView(OrvexTableModel* tableModel, QAbstractItemModel* 
     checkShape();
 }
 
-OrvexTableView::~OrvexTableView() { delete viewMenu; }
+OrvexTableView::~OrvexTableView()
+{
+    undoStack_.blockSignals(true); // its clear at its end is no edit: its window is going too
+    delete viewMenu;
+}
 
 
 void OrvexTableView::checkShape()
