@@ -35,6 +35,10 @@ constexpr int32_t NEST_LIMIT = 64;       // nesting of structures a file may hol
 constexpr size_t NAME_MAX_CHARS = 1019;
 constexpr int32_t SAVE_FAILED = 132;     // savestruct's result for a short write
 constexpr uint32_t CELL_OWNER_BITS = VF_OWNERSHIP | VF_DEPTH_MASK | VF_REFERENCE | VF_INDEXED | VF_METADATA;
+// Words of the header: the value's rows and columns, the count of definitions.
+constexpr uint32_t HEADER_ROWS_WORD = 13;
+constexpr uint32_t HEADER_COLS_WORD = 14;
+constexpr uint32_t HEADER_DEFS_WORD = 16;
 
 uint32_t cellDefIndex(const ValueCell* c) { return dblLowWord(c->value); }
 void setCellDef(ValueCell* c, uint32_t index, uint32_t members) {
@@ -326,10 +330,10 @@ int32_t structFileWrite(Workspace* ws, const char* path, const ValueCell* value)
     h[10] = 1;
     h[11] = 1008;
     h[12] = 1;
-    h[13] = uint32_t(value->rows);
-    h[14] = uint32_t(value->cols);
+    h[HEADER_ROWS_WORD] = uint32_t(value->rows);
+    h[HEADER_COLS_WORD] = uint32_t(value->cols);
     h[15] = 1;
-    h[16] = uint32_t(t.count);
+    h[HEADER_DEFS_WORD] = uint32_t(t.count);
     h[17] = STRUCTFILE_HEADER;
     w.put(h, sizeof h);
     for (int32_t i = 0; i < t.count; ++i) {
@@ -362,7 +366,7 @@ int32_t structFileRead(Workspace* ws, const char* path, int32_t defIndex, ValueC
     ok = ok && checkByteOrderProbe(img.p, &swapped, &bits) && !swapped && !bits &&
          probeWord(img.p, PROBE_MAGIC_OFFSET, 0) == MAGIC_STRUCT_FILE;
     uint64_t at = STRUCTFILE_HEADER;
-    ok = ok && readDefinitions(img, probeWord(img.p, 64, 0), &at, &st) && img.has(at, CELL_BYTES);
+    ok = ok && readDefinitions(img, probeWord(img.p, HEADER_DEFS_WORD * 4, 0), &at, &st) && img.has(at, CELL_BYTES);
     if (ok) {
         std::memcpy(&cell, img.p + at, CELL_BYTES);
         at += CELL_BYTES;
@@ -371,7 +375,10 @@ int32_t structFileRead(Workspace* ws, const char* path, int32_t defIndex, ValueC
         cell.data = nullptr;
         const StructDefTable& t = ws->structDefs;
         const uint32_t di = cellDefIndex(&cell);
-        ok = valType(&cell) == VT_OSTRUCT && di < st.defs.size() &&
+        // The value's shape is in the header and in its cell: both the same, at least one instance.
+        const int64_t rows = probeWord(img.p, HEADER_ROWS_WORD * 4, 0), cols = probeWord(img.p, HEADER_COLS_WORD * 4, 0);
+        ok = cell.rows == rows && cell.cols == cols && rows >= 1 && cols >= 1;
+        ok = ok && valType(&cell) == VT_OSTRUCT && di < st.defs.size() &&
              structDefsDiffer(st.defs.data(), int32_t(st.defs.size()), &st.defs[di], t.defs, t.count, &t.defs[defIndex]) == 0;
         ok = ok && readStruct(img, st, &cell, &at, 0);
         if (ok) structValueRemapDefs(st.defs.data(), int32_t(st.defs.size()), &cell);
