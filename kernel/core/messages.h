@@ -24,6 +24,14 @@ void reportMessagef(Workspace* ws, const char* fmt, ...) ORVEX_PRINTF(2, 3);
 // the built-in (by its opcode), the file and the reason, err an errno value (0 when none is known); a file that
 // is no regular file is named as what it is.
 void reportWriteFailure(Workspace* ws, int32_t opcode, const char* file, int err);
+// The message of a writer that another program's write of the same file kept waiting past its
+// wait: the built-in, what could not be done ("write", "open") and the file.
+constexpr const char* FILE_BUSY_TEXT = "Error in '%s': could not %s file '%s': it is being written by another program\n";
+// The message of a second handle for writing that would append beside the program's own handle
+// of the same file: the built-in, the file, what the new handle was for and what the open one is
+// for ("appending", "updating").
+constexpr const char* FILE_OPEN_HERE_TEXT =
+    "Error in '%s': cannot open file '%s' for %s: this program has it open for %s\n";
 // A record of the given kind without number, written to path with the file layout.
 void reportErrorToFile(const char* path, int32_t kind, const char* fmt, ...) ORVEX_PRINTF(3, 4);
 // A record from its parts (null texts stay empty), written to path with the file layout.

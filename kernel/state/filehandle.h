@@ -37,6 +37,7 @@ constexpr int32_t FILE_STATE_STREAM = 2; // a runtime stream
 constexpr uint32_t FILE_FLAG_READABLE = 1;
 constexpr uint32_t FILE_FLAG_WRITABLE = 2;
 constexpr uint32_t FILE_FLAG_COMPLEX = 4;
+constexpr uint32_t FILE_FLAG_APPEND = 8; // writes go behind the rows the file held at the open
 
 constexpr int32_t FILE_KIND_PLAIN = 0;
 constexpr int32_t FILE_KIND_HDF5 = 3;

@@ -7,11 +7,17 @@
 # handle while another process adds a set), h5append_busy (a second program's append handle on a
 # file another one holds), output_append (processes appending printed lines
 # to one output file), archive_open (archive writers given a read-only folder, a pipe and a
-# device), h5long_path (HDF5 writers and readers on paths up to the system's limit).
-# Usage: torvex_shared_files_test.sh <torvex> <case>
+# device), h5long_path (HDF5 writers and readers on paths up to the system's limit),
+# dataset_append (processes appending to one data set through handles), dataset_append_busy (a
+# second program's append handle on a data set another one holds), append_twice (a second append
+# handle on a data set or HDF5 set that the program appends to), asciiconv_append (asciiconv's
+# APPEND runs beside each other and beside a torvex appender), asciiconv_replace_busy (a replacing
+# asciiconv run beside a torvex append handle).
+# Usage: torvex_shared_files_test.sh <torvex> <case> [<asciiconv>]
 set -u
 TORVEX=$(realpath -m "$1")
 CASE=$2
+ASCIICONV=$(realpath -m "${3:-asciiconv}")
 WORK=$(mktemp -d)
 MNT=$WORK/mnt
 cleanup() {
@@ -218,6 +224,116 @@ h5long_path)
     [ "$len" -lt 4096 ] || grep -q "Path too long" w.log || { echo "a path of $len characters: $(cat w.log)"; FAILED=1; }
   done
   [ $FAILED -eq 0 ] || fail "long paths"
+  ;;
+dataset_append | asciiconv_append)
+  # Processes append at once to one data set of 10 rows, three rounds: torvex programs writing 20
+  # x 50 rows through one handle each, or (asciiconv_append) two asciiconv APPEND runs of 300,000
+  # rows and a torvex program. Every process that exits 0 finds all its rows, marked by its number
+  # in the first column; the header counts the rows the file holds.
+  one() {
+    if [ "$CASE" = dataset_append ] || [ "$1" -eq 3 ]; then
+      printf 'open f = e for append; i = 0; do while i < 20; i = i + 1; call writer(f, ones(50, 2) * %d); endo; f = close(f);\n' "$1" >"w$1.ovs"
+      run "w$1.ovs" "w$1.log"
+    else
+      timeout 120 "$ASCIICONV" "a$1.cmd" -noc >"w$1.log" 2>&1
+      local s=$?
+      # asciiconv's failure to get the lock is its fatal status with the busy message
+      [ $s -eq 255 ] && grep -qF "$BUSY" "w$1.log" && return 15
+      return $s
+    fi
+  }
+  if [ "$CASE" = dataset_append ]; then N=2; WANT=(0 1000 1000); else N=3; WANT=(0 300000 300000 1000); fi
+  for k in 1 2; do
+    awk -v k=$k 'BEGIN { for (j = 1; j <= 300000; j++) print k, j }' >"in$k.txt"
+    printf 'INPUT in%d.txt; OUTPUT e; APPEND; INVAR x y;\n' $k >"a$k.cmd"
+  done
+  printf '%s\n' 'open f = e; n = rowsf(f); x = readr(f, n); f = close(f);' \
+    'print n; i = 0; do while i < 3; i = i + 1; print sumc(x[., 1] .== i); endo;' >c.ovs
+  for round in 1 2 3; do
+    rm -f e.dat
+    printf 'create f = e with x, 2, 8; call writer(f, zeros(10, 2)); f = close(f);\n' >setup.ovs
+    run setup.ovs setup.log || fail "setup: $(cat setup.log)"
+    together $N one
+    run c.ovs c.log || fail "round $round: the data set cannot be read: $(cat c.log)"
+    grep -q WARNING c.log && fail "round $round: $(cat c.log)"
+    read -r -d '' n c1 c2 c3 < <(tr -s ' \r\n' '\n' <c.log | grep . | awk '{ printf "%d\n", $1 }')
+    got=("$n" "$c1" "$c2" "$c3")
+    total=10
+    for ((i = 1; i <= N; i++)); do
+      checked $i "w$i.log" || { [ "${got[$i]}" -eq 0 ] || fail "round $round: a process that failed left rows"; continue; }
+      [ "${got[$i]}" -eq "${WANT[$i]}" ] || fail "round $round: ${got[$i]} of ${WANT[$i]} rows of process $i arrived"
+      total=$((total + WANT[i]))
+    done
+    [ "$n" -eq $total ] || fail "round $round: the header counts $n rows, $total were written"
+    ls out_asciiconv-* 2>/dev/null && fail "round $round: working files left"
+  done
+  ;;
+dataset_append_busy | asciiconv_replace_busy)
+  # A program holds an append handle on a data set while a second program's append handle (or a
+  # replacing asciiconv run) comes: the second waits for it, then says it is busy and changes
+  # nothing; the holder's rows are kept and counted.
+  printf 'create f = e with x, 2, 8; call writer(f, zeros(10, 2)); f = close(f);\n' >setup.ovs
+  run setup.ovs setup.log || fail "setup: $(cat setup.log)"
+  mkfifo ready gate
+  printf '%s\n' 'open f = e for append;' 'r = fopen("ready", "w"); call fputs(r, "held"); call close(r);' \
+    'g = fopen("gate", "r"); s = fgets(g, 10); call close(g);' 'call writer(f, ones(2, 2)); f = close(f);' >holder.ovs
+  run holder.ovs holder.log &
+  holder=$!
+  [ "$(timeout 60 cat ready)" = held ] || fail "the holder did not open the file: $(cat holder.log)"
+  if [ "$CASE" = dataset_append_busy ]; then
+    printf 'open f = e for append; call writer(f, ones(3, 2) * 2); f = close(f);\n' >second.ovs
+    run second.ovs second.log
+    s=$?
+    want="could not open file 'e.dat': it is being written by another program"
+    [ $s -eq 15 ] && grep -qF "$want" second.log
+  else
+    printf '2 1\n2 2\n' >in.txt
+    printf 'INPUT in.txt; OUTPUT e; INVAR x y;\n' >r.cmd
+    timeout 120 "$ASCIICONV" r.cmd -noc >second.log 2>&1
+    s=$?
+    [ $s -ne 0 ] && grep -q "^ASCIICONV - Can't replace .*/e\.dat: it is being written by another program$" second.log
+  fi
+  refused=$?
+  echo go >gate
+  wait $holder || fail "the holder failed: $(cat holder.log)"
+  [ $refused -eq 0 ] || fail "the second writer exited $s: $(cat second.log)"
+  printf 'open f = e; n = rowsf(f); x = readr(f, n); print n sumc(x[., 1]);\n' >c.ovs
+  run c.ovs c.log || fail "the data set cannot be read: $(cat c.log)"
+  [ "$(tr -s ' \r\n' ' ' <c.log)" = " 12.000000 2.0000000 " ] || fail "the holder's rows: $(cat c.log)"
+  ;;
+append_twice)
+  # A second handle in one program that would append beside its own writing handle of a data set
+  # or HDF5 set (also named without its '/') is refused naming the file, and the program ends
+  # there; the rows the first handle wrote all arrive and are counted. An append handle on another
+  # set of the same HDF5 file stays allowed.
+  FAILED=0
+  while IFS='|' read -r open1 open2 verdict check want; do
+    rm -f e.dat t.h5
+    printf '%s\n' 'create f = e with x, 2, 8; call writer(f, zeros(10, 2)); f = close(f);' \
+      'inf = 1/0; call h5create("t.h5", "/s", inf|2); call h5create("t.h5", "/u", inf|2);' >setup.ovs
+    run setup.ovs setup.log || fail "setup: $(cat setup.log)"
+    printf '%s\n' "$open1" 'call writer(f, ones(100, 2));' "$open2" 'call writer(g, ones(50, 2) * 2);' 'g = close(g);' \
+      'f = close(f);' 'print "end";' >w.ovs
+    run w.ovs w.log
+    s=$?
+    if [ "$verdict" = refused ]; then
+      [ $s -ne 0 ] && grep -qF "this program has it open for" w.log && ! grep -q '^end' w.log ||
+        { echo "'$open2' after '$open1' exited $s: $(cat w.log)"; FAILED=1; continue; }
+    else
+      [ $s -eq 0 ] || { echo "'$open2' after '$open1' exited $s: $(cat w.log)"; FAILED=1; continue; }
+    fi
+    printf '%s\n' "$check" >c.ovs
+    run c.ovs c.log
+    [ "$(tr -s ' \r\n' ' ' <c.log)" = "$want" ] || { echo "'$open2' after '$open1': the file holds $(cat c.log)"; FAILED=1; }
+  done <<'CASES'
+open f = e for append;|open g = e for append;|refused|open f = e; print rowsf(f);| 110.00000 
+open f = e for append;|open g = e for update;|refused|open f = e; print rowsf(f);| 110.00000 
+open f = e for update;|open g = e for append;|refused|open f = e; print rowsf(f);| 100.00000 
+f = h5open("t.h5", "/s", "append");|g = h5open("t.h5", "/s", "append");|refused|print rows(h5read("t.h5", "/s"));| 100.00000 
+f = h5open("t.h5", "/s", "append");|g = h5open("t.h5", "s", "update");|refused|print rows(h5read("t.h5", "/s"));| 100.00000 
+f = h5open("t.h5", "/s", "append");|g = h5open("t.h5", "/u", "append");|allowed|print rows(h5read("t.h5", "/s")) rows(h5read("t.h5", "/u"));| 100.00000 50.000000 
+CASES
+  [ $FAILED -eq 0 ] || fail "second append handles"
   ;;
 *) fail "unknown case" ;;
 esac

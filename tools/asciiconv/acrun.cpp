@@ -10,6 +10,7 @@
 
 #include "asciiconv.h"
 #include "base/tempfiles.h"
+#include "files/io/fileio.h"
 
 namespace {
 
@@ -29,6 +30,33 @@ bool acHasProbe(const uint8_t* h) {
     static const int32_t probe[AC_PROBE_WORDS] = {-1, 0, -1, 0, -1};
     return std::memcmp(h, probe, sizeof probe) == 0;
 }
+
+// The writers' lock of the data set, which torvex's appending and updating handles take too: held
+// by an append for the whole run, by a replacing run across the rename (an appender waiting on the
+// old file then opens the new one). Released when it goes.
+struct AcLock {
+    int fd = -1;
+    AcLock() = default;
+    AcLock(const AcLock&) = delete;
+    AcLock& operator=(const AcLock&) = delete;
+    ~AcLock() {
+        if (fd >= 0) close(fd);
+    }
+    // Locks the data set at path, waiting as the writers of data sets do: false when there is no
+    // regular file there (nothing to lock); fatal when another writer held it past the wait.
+    bool take(const char* path, const char* verb) {
+        if (fd >= 0) close(fd);
+        fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) close(fd), fd = -1;
+        if (fd < 0) return false;
+        const int32_t e = fileIoLockInPlace(&fd, path, O_RDONLY | O_NONBLOCK);
+        if (e == EWOULDBLOCK)
+            acFatal(std::string("ASCIICONV - Can't ") + verb + " " + path + ": it is being written by another program\n");
+        if (e) acFatal(std::string("ASCIICONV - Can't ") + verb + " " + path + ": " + std::strerror(e) + "\n");
+        return true;
+    }
+};
 
 // Append to an existing data set: checks its kind; the row count, header and size for the later
 // checks and for a failed run to cut the file back to.
@@ -235,6 +263,8 @@ int acRun(AcSettings& s, AcWorking& w, int argc, char** argv) {
     acRefuseFolderInput(s); // before anything is written
     DatasetHeaderV96 existing{};
     off_t existingSize = 0;
+    AcLock lock; // before the header is read, so the rows counted are the rows there
+    if (s.append) lock.take(s.output, "append to");
     const bool appending = s.append && acOpenForAppend(r, &existing, &existingSize);
     if (appending) std::snprintf(w.name, sizeof w.name, "%s", s.output);
     else acCreateWorking(r, w);
@@ -273,6 +303,7 @@ int acRun(AcSettings& s, AcWorking& w, int argc, char** argv) {
     }
     acWriteHeader(r, w, cols.size());
 
+    if (!appending) lock.take(s.output, "replace");
     if (!appending && std::rename(w.name, s.output) != 0)
         acFatal(std::string("ASCIICONV - Can't move the working file to ") + s.output + ": " + std::strerror(errno) + "\n");
     w.created = false;

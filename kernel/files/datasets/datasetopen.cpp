@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "state/callframe.h"
 #include "core/assign.h"
 #include "core/callsupport.h"
@@ -362,6 +365,30 @@ int32_t raise(VmContext& ctx, int32_t top, int32_t err, const char* detail) {
     return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, 0);
 }
 
+// The exclusion of writers in place of a data set opened to append or update, before its header
+// is read: another program's handle (or converter) holds the file's lock while it writes, and the
+// open waits for it; a handle of this program that would append beside its own writing handle of
+// the file is refused (a second updating handle goes under the first one's lock). 0, or the error
+// number after its message.
+int32_t lockForWriting(Workspace* ws, FileHandleRecord& r, int32_t mode, const char* given) {
+    struct stat file{};
+    if (fstat(r.fd, &file) != 0) return ERR_FILE_NOT_FOUND;
+    const int32_t own = fileTableHandleOf(ws, file, [&r](const FileHandleRecord& o) {
+        return &o != &r && o.kind != FILE_KIND_HDF5 && o.kind != FILE_KIND_RSBRIDGE && (o.flags & FILE_FLAG_WRITABLE);
+    });
+    if (own) {
+        const bool ownAppends = ws->files[own].flags & FILE_FLAG_APPEND;
+        if (mode == OPEN_MODE_UPDATE && !ownAppends) return 0;
+        reportErrorf(ws, FILE_OPEN_HERE_TEXT, "open", given, mode == OPEN_MODE_APPEND ? "appending" : "updating",
+                     ownAppends ? "appending" : "writing");
+        return ERR_FILE_ALREADY_OPEN;
+    }
+    const int32_t e = fileIoLockInPlace(&r.fd, r.name, O_RDWR);
+    if (e == EINTR) return ERR_USER_INTERRUPT;
+    if (e == EWOULDBLOCK) reportErrorf(ws, FILE_BUSY_TEXT, "open", "open", given);
+    return e == 0 ? 0 : e == EWOULDBLOCK ? ERR_FILE_OPEN_ERROR : ERR_FILE_NOT_FOUND;
+}
+
 } // namespace
 
 bool datasetHandleVariableOpen(VmContext& ctx) {
@@ -491,6 +518,10 @@ int32_t stmt_open(VmContext& ctx, int32_t top) {
     const int32_t slot = w32 ? fileTableOpenFd(ws, ctx.state, path, fmode) : fileTableOpen(ws, ctx.state, path, fmode);
     if (slot < 0) return datasetPushHandle(ctx, top, -1);
     FileHandleRecord& r = ws->files[slot];
+    if (const int32_t e = mode == 0 ? 0 : lockForWriting(ws, r, mode, given)) {
+        fileTableClose(ws, ctx.state, slot);
+        return raise(ctx, top, e, e == ERR_FILE_NOT_FOUND ? given : nullptr);
+    }
     Header h;
     int dhtFd = -1;
     char dhtName[PATH_ABS_MAX + 8] = "";
@@ -528,7 +559,7 @@ int32_t stmt_open(VmContext& ctx, int32_t top) {
     r.columnTypes = types;
     r.flags = h.complex ? FILE_FLAG_COMPLEX : 0;
     if (mode == OPEN_MODE_APPEND) {
-        r.flags |= FILE_FLAG_WRITABLE;
+        r.flags |= FILE_FLAG_WRITABLE | FILE_FLAG_APPEND;
         r.position = h.fileSize;
     } else {
         r.flags |= FILE_FLAG_READABLE;

@@ -55,6 +55,7 @@ struct H5Handle {
     H5Step headersStep = H5_STEP_ATTR_OPEN;
     H5AttrValue headers;
     std::string lackedFilter; // of the last read that failed for it, as the reader named it
+    std::string set;          // the data set's path inside the file, without leading '/'
 };
 static_assert(sizeof(H5Handle*) <= sizeof(FileHandleRecord::kindIds));
 
@@ -177,10 +178,6 @@ bool h5CloseChecked(H5Open* h) {
     return ok;
 }
 
-// The message of a file that another program's write kept busy past the wait: what could not be
-// done ("write", "open") and the file.
-constexpr const char* H5_BUSY_TEXT = "Error in '%s': could not %s file '%s': it is being written by another program\n";
-
 // The exit of a writer that did not get the writers' lock: a stop request, or another program's
 // write past the wait (a failed write); false.
 bool h5LockFailed(const DfCall& call, const H5Names& n, int32_t e, int32_t* exit) {
@@ -189,7 +186,7 @@ bool h5LockFailed(const DfCall& call, const H5Names& n, int32_t e, int32_t* exit
         return false;
     }
     fileIoNoteFailedWrite();
-    *exit = failMsg(call, ERR_FILE_WRITE_ERROR, H5_BUSY_TEXT, "write", n.shown);
+    *exit = failMsg(call, ERR_FILE_WRITE_ERROR, FILE_BUSY_TEXT, "write", n.shown);
     return false;
 }
 
@@ -553,6 +550,17 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     if (body) body->reader.reset(new (std::nothrow) H5Reader());
     if (!body || !body->reader) return call.fail(nullptr, ERR_NOMEM);
     H5Reader& rd = *body->reader;
+    body->set = names.name + std::strspn(names.name, "/");
+    // A second handle that would append to a set beside this program's own writing handle of it is
+    // refused: each would write behind the rows of the open.
+    struct stat file{};
+    const int32_t own = read || ::stat(names.file, &file) != 0 ? 0 : fileTableHandleOf(ctx.ws, file, [&](const FileHandleRecord& o) {
+        return o.kind == FILE_KIND_HDF5 && (o.flags & FILE_FLAG_WRITABLE) && (append || (o.flags & FILE_FLAG_APPEND)) &&
+               handleOf(o)->set == body->set;
+    });
+    if (own)
+        return failMsg(call, ERR_FILE_ALREADY_OPEN, FILE_OPEN_HERE_TEXT, names.shown, append ? "appending" : "updating",
+                       ctx.ws->files[own].flags & FILE_FLAG_APPEND ? "appending" : "updating");
     // A writer waits for the by-name writers of the file, which replace it, until its own open
     // holds the library's lock of the file.
     // Another program's handle opened for writing holds the file as long as it is open: the open
@@ -561,7 +569,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     int32_t e = read ? 0 : writers.folder(names.file);
     if (e == 0 && !read) e = writers.awaitWritersInPlace(ctx.ws, names.file);
     if (e == EINTR) return call.fail(nullptr, ERR_USER_INTERRUPT);
-    if (e == EWOULDBLOCK) return failMsg(call, ERR_FILE_OPEN_ERROR, H5_BUSY_TEXT, "open", names.shown);
+    if (e == EWOULDBLOCK) return failMsg(call, ERR_FILE_OPEN_ERROR, FILE_BUSY_TEXT, "open", names.shown);
     H5SetInfo info;
     if (!h5ReaderSet(call, names, ERR_FILE_OPEN_ERROR, &rd, &info, &exit)) return exit;
     if (info.rank < 1 || info.rank > 2) {
@@ -611,7 +619,7 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
             r.cols = int64_t(cols);
             r.position = append ? r.rows : 0;
             r.columnTypes = types;
-            r.flags = FILE_FLAG_READABLE | (read ? 0 : FILE_FLAG_WRITABLE);
+            r.flags = FILE_FLAG_READABLE | (read ? 0 : FILE_FLAG_WRITABLE) | (append ? FILE_FLAG_APPEND : 0);
             std::memcpy(r.name, names.file, std::strlen(names.file) + 1);
         }
     }

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,8 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/io/filetable.h"
 #include "state/filehandle.h"
-#include "state/interrupts.h"
 #include "state/workspace.h"
 
 namespace {
@@ -30,17 +28,9 @@ constexpr size_t COPY_BUFFER = size_t(1) << 20; // the plain copy's piece where 
 
 std::atomic<bool> failedWrite{false};
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // Whether an HDF5 handle of the workspace has the file open.
 bool heldByHandle(Workspace* ws, const struct stat& file) {
-    std::lock_guard<std::mutex> lock(ws->filesMutex);
-    for (int32_t slot = 1; slot <= FILE_HANDLE_SLOTS; ++slot) {
-        const FileHandleRecord& r = ws->files[slot];
-        struct stat st{};
-        if (r.state && r.kind == FILE_KIND_HDF5 && ::stat(r.name, &st) == 0 && sameFile(st, file)) return true;
-    }
-    return false;
+    return fileTableHandleOf(ws, file, [](const FileHandleRecord& r) { return r.kind == FILE_KIND_HDF5; }) != 0;
 }
 
 bool copyPlain(int from, int to) {
@@ -72,33 +62,11 @@ bool copyContents(int from, int to) {
     return true;
 }
 
-constexpr long LOCK_POLL_NS = 5000000; // between two tries of a lock another writer holds
-
-int64_t nowMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-// Takes the lock how on fd, trying until H5_LOCK_WAIT_MS have passed: 0, EWOULDBLOCK, EINTR for a
-// stop request, or errno.
-int32_t lockWaiting(int fd, int how) {
-    const int64_t end = nowMs() + H5_LOCK_WAIT_MS;
-    for (;;) {
-        if (flock(fd, how | LOCK_NB) == 0) return 0;
-        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
-        if (engStopPoll()) return EINTR;
-        if (nowMs() >= end) return EWOULDBLOCK;
-        timespec pause{0, LOCK_POLL_NS};
-        nanosleep(&pause, nullptr);
-    }
-}
-
 // fd locked how, or errno with fd closed; *out takes the descriptor.
 int32_t openLocked(const char* path, int flags, int how, int* out) {
     const int fd = ::open(path, flags | O_CLOEXEC);
     if (fd < 0) return errno;
-    if (const int32_t e = lockWaiting(fd, how)) {
+    if (const int32_t e = fileIoLockWaiting(fd, how)) {
         ::close(fd);
         return e;
     }

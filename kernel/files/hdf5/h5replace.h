@@ -12,9 +12,6 @@
 
 struct Workspace;
 
-// How long a writer waits for another program's write of the same file before it gives up.
-constexpr int32_t H5_LOCK_WAIT_MS = 10000;
-
 // The exclusion of writers of one file: an exclusive lock on the file's folder, which every
 // by-name writer of a file in it holds for its whole read-modify-write (the file is replaced by a
 // rename, so a lock on the file itself would not outlive it), and a shared lock on the file as it
@@ -29,7 +26,7 @@ public:
     H5WriteLock(const H5WriteLock&) = delete;
     H5WriteLock& operator=(const H5WriteLock&) = delete;
 
-    // The folder's lock for the file (links followed), waiting up to H5_LOCK_WAIT_MS: 0,
+    // The folder's lock for the file (links followed), waiting up to FILEIO_WRITER_WAIT_MS: 0,
     // EWOULDBLOCK when another writer held it all that time, EINTR for a stop request, or errno.
     int32_t folder(const char* file);
     // The shared lock of the file as it is now, waiting as folder() does; 0 when there is no file.

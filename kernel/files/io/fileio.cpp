@@ -204,6 +204,44 @@ int32_t fileIoLockRetry(int fd, int32_t retries, int32_t waitMsEach) {
 
 int32_t fileIoUnlock(int fd) { return flock(fd, LOCK_UN) == 0 ? 0 : -1; }
 
+namespace {
+
+constexpr long WRITER_POLL_NS = 5000000; // between two tries of a lock another writer holds
+
+int64_t monotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+int32_t lockUntil(int fd, int how, int64_t end) {
+    for (;;) {
+        if (flock(fd, how | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+        if (baseStopPoll()) return EINTR;
+        if (monotonicMs() >= end) return EWOULDBLOCK;
+        timespec pause{0, WRITER_POLL_NS};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+} // namespace
+
+int32_t fileIoLockWaiting(int fd, int how) { return lockUntil(fd, how, monotonicMs() + FILEIO_WRITER_WAIT_MS); }
+
+int32_t fileIoLockInPlace(int* fd, const char* path, int flags) {
+    const int64_t end = monotonicMs() + FILEIO_WRITER_WAIT_MS;
+    for (;;) {
+        if (const int32_t e = lockUntil(*fd, LOCK_EX, end)) return e;
+        struct stat held{}, named{};
+        if (fstat(*fd, &held) != 0) return errno;
+        if (::stat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return 0;
+        ::close(*fd);
+        *fd = openRetrying(path, flags | O_CLOEXEC, 0);
+        if (*fd < 0) return errno;
+    }
+}
+
 uint64_t fileIoWriteCalls() { return writeCalls; }
 
 namespace {

@@ -57,6 +57,18 @@ int32_t fileIoTruncate(int fd, int64_t size);
 int32_t fileIoLockRetry(int fd, int32_t retries = FILEIO_LOCK_RETRIES, int32_t waitMs = FILEIO_LOCK_WAIT_MS);
 // 0, or -1.
 int32_t fileIoUnlock(int fd);
+// How long a writer waits for another program's write of the same file before it gives up.
+constexpr int32_t FILEIO_WRITER_WAIT_MS = 10000;
+// Takes the flock(2) lock how (LOCK_EX, LOCK_SH) of fd, trying until FILEIO_WRITER_WAIT_MS have
+// passed: 0, EWOULDBLOCK when another holder kept it all that time, EINTR for a stop request, or
+// errno.
+int32_t fileIoLockWaiting(int fd, int how);
+// The exclusive lock of a file written in place, *fd open on path with flags, waiting as
+// fileIoLockWaiting does. A writer that replaces the file by a rename holds the lock across the
+// rename: where path names another file once the lock is held, *fd is closed, opened again on path
+// and locked in turn, the wait counted from the start. 0, or as fileIoLockWaiting (also the
+// errno of a failed reopen, *fd then -1).
+int32_t fileIoLockInPlace(int* fd, const char* path, int flags);
 // write(2) calls this layer has made on the calling thread.
 uint64_t fileIoWriteCalls();
 // Writes that failed in this process (this layer's and those other writers note), so that a run

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/errortable.h"
@@ -144,6 +145,18 @@ int32_t fileTableReleaseLocked(Workspace* ws, int32_t slot) {
     }
     std::memset(&r, 0, sizeof r);
     return rc;
+}
+
+int32_t fileTableHandleOf(Workspace* ws, const struct stat& file, const std::function<bool(const FileHandleRecord&)>& also) {
+    std::lock_guard<std::mutex> lock(ws->filesMutex);
+    for (int32_t slot = FILE_TABLE_FIRST_SLOT; slot <= FILE_HANDLE_SLOTS; ++slot) {
+        const FileHandleRecord& r = ws->files[slot];
+        if (!r.state) continue;
+        struct stat st{};
+        const bool open = r.state == FILE_STATE_OS && r.fd >= 0 ? fstat(r.fd, &st) == 0 : ::stat(r.name, &st) == 0;
+        if (open && st.st_dev == file.st_dev && st.st_ino == file.st_ino && also(r)) return slot;
+    }
+    return 0;
 }
 
 void fileTableSetKindCloser(int32_t kind, int32_t (*closer)(FileHandleRecord* r)) {

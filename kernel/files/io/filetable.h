@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include <sys/stat.h>
 
 struct Workspace;
 struct ExecState;
@@ -60,6 +63,10 @@ bool fileTableInUse(Workspace* ws, int32_t slot);
 int fileTableFd(Workspace* ws, int32_t slot);
 // The runtime stream of a stream slot, or null.
 void* fileTableStream(Workspace* ws, int32_t slot);
+// The first slot in use whose file is the one `file` describes (a descriptor's file as it is
+// open, another handle's by its name) and that `also` accepts; 0 when none is. Read under the
+// table's mutex, which `also` must not take.
+int32_t fileTableHandleOf(Workspace* ws, const struct stat& file, const std::function<bool(const FileHandleRecord&)>& also);
 // Takes the lowest free slot 4-100 (the caller holds ws->filesMutex): zeroed, state set, or -1.
 int32_t fileTableTakeSlotLocked(Workspace* ws, int32_t state);
 // Closes what a slot holds and zeroes it (the caller holds ws->filesMutex); the column types are
