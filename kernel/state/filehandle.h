@@ -29,6 +29,7 @@ struct FileHandleRecord {
     uint8_t kindIds[32];  // HDF5 and statistical-package files: the pointer to the handle's body
     FileIoAtomic* replacing; // a created file that takes its name at the close, owned by the slot
     int32_t writeFailed;     // 1 once a write to the file fell short (for a stream, once it was warned of)
+    const void* opener;      // data sets: the run state (a thread task's own) that opened it; only compared
 };
 
 constexpr int32_t FILE_STATE_OS = 1;     // an operating-system file (also marks outside openers' slots)

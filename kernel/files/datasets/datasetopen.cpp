@@ -366,27 +366,34 @@ int32_t raise(VmContext& ctx, int32_t top, int32_t err, const char* detail) {
 }
 
 // The exclusion of writers in place of a data set opened to append or update, before its header
-// is read: another program's handle (or converter) holds the file's lock while it writes, and the
-// open waits for it; a handle of this program that would append beside its own writing handle of
-// the file is refused (a second updating handle goes under the first one's lock). 0, or the error
-// number after its message.
-int32_t lockForWriting(Workspace* ws, FileHandleRecord& r, int32_t mode, const char* given) {
+// is read: a handle of another program (or converter), or of another thread task, holds the file's
+// lock while it writes, and the open waits for it; a handle that would append beside a writing
+// handle of the same run is refused, as it would wait for itself (a second updating handle goes
+// under the first one's lock). 0, or the error number after its message.
+int32_t lockForWriting(Workspace* ws, const ExecState* run, FileHandleRecord& r, int32_t mode, const char* given) {
     struct stat file{};
     if (fstat(r.fd, &file) != 0) return ERR_FILE_NOT_FOUND;
-    const int32_t own = fileTableHandleOf(ws, file, [&r](const FileHandleRecord& o) {
+    auto writer = [&r](const FileHandleRecord& o) {
         return &o != &r && o.kind != FILE_KIND_HDF5 && o.kind != FILE_KIND_RSBRIDGE && (o.flags & FILE_FLAG_WRITABLE);
-    });
-    if (own) {
-        const bool ownAppends = ws->files[own].flags & FILE_FLAG_APPEND;
-        if (mode == OPEN_MODE_UPDATE && !ownAppends) return 0;
+    };
+    auto refuse = [&](int32_t own) {
         reportErrorf(ws, FILE_OPEN_HERE_TEXT, "open", given, mode == OPEN_MODE_APPEND ? "appending" : "updating",
-                     ownAppends ? "appending" : "writing");
+                     ws->files[own].flags & FILE_FLAG_APPEND ? "appending" : "writing");
         return ERR_FILE_ALREADY_OPEN;
+    };
+    if (const int32_t own = fileTableHandleOf(ws, file, writer)) {
+        const FileHandleRecord& o = ws->files[own];
+        if (mode == OPEN_MODE_UPDATE && !(o.flags & FILE_FLAG_APPEND)) return 0;
+        if (o.opener == run) return refuse(own);
     }
     const int32_t e = fileIoLockInPlace(&r.fd, r.name, O_RDWR);
     if (e == EINTR) return ERR_USER_INTERRUPT;
-    if (e == EWOULDBLOCK) reportErrorf(ws, FILE_BUSY_TEXT, "open", "open", given);
-    return e == 0 ? 0 : e == EWOULDBLOCK ? ERR_FILE_OPEN_ERROR : ERR_FILE_NOT_FOUND;
+    if (e == EWOULDBLOCK) { // another task of this program, or another program, kept it all the wait
+        if (const int32_t own = fileTableHandleOf(ws, file, writer)) return refuse(own);
+        reportErrorf(ws, FILE_BUSY_TEXT, "open", "open", given);
+        return ERR_FILE_OPEN_ERROR;
+    }
+    return e == 0 ? 0 : ERR_FILE_NOT_FOUND;
 }
 
 } // namespace
@@ -518,7 +525,7 @@ int32_t stmt_open(VmContext& ctx, int32_t top) {
     const int32_t slot = w32 ? fileTableOpenFd(ws, ctx.state, path, fmode) : fileTableOpen(ws, ctx.state, path, fmode);
     if (slot < 0) return datasetPushHandle(ctx, top, -1);
     FileHandleRecord& r = ws->files[slot];
-    if (const int32_t e = mode == 0 ? 0 : lockForWriting(ws, r, mode, given)) {
+    if (const int32_t e = mode == 0 ? 0 : lockForWriting(ws, ctx.state, r, mode, given)) {
         fileTableClose(ws, ctx.state, slot);
         return raise(ctx, top, e, e == ERR_FILE_NOT_FOUND ? given : nullptr);
     }
@@ -558,6 +565,7 @@ int32_t stmt_open(VmContext& ctx, int32_t top) {
     r.fileSize = h.fileSize;
     r.columnTypes = types;
     r.flags = h.complex ? FILE_FLAG_COMPLEX : 0;
+    r.opener = ctx.state;
     if (mode == OPEN_MODE_APPEND) {
         r.flags |= FILE_FLAG_WRITABLE | FILE_FLAG_APPEND;
         r.position = h.fileSize;

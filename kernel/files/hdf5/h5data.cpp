@@ -551,16 +551,6 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     if (!body || !body->reader) return call.fail(nullptr, ERR_NOMEM);
     H5Reader& rd = *body->reader;
     body->set = names.name + std::strspn(names.name, "/");
-    // A second handle that would append to a set beside this program's own writing handle of it is
-    // refused: each would write behind the rows of the open.
-    struct stat file{};
-    const int32_t own = read || ::stat(names.file, &file) != 0 ? 0 : fileTableHandleOf(ctx.ws, file, [&](const FileHandleRecord& o) {
-        return o.kind == FILE_KIND_HDF5 && (o.flags & FILE_FLAG_WRITABLE) && (append || (o.flags & FILE_FLAG_APPEND)) &&
-               handleOf(o)->set == body->set;
-    });
-    if (own)
-        return failMsg(call, ERR_FILE_ALREADY_OPEN, FILE_OPEN_HERE_TEXT, names.shown, append ? "appending" : "updating",
-                       ctx.ws->files[own].flags & FILE_FLAG_APPEND ? "appending" : "updating");
     // A writer waits for the by-name writers of the file, which replace it, until its own open
     // holds the library's lock of the file.
     // Another program's handle opened for writing holds the file as long as it is open: the open
@@ -605,10 +595,21 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
             return call.fail(nullptr, err);
         }
     }
-    int32_t slot;
+    int32_t slot, own = 0;
+    bool ownAppends = false;
     {
+        // A handle that would append to a set beside a writing handle of this program (a thread
+        // task's too) is refused: each would write behind the rows of its own open. Checked as the
+        // slot is taken, so that of two tasks opening at once one is refused.
         std::lock_guard<std::mutex> lock(ctx.ws->filesMutex);
-        slot = fileTableTakeSlotLocked(ctx.ws, FILE_STATE_OS);
+        struct stat file{};
+        if (!read && ::stat(names.file, &file) == 0)
+            own = fileTableHandleOfLocked(ctx.ws, file, [&](const FileHandleRecord& o) {
+                return o.kind == FILE_KIND_HDF5 && (o.flags & FILE_FLAG_WRITABLE) &&
+                       (append || (o.flags & FILE_FLAG_APPEND)) && handleOf(o)->set == body->set;
+            });
+        ownAppends = own && (ctx.ws->files[own].flags & FILE_FLAG_APPEND);
+        slot = own ? -1 : fileTableTakeSlotLocked(ctx.ws, FILE_STATE_OS);
         if (slot >= 0) {
             FileHandleRecord& r = ctx.ws->files[slot];
             r.kind = FILE_KIND_HDF5;
@@ -626,6 +627,9 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     if (slot < 0) {
         std::free(types);
         if (body) closeIds(body->ids);
+        if (own)
+            return failMsg(call, ERR_FILE_ALREADY_OPEN, FILE_OPEN_HERE_TEXT, names.shown, append ? "appending" : "updating",
+                           ownAppends ? "appending" : "updating");
         return call.fail(nullptr, ERR_TOO_MANY_FILES_OPEN);
     }
     return finishScalar(call, slot);

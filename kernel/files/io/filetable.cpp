@@ -149,6 +149,11 @@ int32_t fileTableReleaseLocked(Workspace* ws, int32_t slot) {
 
 int32_t fileTableHandleOf(Workspace* ws, const struct stat& file, const std::function<bool(const FileHandleRecord&)>& also) {
     std::lock_guard<std::mutex> lock(ws->filesMutex);
+    return fileTableHandleOfLocked(ws, file, also);
+}
+
+int32_t fileTableHandleOfLocked(Workspace* ws, const struct stat& file,
+                                const std::function<bool(const FileHandleRecord&)>& also) {
     for (int32_t slot = FILE_TABLE_FIRST_SLOT; slot <= FILE_HANDLE_SLOTS; ++slot) {
         const FileHandleRecord& r = ws->files[slot];
         if (!r.state) continue;

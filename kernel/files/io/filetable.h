@@ -67,6 +67,9 @@ void* fileTableStream(Workspace* ws, int32_t slot);
 // open, another handle's by its name) and that `also` accepts; 0 when none is. Read under the
 // table's mutex, which `also` must not take.
 int32_t fileTableHandleOf(Workspace* ws, const struct stat& file, const std::function<bool(const FileHandleRecord&)>& also);
+// The same where the caller holds ws->filesMutex.
+int32_t fileTableHandleOfLocked(Workspace* ws, const struct stat& file,
+                                const std::function<bool(const FileHandleRecord&)>& also);
 // Takes the lowest free slot 4-100 (the caller holds ws->filesMutex): zeroed, state set, or -1.
 int32_t fileTableTakeSlotLocked(Workspace* ws, int32_t state);
 // Closes what a slot holds and zeroes it (the caller holds ws->filesMutex); the column types are
