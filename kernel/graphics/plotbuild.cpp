@@ -238,6 +238,38 @@ std::string nothingDrawn(const std::vector<qwtCurve>& curves, bool add) {
     return positive ? "no value is finite" : "no value is positive for the log axis";
 }
 
+// The graph types whose x values are not places on a date axis: box 2, contour 3, polar 6,
+// surface 7, histograms 9 to 11, the category kinds.
+bool undatedX(int32_t type) { return categoryX(type) || type == 3 || type == 6 || type == 7 || (type >= 9 && type <= 11); }
+constexpr int32_t HF_TYPE = 24; // plottshf: dates as POSIX seconds
+
+// Curves added to a graph of a date axis: their x values (and reference marks at x) read in the
+// axis' date form and drawn as dates; 0, or the failure's result for a value that is no date.
+int32_t datesOnAxis(PlotCall* pc) {
+    const PlotDateAxis axis = pc->call.ws->plotDates;
+    std::vector<double*> done; // x blocks shared by curves are read once
+    for (qwtCurve& c : pc->curves) {
+        if (c.timeSeriesUnit || c.stringLabelsX || !c.x.values || undatedX(c.graphType)) continue;
+        if (std::find(done.begin(), done.end(), c.x.values) == done.end()) {
+            for (int64_t i = 0; i < c.xLength; ++i) {
+                double& x = c.x.values[i];
+                if (std::isnan(x)) continue; // a gap stays a gap
+                if (!plotAxisDay(axis.form, x, &x)) return plotFailText(pc, ERR_INCORRECT_INPUT, plotNotADate(axis.form, c.x.values[i]));
+            }
+            done.push_back(c.x.values);
+        }
+        c.timeSeriesUnit = axis.unit;
+    }
+    return 0;
+}
+
+// The date axis of the graph a call draws anew, for the items added to it later.
+PlotDateAxis dateAxisOf(const std::vector<qwtCurve>& curves) {
+    for (const qwtCurve& c : curves)
+        if (c.timeSeriesUnit) return {c.graphType == HF_TYPE ? PLOT_POSIX_SECONDS : PLOT_DATE_SCALARS, c.timeSeriesUnit};
+    return {PLOT_NUMBER_AXIS, 0};
+}
+
 } // namespace
 
 int32_t plotFinish(PlotCall* pc) {
@@ -245,11 +277,14 @@ int32_t plotFinish(PlotCall* pc) {
     g.curves = pc->curves.data();
     g.curveCount = int32_t(pc->curves.size());
     int32_t err = 0;
+    if (pc->add && pc->call.ws->plotDates.form != PLOT_NUMBER_AXIS)
+        if (int32_t r = datesOnAxis(pc)) return r;
     if (pc->ctl) err = applyControl(pc);
     else continueDefaults(pc);
     if (!err) {
         const int32_t status = pc->add ? graphAddCurveToLastGraph(&g) : graphAddGraph(&g);
         err = graphStatusToError(pc->call.st, status);
+        if (!err && !pc->add) pc->call.ws->plotDates = dateAxisOf(pc->curves);
         const std::string why = err ? std::string() : nothingDrawn(pc->curves, pc->add);
         if (!why.empty()) reportMessagef(pc->call.ws, "Warning in '%s': nothing is drawn: %s", pc->name, why.c_str());
     }

@@ -1454,9 +1454,12 @@ QPointF ChartsManager::dataPointPos(const QPointF& point, const QPoint& axes, co
     const AbstractChartsAxis* ax = axes_.axis(GraphicsUtil::curveAlignmentX(axes.x()));
     const AbstractChartsAxis* ay = axes_.axis(GraphicsUtil::curveAlignmentY(axes.y()));
     if (!ax || !ay) return {};
+    // in the units of the axis' data, as reference marks and added curves: days on a date axis,
+    // category numbers from 1
     auto read = [this](const QAbstractAxis* axis, double v, int type) {
         const bool dates = qobject_cast<const QDateTimeAxis*>(axis) || ticked_.value(axis, ValueTicks) == TimeTicks;
         v = dates && type != 0 ? (v - DAYS_TO_1970) * MS_PER_DAY : v;
+        if (qobject_cast<const QBarCategoryAxis*>(axis)) v -= 1;
         return qobject_cast<const QLogValueAxis*>(axis) ? std::log10(v) : v;
     };
     const double vx = read(ax->axis(), point.x(), coordTypes.x());

@@ -1592,3 +1592,99 @@ TEST_F(PlotRun, TheDefaultLegendPlaceLeavesLinesFreeWhereAPlaceIsFree) {
         }
     }
 }
+
+namespace {
+
+// The straight lines of an SVG drawn in the curves' colours that run up the picture (reference
+// lines at x): their places across.
+std::vector<double> uprightLines(const std::string& svg) {
+    std::vector<double> at;
+    std::string stroke;
+    eachSvgTag(svg, [&](const std::string& tag, size_t, const double* m) {
+        if (tag.rfind("<g", 0) == 0) stroke = attribute(tag, "stroke");
+        else if (tag.rfind("<polyline", 0) == 0 && inPalette(stroke)) {
+            const std::vector<double> p = numbersOf(attribute(tag, "points"));
+            if (p.size() == 4 && p[0] == p[2] && std::fabs(p[3] - p[1]) > 100) at.push_back(m[0] * p[0] + m[4]);
+        }
+    });
+    return at;
+}
+
+} // namespace
+
+TEST_F(PlotRun, AddedItemsStandAtTheirDateOnADateAxisAndAtTheirCategoryOnBars) {
+    // a reference line and a text box "HERE" at one place: the line at the label of that date or
+    // category, the box starting there; on barh the box stands on the category's middle
+    struct Case {
+        const char* name;
+        std::string program;
+        const char* label; // the tick label at the place
+        bool horizontal = false;
+    } const cases[] = {
+        {"months", "plotts(202001, 12, seqa(1,1,12)); __plotaddvline(20200701); plotaddtextbox(\"HERE\", 20200701, 6);", "2020 Q3"},
+        {"dt_scalar", "plotts(202001, 12, seqa(1,1,12)); __plotaddvline(20200701000000); plotaddtextbox(\"HERE\", 20200701000000, 6);",
+         "2020 Q3"},
+        {"years", "plotts(2010, 1, seqa(1,1,12)); __plotaddvline(2015); plotaddtextbox(\"HERE\", 2015, 6);", "2015"},
+        {"seconds", "t = seqa(1577836800, 86400, 12); plottshf(t, 1, seqa(1,1,12)); __plotaddvline(1577836800 + 6*86400);"
+                    " plotaddtextbox(\"HERE\", 1577836800 + 6*86400, 6);", "Jan 07"},
+        {"names", "__plotbar(\"a\"$|\"b\"$|\"c\"$|\"d\", 1|2|3|4); __plotaddvline(2); plotaddtextbox(\"HERE\", 2, 3);", "b"},
+        {"numbers", "__plotbar(seqa(1,1,4), 1|2|3|4); __plotaddvline(2); plotaddtextbox(\"HERE\", 2, 3);", "2"},
+        {"boxes", "__plotbox(\"g\"$~\"h\"$~\"k\", (2~6~10)|(4~8~12)); __plotaddvline(2); plotaddtextbox(\"HERE\", 2, 7);", "h"},
+        {"histf", "plothistf(\"a\"$|\"b\"$|\"c\", 5|3|1); __plotaddvline(3); plotaddtextbox(\"HERE\", 3, 2);", "c"},
+        {"barh", "plotbarh(\"a\"$|\"b\"$|\"c\", 1|2|3); plotaddtextbox(\"HERE\", 1, 2);", "b", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.program + " plotsave(\"at.svg\", 640|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string svg = readAll(dir + "/at.svg");
+        const SvgText *label = nullptr, *here = nullptr;
+        const std::vector<SvgText> texts = svgTexts(svg);
+        for (const SvgText& t : texts) {
+            // the category axis' label: the lowest of that text (left of the bars on barh)
+            if (t.text == c.label && (!label || (c.horizontal ? t.x < label->x : t.y > label->y))) label = &t;
+            if (t.text == "HERE") here = &t;
+        }
+        ASSERT_TRUE(label && here);
+        if (c.horizontal) {
+            const double middle = label->y - label->height * 0.35;
+            EXPECT_NEAR(here->y, middle, 12) << "the text box at another category";
+            continue;
+        }
+        const double centre = label->x + label->width / 2;
+        const std::vector<double> lines = uprightLines(svg);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NEAR(lines[0], centre, 2) << "the line at another place";
+        EXPECT_GT(here->x, centre - 1) << "the text box at another place";
+        EXPECT_LT(here->x, centre + 12) << "the text box at another place";
+    }
+}
+
+TEST_F(PlotRun, ACurveAddedToADateAxisTakesItsDatesAndANumberThatIsNoDateIsRefused) {
+    // the same POSIX seconds on plottshf and plotaddxy: both curves start at one place
+    const Outcome r = run("t = seqa(1577836800, 86400, 12); plottshf(t, 1, seqa(1,1,12)); plotaddxy(t, 2*seqa(1,1,12));"
+                          " plotsave(\"hf.svg\", 640|480, 3);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, double> firstX; // per colour, the least x of its curve
+    std::string stroke;
+    eachSvgTag(readAll(dir + "/hf.svg"), [&](const std::string& tag, size_t, const double* m) {
+        if (tag.rfind("<g", 0) == 0) stroke = attribute(tag, "stroke");
+        else if (tag.rfind("<polyline", 0) == 0 && inPalette(stroke)) {
+            const std::vector<double> p = numbersOf(attribute(tag, "points"));
+            if (p.size() < 4 || p[0] == p[2]) return; // pieces of the curves, not the axes' ticks
+            double least = 1e9;
+            for (size_t i = 0; i < p.size(); i += 2) least = std::min(least, m[0] * p[i] + m[4]);
+            firstX[stroke] = firstX.count(stroke) ? std::min(firstX[stroke], least) : least;
+        }
+    });
+    ASSERT_EQ(firstX.size(), 2u);
+    EXPECT_NEAR(firstX.begin()->second, std::next(firstX.begin())->second, 1);
+    // a day ordinal, a 30 February, a time of 25 hours: refused with their value, each kind of item
+    for (const char* added : {"__plotaddvline(737592);", "plotaddtextbox(\"x\", 20200230, 1);", "plotaddarrow(20200615250000, 1, 20200615, 2);",
+                              "plotaddxy(737592|737593, 1|2);"}) {
+        SCOPED_TRACE(added);
+        const Outcome bad = run(std::string("plotts(202001, 12, seqa(1,1,12)); ") + added);
+        EXPECT_NE(bad.status, 0);
+        EXPECT_NE(bad.err.find("is no date of the graph's date axis"), std::string::npos) << bad.err;
+    }
+}
