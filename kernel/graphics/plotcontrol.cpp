@@ -190,7 +190,6 @@ void curveStyleFrom(const ValueCell* ctl, qwtCurve* c, int64_t k) {
     if (memberCycle(plotControlMember(ctl, "fillOpacity"), k, &x)) c->fillOpacity = small(x);
     if (memberScalar(plotControlMember(ctl, "barWidth"), &x)) c->barWidth = x;
     if (memberScalar(plotControlMember(ctl, "barStacked"), &x)) c->barStacked = small(x);
-    if (const char* s = memberTextAt(plotControlMember(ctl, "legend"), k)) copyField(c->legText, sizeof c->legText, s);
 }
 
 void rangeFrom(const StructMember* m, plotAxis* axis) {
@@ -275,7 +274,11 @@ void plotCurveDefaults(qwtCurve* c, int32_t k) {
 
 int32_t plotControlToGraph(const ValueCell* ctl, qwtGraph* g, qwtCurve* curves, int32_t n, int32_t existing) {
     if (!ctl || n < 0) return ERR_INVALID_ARG;
-    for (int32_t k = 0; k < n; ++k) curveStyleFrom(ctl, &curves[k], int64_t(existing) + k);
+    // looks go on after the graph's curves; the legend names the call's own curves
+    for (int32_t k = 0; k < n; ++k) {
+        curveStyleFrom(ctl, &curves[k], int64_t(existing) + k);
+        if (const char* s = memberTextAt(plotControlMember(ctl, "legend"), k)) copyField(curves[k].legText, sizeof curves[k].legText, s);
+    }
     double x = 0;
     if (memberScalar(plotControlMember(ctl, "legendOn"), &x)) g->legendEnabled = x != 0 ? 1 : 0;
     if (memberScalar(plotControlMember(ctl, "legendVertical"), &x)) g->legendVertical = x;

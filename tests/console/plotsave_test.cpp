@@ -1359,7 +1359,7 @@ TEST_F(PlotRun, CurvesBeyondThePaletteLookApartInThePlotAndTheLegend) {
     const std::string data = " x = seqa(1,1,10); y = x .* seqa(1,1,12)';";
     const std::string programs[] = {
         "struct plotControl p; p = plotGetDefaults(\"xy\");" + names + " plotSetLegend(&p, n);" + data + " __plotxy(p, x, y);",
-        // six and six more added to the graph (the control's legend names them by their place in it)
+        // six and six more added to the graph (the control's legend names each call's own curves)
         "struct plotControl p; p = plotGetDefaults(\"xy\");" + names + " plotSetLegend(&p, n);" + data +
             " __plotxy(p, x, y[.,1:6]); plotaddxy(p, x, y[.,7:12]);",
         // no control: the default looks, without a legend
@@ -1686,5 +1686,60 @@ TEST_F(PlotRun, ACurveAddedToADateAxisTakesItsDatesAndANumberThatIsNoDateIsRefus
         const Outcome bad = run(std::string("plotts(202001, 12, seqa(1,1,12)); ") + added);
         EXPECT_NE(bad.status, 0);
         EXPECT_NE(bad.err.find("is no date of the graph's date axis"), std::string::npos) << bad.err;
+    }
+}
+
+TEST_F(PlotRun, ALegendGivenWithAnAddCallNamesThatCallsSeries) {
+    // each legend text beside the key of its series' colour (the default palette's in order of
+    // the graph's series), and names of no series shown nowhere
+    struct Case {
+        const char* name;
+        std::string program;
+        std::vector<std::pair<std::string, int>> entries; // text, palette place of its series
+        std::vector<std::string> absent;
+    } const cases[] = {
+        {"curves", "x = seqa(1,1,10); p = plotGetDefaults(\"xy\"); plotSetLegend(&p, \"base A\"); __plotxy(p, x, x);"
+                   " q = plotGetDefaults(\"xy\"); plotSetLegend(&q, \"added B\"$|\"added C\"); plotaddxy(q, x, (2*x)~(3*x));",
+         {{"base A", 0}, {"added B", 1}, {"added C", 2}}, {}},
+        {"bars", "p = plotGetDefaults(\"bar\"); plotSetLegend(&p, \"2023\"); __plotbar(p, seqa(1,1,3), 1|2|3);"
+                 " q = plotGetDefaults(\"bar\"); plotSetLegend(&q, \"2024\"$|\"2025\"); plotaddbar(q, seqa(1,1,3), 2|3|4);",
+         {{"2023", 0}, {"2024", 1}}, {"2025"}},
+        {"one_added", "x = seqa(1,1,10); __plotxy(x, x); q = plotGetDefaults(\"xy\"); plotSetLegend(&q, \"only\"); plotaddxy(q, x, 2*x);",
+         {{"only", 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run("struct plotControl p; struct plotControl q; " + c.program + " plotsave(\"legend.svg\", 640|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string svg = readAll(dir + "/legend.svg");
+        // the keys: swatches and short lines, placed, in their colours
+        std::vector<std::pair<QPointF, std::string>> keys;
+        std::string stroke, fill;
+        eachSvgTag(svg, [&](const std::string& tag, size_t, const double* m) {
+            if (tag.rfind("<g", 0) == 0) {
+                stroke = attribute(tag, "stroke");
+                fill = attribute(tag, "fill");
+            } else if (tag.rfind("<rect", 0) == 0 && inPalette(fill) && std::atof(attribute(tag, "width").c_str()) < 20) {
+                keys.emplace_back(QPointF(m[4] + std::atof(attribute(tag, "x").c_str()), m[5] + std::atof(attribute(tag, "y").c_str())), fill);
+            } else if (tag.rfind("<polyline", 0) == 0 && inPalette(stroke)) {
+                const std::vector<double> p = numbersOf(attribute(tag, "points"));
+                if (keyLine(p)) keys.emplace_back(QPointF(m[4] + p[0], m[5] + p[1]), stroke);
+            }
+        });
+        const std::vector<SvgText> texts = svgTexts(svg);
+        for (const auto& [text, place] : c.entries) {
+            const auto t = std::find_if(texts.begin(), texts.end(), [&](const SvgText& s) { return s.text == text; });
+            ASSERT_NE(t, texts.end()) << text << " not shown";
+            // the nearest key on its left
+            const std::pair<QPointF, std::string>* key = nullptr;
+            for (const auto& k : keys)
+                if (k.first.x() < t->x && std::fabs(k.first.y() - (t->y - t->height * 0.35)) < 10 && (!key || k.first.x() > key->first.x()))
+                    key = &k;
+            ASSERT_NE(key, nullptr) << text << " has no key";
+            EXPECT_EQ(key->second, PALETTE[place]) << text << " names another series";
+        }
+        for (const std::string& text : c.absent)
+            EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [&](const SvgText& s) { return s.text == text; })) << text;
+        EXPECT_EQ(keys.size(), c.entries.size()) << "series without an entry, or entries without a series";
     }
 }
