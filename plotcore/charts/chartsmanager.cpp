@@ -480,18 +480,21 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
     QColor fill = recordColor(curve.fillColor, line);
     fill.setAlphaF(curve.fillOpacity > 0 ? std::min(curve.fillOpacity, int16_t(100)) / 100.0 : 1.0);
     if (category == GraphicsUtil::Area && curveDataLength(curve.z, curve.zLength) > 0) {
-        // a band between the curve's lower bound (y) and upper bound (z)
-        QVector<QPointF> upper = curveBandPoints(curve, true), lower = curveBandPoints(curve, false);
-        take(upper);
-        take(lower);
-        auto* area = new QAreaSeries(new QLineSeries, new QLineSeries);
-        area->upperSeries()->setParent(area); // the area series does not own its boundaries
-        area->lowerSeries()->setParent(area);
-        area->upperSeries()->replace(upper);
-        area->lowerSeries()->replace(lower);
-        area->setBrush(fill);
-        area->setPen(pen);
-        addSeries(area, curve, name, curve.legText[0] != 0);
+        // a band between the curve's lower bound (y) and upper bound (z), in pieces between its gaps
+        bool firstPiece = true;
+        for (CurveBand& band : curveBands(curve)) {
+            take(band.upper);
+            take(band.lower);
+            auto* area = new QAreaSeries(new QLineSeries, new QLineSeries);
+            area->upperSeries()->setParent(area); // the area series does not own its boundaries
+            area->lowerSeries()->setParent(area);
+            area->upperSeries()->replace(band.upper);
+            area->lowerSeries()->replace(band.lower);
+            area->setBrush(fill);
+            area->setPen(pen);
+            addSeries(area, curve, name, curve.legText[0] != 0 && firstPiece);
+            firstPiece = false;
+        }
         return;
     }
     const bool logX = logAxis(curve, AbstractChartsAxis::XAxis), logY = logAxis(curve, AbstractChartsAxis::YAxis);

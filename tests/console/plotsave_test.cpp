@@ -1743,3 +1743,31 @@ TEST_F(PlotRun, ALegendGivenWithAnAddCallNamesThatCallsSeries) {
         EXPECT_EQ(keys.size(), c.entries.size()) << "series without an entry, or entries without a series";
     }
 }
+
+TEST_F(PlotRun, AMissingValueLeavesAGapInABandAndAnArea) {
+    // x = 1..6 with the fourth value missing: the band in two pieces, 1 to 3 and 5 to 6, nothing
+    // filled between 3 and 5 (two of the five steps)
+    for (const char* program : {"plotxyfill(seqa(1,1,6), zeros(6,1), 2|5|4|miss(0,0)|6|7);",
+                                "plotarea(seqa(1,1,6), 2|5|4|miss(0,0)|6|7);"}) {
+        SCOPED_TRACE(program);
+        const Outcome r = run(std::string(program) + " plotsave(\"band.svg\", 640|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::pair<double, double>> pieces; // left and right of each filled path
+        std::string fill;
+        eachSvgTag(readAll(dir + "/band.svg"), [&](const std::string& tag, size_t, const double* m) {
+            if (tag.rfind("<g", 0) == 0) fill = attribute(tag, "fill");
+            else if (tag.rfind("<path", 0) == 0 && fill == FIRST_CURVE_COLOUR) {
+                const std::vector<double> d = numbersOf(attribute(tag, "d"));
+                if (d.size() < 6) return;
+                double lo = 1e9, hi = -1e9;
+                for (size_t i = 0; i + 1 < d.size(); i += 2) lo = std::min(lo, m[0] * d[i] + m[4]), hi = std::max(hi, m[0] * d[i] + m[4]);
+                pieces.emplace_back(lo, hi);
+            }
+        });
+        ASSERT_EQ(pieces.size(), 2u) << "the band bridges its gap";
+        std::sort(pieces.begin(), pieces.end());
+        const double whole = pieces[1].second - pieces[0].first;
+        EXPECT_NEAR((pieces[0].second - pieces[0].first) / whole, 2.0 / 5, 0.01);
+        EXPECT_NEAR((pieces[1].first - pieces[0].second) / whole, 2.0 / 5, 0.01);
+    }
+}
