@@ -1771,3 +1771,37 @@ TEST_F(PlotRun, AMissingValueLeavesAGapInABandAndAnArea) {
         EXPECT_NEAR((pieces[1].first - pieces[0].second) / whole, 2.0 / 5, 0.01);
     }
 }
+
+TEST_F(PlotRun, FilledSeriesBeyondThePaletteLookApartInThePlotAndTheLegend) {
+    // eight series of bars, bars across, histogram bars and stacked areas in five colours: eight
+    // fills in the plot, eight keys in the legend
+    const std::string legend = " plotSetLegend(&p, \"s1\"$|\"s2\"$|\"s3\"$|\"s4\"$|\"s5\"$|\"s6\"$|\"s7\"$|\"s8\");";
+    const std::string data = " y = seqa(1,1,4) .* ones(4,8) + seqa(0,1,8)';";
+    struct Case {
+        const char* kind;
+        const char* draw;
+    } const cases[] = {
+        {"bar", "__plotbar(p, seqa(1,1,4), y);"},
+        {"bar", "plotbarh(p, seqa(1,1,4), y);"},
+        {"bar", "plothistf(p, \"a\"$|\"b\"$|\"c\"$|\"d\", y);"},
+        {"area", "plotarea(p, seqa(1,1,4), y);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw);
+        const Outcome r = run("struct plotControl p; p = plotGetDefaults(\"" + std::string(c.kind) + "\");" + legend + data + " " + c.draw +
+                              " plotsave(\"fills.svg\", 800|600, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string svg = readAll(dir + "/fills.svg");
+        std::set<std::string> fills;
+        std::string fill;
+        eachSvgTag(svg, [&](const std::string& tag, size_t, const double*) {
+            if (tag.rfind("<g", 0) == 0) fill = attribute(tag, "fill");
+            else if ((tag.rfind("<rect", 0) == 0 || tag.rfind("<path", 0) == 0) && fill.size() == 7 && fill != "#ffffff" && fill != "#000000" &&
+                     fill != "#808080")
+                fills.insert(fill);
+        });
+        EXPECT_EQ(fills.size(), 8u) << "series that look alike";
+        const std::vector<std::string> keys = keyColours(svg);
+        EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 8u) << "keys that look alike";
+    }
+}
