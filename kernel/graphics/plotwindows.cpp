@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <strings.h>
 
 #include "base/errortable.h"
@@ -235,7 +236,22 @@ int32_t addAnnotation(VmContext& ctx, int32_t top, int32_t minArgs, int32_t maxA
     }
     double starts[2] = {v[0], v[1]};
     double ends[2] = {text ? v[0] : v[2], text ? v[1] : v[3]};
-    char* texts[1] = {const_cast<char*>(text && word ? word : "")};
+    std::string typed = text && word ? word : "";
+    if (text) {
+        // cut after its last character drawn, with a word: a UTF-8 character starts at each byte
+        // that is not a continuation byte
+        size_t characters = 0, end = 0;
+        for (; end < typed.size(); ++end)
+            if ((static_cast<unsigned char>(typed[end]) & 0xC0) != 0x80 && characters++ == GRAPH_TEXT_BOX_MAX) break;
+        if (end < typed.size()) {
+            size_t all = characters;
+            for (size_t k = end + 1; k < typed.size(); ++k) all += (static_cast<unsigned char>(typed[k]) & 0xC0) != 0x80;
+            reportMessagef(ctx.ws, "Warning in 'plotaddtextbox': the text of %zu characters is cut to its first %zu", all,
+                           GRAPH_TEXT_BOX_MAX);
+            typed.resize(end);
+        }
+    }
+    char* texts[1] = {typed.data()};
     a.starts = starts;
     a.ends = ends;
     a.texts = texts;
