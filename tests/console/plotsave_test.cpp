@@ -73,12 +73,13 @@ struct PlotRun : ::testing::Test {
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
-    // Runs the program text in the test folder; env goes before the command. The program's
-    // temporary folder (its batch log) is the hidden .tmp unless env names another.
-    Outcome run(const std::string& program, const std::string& env = "QT_QPA_PLATFORM=offscreen") {
+    // Runs the program text in the test folder; env goes before the command, limits (shell
+    // commands such as "ulimit -v 1000000 && timeout 60") before that. The program's temporary
+    // folder (its batch log) is the hidden .tmp unless env names another.
+    Outcome run(const std::string& program, const std::string& env = "QT_QPA_PLATFORM=offscreen", const std::string& limits = "") {
         std::ofstream(dir + "/p.ovs") << program << "\n";
         const std::string temp = dir + "/.tmp";
-        const std::string cmd = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY ORVEXHOME25=" ORVEX_TEST_HOME
+        const std::string cmd = "cd '" + dir + "' && " + (limits.empty() ? "" : limits + " ") + "env -u DISPLAY -u WAYLAND_DISPLAY ORVEXHOME25=" ORVEX_TEST_HOME
                                 " TEMP='" + temp + "' TMPDIR='" + temp + "' " + env + " " TORVEX_PATH
                                 " -nb -nj -x -b p.ovs >out.txt 2>err.txt </dev/null";
         Outcome r;
@@ -1803,5 +1804,40 @@ TEST_F(PlotRun, FilledSeriesBeyondThePaletteLookApartInThePlotAndTheLegend) {
         EXPECT_EQ(fills.size(), 8u) << "series that look alike";
         const std::vector<std::string> keys = keyColours(svg);
         EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 8u) << "keys that look alike";
+    }
+}
+
+TEST_F(PlotRun, HugeTextBoxesAndSymbolsAreDrawnInBoundedTimeAndMemory) {
+    // millions of characters, of words or one word, cut to the first a box draws with a word; line
+    // symbols of 10000 and 20000 pixels drawn without an image of their size: each run ends well
+    // within a gigabyte of address space and a minute
+    const std::string words = "s = \"gdp rose \"; do while strlen(s) < 5200000; s = s $+ s; endo;";
+    const std::string word = "s = \"x\"; do while strlen(s) < 1000000; s = s $+ s; endo;";
+    struct Case {
+        const char* name;
+        std::string program;
+        bool cut;
+    } const cases[] = {
+        {"words", "__plotxy(1|2, 1|2); " + words + " plotaddtextbox(s, 1, 1);", true},
+        {"word", "__plotxy(1|2, 1|2); " + word + " plotaddtextbox(s, 1, 1);", true},
+        {"symbols", "struct plotControl p; p = plotGetDefaults(\"xy\"); p.symbol = 1; p.symbolSize = 10000;"
+                    " __plotxy(p, seqa(1,1,20), seqa(1,1,20)); p.symbolSize = 20000; __plotxy(p, seqa(1,1,20), seqa(1,1,20));", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.program + " plotsave(\"g.png\", 640|480, 3); plotsave(\"g.svg\", 640|480, 3);",
+                              "QT_QPA_PLATFORM=offscreen", "ulimit -v 1000000 && timeout 60");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("is cut to its first 10000") != std::string::npos, c.cut) << r.err;
+        EXPECT_FALSE(QImage(QString::fromStdString(dir + "/g.png")).isNull());
+        const std::string svg = readAll(dir + "/g.svg");
+        EXPECT_TRUE(svg.size() > 100 && svg.compare(svg.size() - 7, 7, "</svg>\n") == 0);
+        if (!c.cut) continue;
+        // the box's lines hold the first 10000 characters (less the spaces where they break)
+        size_t shown = 0;
+        for (const SvgText& t : svgTexts(svg))
+            if (t.text.find("gdp") != std::string::npos || t.text.find("xxxx") != std::string::npos) shown += t.text.size();
+        EXPECT_LE(shown, 10000u);
+        EXPECT_GT(shown, 9000u);
     }
 }
