@@ -167,7 +167,9 @@ bool logY(int32_t type) { return type == 14 || type == 16 || type == 23; }
 // The graph types whose x name categories rather than place values: bar 1, box 2, histf 12, barh 26.
 bool categoryX(int32_t type) { return type == 1 || type == 2 || type == 12 || type == 26; }
 
-constexpr double SMALLEST_SPAN = 1e-12;  // an axis spanning no more shows nothing (Qt Charts takes it for none)
+// An axis spanning no more than this, or than this share of its values' magnitude, shows
+// nothing (Qt Charts takes the span for none, or its ends for equal)
+constexpr double SMALLEST_SPAN = 1e-12;
 constexpr double SMALLEST_LEVEL = 1e-10; // equal values this small keep a span no larger around them
 constexpr double SURFACE_MOST = 3.4028234663852886e38; // a 3-D surface holds its values as floats
 constexpr int32_t SURFACE_TYPE = 7;
@@ -176,8 +178,11 @@ constexpr int32_t SURFACE_TYPE = 7;
 bool tooNarrow(double lo, double hi) {
     if (!(lo <= hi)) return false;
     if (hi == lo) return lo != 0 && std::fabs(lo) < SMALLEST_LEVEL;
-    return hi - lo <= SMALLEST_SPAN;
+    return hi - lo <= SMALLEST_SPAN * std::max({1.0, std::fabs(lo), std::fabs(hi)});
 }
+
+// The graph types of bars, whose value axis reaches zero: bar 1, histf 12, barh 26.
+bool barsFromZero(int32_t type) { return type == 1 || type == 12 || type == 26; }
 
 // Why the curves would draw nothing, or empty when something shows: no value that an axis can
 // place (missing, infinite, or not positive on a log axis), values whose span no axis holds or
@@ -219,6 +224,7 @@ std::string nothingDrawn(const std::vector<qwtCurve>& curves, bool add) {
         // a histogram's bins reach out to their edges
         for (int64_t i = 0; placed && c.v && c.vLength == c.yLength + 1 && i < c.vLength; ++i)
             if (std::isfinite(c.v[i])) lo[0] = std::min(lo[0], c.v[i]), hi[0] = std::max(hi[0], c.v[i]);
+        if (placed && barsFromZero(c.graphType)) lo[1] = std::min(lo[1], 0.0), hi[1] = std::max(hi[1], 0.0);
         if (placed && (!std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1]))) wide = true;
         any = any || placed;
         inf = inf || wide;
@@ -230,7 +236,7 @@ std::string nothingDrawn(const std::vector<qwtCurve>& curves, bool add) {
     }
     if (drawn) {
         if (!add && (tooNarrow(all[0][0], all[0][1]) || tooNarrow(all[1][0], all[1][1])))
-            return "the values span less than an axis can show (1e-12)";
+            return "the values span less than an axis can show (1e-12, or 1e-12 of their magnitude)";
         return std::string();
     }
     if (inf) return "the values span more than an axis can hold";

@@ -239,10 +239,19 @@ AxisTicks angleTicks(double turn) {
 constexpr double LOG_EDGE = 1e-10;
 constexpr double DECADE_SNAP = 1e-9; // data this close to a decade (relatively, in log10) end there
 
+// An end Qt's axes would keep: within the fuzzy compare (1e-12 of the values) of the new one.
+bool staleEnd(double was, double now) { return was != now && qFuzzyCompare(was, now); }
+
+// A value axis' range exactly: set apart first where Qt would keep an end (a near-flat curve's
+// range would stay the data's, its points off the ticks that the widened range places).
+void setValueRange(QValueAxis* axis, double lo, double hi) {
+    if (staleEnd(axis->min(), lo) || staleEnd(axis->max(), hi)) axis->setRange(lo - 1 - std::fabs(lo), hi + 1 + std::fabs(hi));
+    axis->setRange(lo, hi);
+}
+
 void setLogRange(QLogValueAxis* axis, double lo, double hi) {
-    const auto stale = [](double was, double now) { return was != now && qFuzzyCompare(was, now); };
     const auto set = [&](double from, double to) {
-        if (stale(axis->min(), from) || stale(axis->max(), to)) axis->setRange(from / LOG_BASE, to * LOG_BASE);
+        if (staleEnd(axis->min(), from) || staleEnd(axis->max(), to)) axis->setRange(from / LOG_BASE, to * LOG_BASE);
         axis->setRange(from, to);
     };
     set(lo, hi);
@@ -1213,6 +1222,8 @@ void ChartsManager::applyRanges() {
             dt->setRange(QDateTime::fromMSecsSinceEpoch(qint64(lo), Qt::UTC), QDateTime::fromMSecsSinceEpoch(qint64(hi), Qt::UTC));
         else if (auto* log = qobject_cast<QLogValueAxis*>(axis))
             setLogRange(log, lo, hi);
+        else if (auto* value = qobject_cast<QValueAxis*>(axis))
+            setValueRange(value, lo, hi);
         else
             axis->setRange(lo, hi);
         settingTicks_ = false;

@@ -1841,3 +1841,53 @@ TEST_F(PlotRun, HugeTextBoxesAndSymbolsAreDrawnInBoundedTimeAndMemory) {
         EXPECT_GT(shown, 9000u);
     }
 }
+
+TEST_F(PlotRun, ANearFlatCurveIsDrawnAtItsValuesOnTheAxisLabels) {
+    // y = level + slope * x, x = 1..20: the first and last points at their values on the scale the
+    // y labels (and the offset the axis names) give
+    struct Case {
+        double level, slope;
+    } const cases[] = {{1, 3e-13}, {1, 1e-13}, {1e6, 1e-7}, {1e6, 3e-7}, {1e9, 1e-4}, {-5, 1e-11}};
+    for (const Case& c : cases) {
+        char program[200];
+        std::snprintf(program, sizeof program, "x = seqa(1,1,20); __plotxy(x, %.17g + %.17g*x); plotsave(\"flat.svg\", 640|480, 3);", c.level, c.slope);
+        SCOPED_TRACE(program);
+        const Outcome r = run(program);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("nothing is drawn"), std::string::npos) << r.err;
+        const std::string svg = readAll(dir + "/flat.svg");
+        // the curve's pieces, on the picture
+        std::vector<QPointF> points;
+        std::string stroke;
+        eachSvgTag(svg, [&](const std::string& tag, size_t, const double* m) {
+            if (tag.rfind("<g", 0) == 0) stroke = attribute(tag, "stroke");
+            else if (tag.rfind("<polyline", 0) == 0 && stroke == FIRST_CURVE_COLOUR) {
+                const std::vector<double> p = numbersOf(attribute(tag, "points"));
+                for (size_t i = 0; i + 1 < p.size(); i += 2) points.emplace_back(m[0] * p[i] + m[4], m[3] * p[i + 1] + m[5]);
+            }
+        });
+        ASSERT_GE(points.size(), 2u);
+        const auto [leftmost, rightmost] = std::minmax_element(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+        // the y labels left of the plot, and the offset they count from
+        // (the x labels are the bottom row; the offset stands above the plot, over the y labels)
+        const std::vector<SvgText> texts = svgTexts(svg);
+        double bottom = 0, top = 1e9;
+        for (const SvgText& t : texts) bottom = std::max(bottom, t.y), top = std::min(top, t.y);
+        double offset = 0;
+        std::vector<std::pair<double, double>> labels; // value, place up the picture
+        for (const SvgText& t : texts) {
+            char* end = nullptr;
+            const double v = std::strtod(t.text.c_str(), &end);
+            if (t.text.empty() || *end || t.y > bottom - 1) continue;
+            if (t.y < top + 1) offset = v;
+            else if (t.x + t.width < leftmost->x() - 2) labels.emplace_back(v, t.y - t.height * 0.35);
+        }
+        ASSERT_GE(labels.size(), 2u) << "no scale up the side";
+        std::sort(labels.begin(), labels.end());
+        const double perUnit = (labels.back().second - labels.front().second) / (labels.back().first - labels.front().first);
+        const auto at = [&](double y) { return labels.front().second + (y - offset - labels.front().first) * perUnit; };
+        // (the labels stand on whole pixels: a pixel and a half)
+        EXPECT_NEAR(leftmost->y(), at(c.level + c.slope), 1.5) << "the first point off its value";
+        EXPECT_NEAR(rightmost->y(), at(c.level + 20 * c.slope), 1.5) << "the last point off its value";
+    }
+}
