@@ -1891,3 +1891,18 @@ TEST_F(PlotRun, ANearFlatCurveIsDrawnAtItsValuesOnTheAxisLabels) {
         EXPECT_NEAR(rightmost->y(), at(c.level + 20 * c.slope), 1.5) << "the last point off its value";
     }
 }
+
+TEST_F(PlotRun, AnIconLargerThanItsFormatHoldsIsRefusedWithTheSizes) {
+    // an .ico holds pictures of up to 256 x 256 pixels: a larger one is not written scaled down
+    const Outcome big = run("__plotxy(1|2, 1|2); plotsave(\"big.ico\", 320|240, 3);");
+    EXPECT_NE(big.status, 0);
+    EXPECT_NE(big.err.find("holds pictures of up to 256 x 256 pixels, not 320 x 240"), std::string::npos) << big.err;
+    EXPECT_FALSE(std::ifstream(dir + "/big.ico").good());
+    const Outcome fits = run("__plotxy(1|2, 1|2); plotsave(\"fits.ico\", 256|192, 3);");
+    ASSERT_EQ(fits.status, 0) << fits.err;
+    const std::string ico = readAll(dir + "/fits.ico");
+    // the directory entry: width and height bytes of the first picture
+    ASSERT_GT(ico.size(), 8u);
+    EXPECT_EQ((unsigned char)ico[6], 0u); // 0 is 256
+    EXPECT_EQ((unsigned char)ico[7], 192u);
+}
