@@ -9,6 +9,8 @@
 constexpr std::size_t GRAPH_NAME_SIZE = 32;    // colours, font faces
 constexpr std::size_t GRAPH_FORMAT_SIZE = 64;  // axis number formats
 constexpr std::size_t GRAPH_TEXT_SIZE = 512;   // captions, axis labels, legend texts
+// Characters of a text box that are drawn: a longer text is cut (its layout takes seconds).
+constexpr std::size_t GRAPH_TEXT_BOX_MAX = 10000;
 constexpr int GRAPH_SYMBOL_KINDS = 15;          // a curve's symbol kinds, from 0
 
 // A text setting: title, legend entries, axis labels and numbers.

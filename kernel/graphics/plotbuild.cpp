@@ -167,7 +167,9 @@ bool logY(int32_t type) { return type == 14 || type == 16 || type == 23; }
 // The graph types whose x name categories rather than place values: bar 1, box 2, histf 12, barh 26.
 bool categoryX(int32_t type) { return type == 1 || type == 2 || type == 12 || type == 26; }
 
-constexpr double SMALLEST_SPAN = 1e-12;  // an axis spanning no more shows nothing (Qt Charts takes it for none)
+// An axis spanning no more than this, or than this share of its values' magnitude, shows
+// nothing (Qt Charts takes the span for none, or its ends for equal)
+constexpr double SMALLEST_SPAN = 1e-12;
 constexpr double SMALLEST_LEVEL = 1e-10; // equal values this small keep a span no larger around them
 constexpr double SURFACE_MOST = 3.4028234663852886e38; // a 3-D surface holds its values as floats
 constexpr int32_t SURFACE_TYPE = 7;
@@ -176,8 +178,11 @@ constexpr int32_t SURFACE_TYPE = 7;
 bool tooNarrow(double lo, double hi) {
     if (!(lo <= hi)) return false;
     if (hi == lo) return lo != 0 && std::fabs(lo) < SMALLEST_LEVEL;
-    return hi - lo <= SMALLEST_SPAN;
+    return hi - lo <= SMALLEST_SPAN * std::max({1.0, std::fabs(lo), std::fabs(hi)});
 }
+
+// The graph types of bars, whose value axis reaches zero: bar 1, histf 12, barh 26.
+bool barsFromZero(int32_t type) { return type == 1 || type == 12 || type == 26; }
 
 // Why the curves would draw nothing, or empty when something shows: no value that an axis can
 // place (missing, infinite, or not positive on a log axis), values whose span no axis holds or
@@ -219,6 +224,7 @@ std::string nothingDrawn(const std::vector<qwtCurve>& curves, bool add) {
         // a histogram's bins reach out to their edges
         for (int64_t i = 0; placed && c.v && c.vLength == c.yLength + 1 && i < c.vLength; ++i)
             if (std::isfinite(c.v[i])) lo[0] = std::min(lo[0], c.v[i]), hi[0] = std::max(hi[0], c.v[i]);
+        if (placed && barsFromZero(c.graphType)) lo[1] = std::min(lo[1], 0.0), hi[1] = std::max(hi[1], 0.0);
         if (placed && (!std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1]))) wide = true;
         any = any || placed;
         inf = inf || wide;
@@ -230,12 +236,44 @@ std::string nothingDrawn(const std::vector<qwtCurve>& curves, bool add) {
     }
     if (drawn) {
         if (!add && (tooNarrow(all[0][0], all[0][1]) || tooNarrow(all[1][0], all[1][1])))
-            return "the values span less than an axis can show (1e-12)";
+            return "the values span less than an axis can show (1e-12, or 1e-12 of their magnitude)";
         return std::string();
     }
     if (inf) return "the values span more than an axis can hold";
     if (any) return std::string();
     return positive ? "no value is finite" : "no value is positive for the log axis";
+}
+
+// The graph types whose x values are not places on a date axis: box 2, contour 3, polar 6,
+// surface 7, histograms 9 to 11, the category kinds.
+bool undatedX(int32_t type) { return categoryX(type) || type == 3 || type == 6 || type == 7 || (type >= 9 && type <= 11); }
+constexpr int32_t HF_TYPE = 24; // plottshf: dates as POSIX seconds
+
+// Curves added to a graph of a date axis: their x values (and reference marks at x) read in the
+// axis' date form and drawn as dates; 0, or the failure's result for a value that is no date.
+int32_t datesOnAxis(PlotCall* pc) {
+    const PlotDateAxis axis = pc->call.ws->plotDates;
+    std::vector<double*> done; // x blocks shared by curves are read once
+    for (qwtCurve& c : pc->curves) {
+        if (c.timeSeriesUnit || c.stringLabelsX || !c.x.values || undatedX(c.graphType)) continue;
+        if (std::find(done.begin(), done.end(), c.x.values) == done.end()) {
+            for (int64_t i = 0; i < c.xLength; ++i) {
+                double& x = c.x.values[i];
+                if (std::isnan(x)) continue; // a gap stays a gap
+                if (!plotAxisDay(axis.form, x, &x)) return plotFailText(pc, ERR_INCORRECT_INPUT, plotNotADate(axis.form, c.x.values[i]));
+            }
+            done.push_back(c.x.values);
+        }
+        c.timeSeriesUnit = axis.unit;
+    }
+    return 0;
+}
+
+// The date axis of the graph a call draws anew, for the items added to it later.
+PlotDateAxis dateAxisOf(const std::vector<qwtCurve>& curves) {
+    for (const qwtCurve& c : curves)
+        if (c.timeSeriesUnit) return {c.graphType == HF_TYPE ? PLOT_POSIX_SECONDS : PLOT_DATE_SCALARS, c.timeSeriesUnit};
+    return {PLOT_NUMBER_AXIS, 0};
 }
 
 } // namespace
@@ -245,11 +283,14 @@ int32_t plotFinish(PlotCall* pc) {
     g.curves = pc->curves.data();
     g.curveCount = int32_t(pc->curves.size());
     int32_t err = 0;
+    if (pc->add && pc->call.ws->plotDates.form != PLOT_NUMBER_AXIS)
+        if (int32_t r = datesOnAxis(pc)) return r;
     if (pc->ctl) err = applyControl(pc);
     else continueDefaults(pc);
     if (!err) {
         const int32_t status = pc->add ? graphAddCurveToLastGraph(&g) : graphAddGraph(&g);
         err = graphStatusToError(pc->call.st, status);
+        if (!err && !pc->add) pc->call.ws->plotDates = dateAxisOf(pc->curves);
         const std::string why = err ? std::string() : nothingDrawn(pc->curves, pc->add);
         if (!why.empty()) reportMessagef(pc->call.ws, "Warning in '%s': nothing is drawn: %s", pc->name, why.c_str());
     }

@@ -58,6 +58,13 @@ double* plotColumn(PlotCall* pc, const PlotMatrix& m, int64_t j);
 // The record handed over (the control applied first), the arguments released: the new top.
 int32_t plotFinish(PlotCall* pc);
 
+// The day since year one (the charts' date unit) of x in the form of a date axis: a year,
+// yyyymm, yyyymmdd or yyyymmddhhmmss for date scalars, seconds since 1970 for POSIX seconds;
+// false for a value that is no date of that form.
+bool plotAxisDay(int32_t form, double x, double* day);
+// The message for an x value that is no date of the form, after the built-in's name.
+std::string plotNotADate(int32_t form, double x);
+
 // The handlers of the opcode table's families; the dispatch passes (graph type, add flag).
 int32_t intr_plotxy(VmContext& ctx, int32_t top);
 int32_t intr_plothist(VmContext& ctx, int32_t top);

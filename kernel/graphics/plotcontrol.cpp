@@ -86,10 +86,29 @@ constexpr int32_t SCATTER_GRAPH = 13;
 // Curve k's line style and symbol where the looks of curves repeat every period: each further
 // turn the next drawn style (a curve without a line keeps none) and, for marks without a line,
 // the next symbol kind, so that no two curves look alike.
+void copyField(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text ? text : ""); }
+
+// The graph types drawn as filled shapes, told apart by their fill: bars, histograms, barh,
+// boxes, areas and bands.
+bool filledKind(int16_t type) { return type == 1 || type == 2 || (type >= 10 && type <= 12) || type == 21 || type == 26; }
+constexpr int32_t SHADE_STEPS = 20;  // of a blend from a colour to black or white
+constexpr double SHADE_KEPT = 0.65;   // of the colour left at each further shade
+
+// A fill's colours on turn t of the palette: darker on odd turns, lighter on even ones, further
+// each second turn. A colour that is not "#rrggbb" or "#rgb" stays.
+void shadeFill(qwtCurve* c, int64_t turn) {
+    const double share = 1 - std::pow(SHADE_KEPT, double((turn + 1) / 2));
+    std::vector<std::string> blend;
+    for (char* field : {c->fillColor, c->lineColor, c->symbolLineColor})
+        if (paletteBlend({field, turn % 2 ? "#000000" : "#ffffff"}, SHADE_STEPS + 1, &blend))
+            copyField(field, GRAPH_NAME_SIZE, blend[size_t(std::lround(share * SHADE_STEPS))].c_str());
+}
+
 void turnLook(qwtCurve* c, int16_t style, int64_t k, int64_t period) {
     c->lineStyle = style;
     if (period <= 0 || k < period) return;
     const int64_t turn = k / period;
+    if (filledKind(c->graphType)) shadeFill(c, turn);
     if (style >= SOLID_LINE && style < SOLID_LINE + DRAWN_LINE_STYLES)
         c->lineStyle = int16_t(SOLID_LINE + (style - SOLID_LINE + turn) % DRAWN_LINE_STYLES);
     if (c->graphType == SCATTER_GRAPH || (style == 0 && c->symbol >= 0))
@@ -97,7 +116,6 @@ void turnLook(qwtCurve* c, int16_t style, int64_t k, int64_t period) {
 }
 constexpr int32_t SURFACE_CAMERA = 12;   // the camera preset "isometric left", the graph defaults' own
 
-void copyField(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text ? text : ""); }
 
 void defaultText(plotText* t, int32_t size) {
     t->fontSize = size;
@@ -190,7 +208,6 @@ void curveStyleFrom(const ValueCell* ctl, qwtCurve* c, int64_t k) {
     if (memberCycle(plotControlMember(ctl, "fillOpacity"), k, &x)) c->fillOpacity = small(x);
     if (memberScalar(plotControlMember(ctl, "barWidth"), &x)) c->barWidth = x;
     if (memberScalar(plotControlMember(ctl, "barStacked"), &x)) c->barStacked = small(x);
-    if (const char* s = memberTextAt(plotControlMember(ctl, "legend"), k)) copyField(c->legText, sizeof c->legText, s);
 }
 
 void rangeFrom(const StructMember* m, plotAxis* axis) {
@@ -275,7 +292,11 @@ void plotCurveDefaults(qwtCurve* c, int32_t k) {
 
 int32_t plotControlToGraph(const ValueCell* ctl, qwtGraph* g, qwtCurve* curves, int32_t n, int32_t existing) {
     if (!ctl || n < 0) return ERR_INVALID_ARG;
-    for (int32_t k = 0; k < n; ++k) curveStyleFrom(ctl, &curves[k], int64_t(existing) + k);
+    // looks go on after the graph's curves; the legend names the call's own curves
+    for (int32_t k = 0; k < n; ++k) {
+        curveStyleFrom(ctl, &curves[k], int64_t(existing) + k);
+        if (const char* s = memberTextAt(plotControlMember(ctl, "legend"), k)) copyField(curves[k].legText, sizeof curves[k].legText, s);
+    }
     double x = 0;
     if (memberScalar(plotControlMember(ctl, "legendOn"), &x)) g->legendEnabled = x != 0 ? 1 : 0;
     if (memberScalar(plotControlMember(ctl, "legendVertical"), &x)) g->legendVertical = x;

@@ -274,6 +274,39 @@ bool startDate(double start, datetime_parts* p) {
     return true;
 }
 
+} // namespace
+
+bool plotAxisDay(int32_t form, double x, double* day) {
+    if (!std::isfinite(x)) return false;
+    if (form == PLOT_POSIX_SECONDS) {
+        *day = double(DT_DAY_1970) + x / DT_SECONDS_PER_DAY;
+        return true;
+    }
+    // the date part a whole number; a DT scalar's seconds may have a fraction
+    double seconds = 0;
+    if (x >= DT_SCALAR_MIN) {
+        const double t = std::fmod(x, 1e6), hh = std::floor(t / 1e4), mm = std::fmod(std::floor(t / 1e2), 100);
+        const double ss = t - 1e4 * hh - 1e2 * mm;
+        if (hh >= 24 || mm >= 60 || ss >= 60) return false;
+        seconds = 3600 * hh + 60 * mm + ss;
+    } else if (x != std::floor(x)) {
+        return false;
+    }
+    datetime_parts p{};
+    if (!startDate(x, &p)) return false;
+    *day = double(dtDaysSinceYearOne(&p)) + seconds / DT_SECONDS_PER_DAY;
+    return true;
+}
+
+std::string plotNotADate(int32_t form, double x) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", x);
+    return std::string("x value ") + text + " is no date of the graph's date axis, which takes " +
+           (form == PLOT_POSIX_SECONDS ? "seconds since 1970" : "dates as yyyy, yyyymm, yyyymmdd or yyyymmddhhmmss");
+}
+
+namespace {
+
 // Days since year one (the charts' date unit) of period k from the start, freq periods a year.
 double periodDay(const datetime_parts& start, double freq, int64_t k) {
     datetime_parts p = start;

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <strings.h>
 
 #include "base/errortable.h"
 #include "core/builtinargs.h"
 #include "core/dispatch.h"
+#include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "graphics/graphhosthooks.h"
@@ -116,6 +118,7 @@ int32_t plotCanvasSize(VmContext& ctx, int32_t top) {
 // plotopenwindow() and plotcloseall(): the host's answer through the graph statuses.
 template <int32_t (*F)()>
 int32_t windowCall(VmContext& ctx, int32_t top) {
+    ctx.ws->plotDates = PlotDateAxis{}; // the next graph is a new one
     if (int32_t err = graphStatusToError(ctx.state, F())) return StackWhackError(ctx.ws, ctx.stack, ctx.freed, top, err);
     return top;
 }
@@ -176,6 +179,7 @@ constexpr int32_t ARROW_HEAD_MAX = 1000;
 constexpr int32_t TEXT_FROM_LEFT = 2;
 constexpr int32_t TEXT_ON_BOTTOM = 0;
 constexpr int32_t CLEAR_BACKGROUND = 0; // percent of opacity
+constexpr int32_t DAY_COORDINATES = 1; // an x coordinate in days since year one, for a date axis
 
 int32_t addAnnotation(VmContext& ctx, int32_t top, int32_t minArgs, int32_t maxArgs) {
     const int32_t opcode = int32_t(ctx.opcode);
@@ -218,9 +222,36 @@ int32_t addAnnotation(VmContext& ctx, int32_t top, int32_t minArgs, int32_t maxA
             return builtinFailArg(call, call.arg(5), ERR_INVALID_ARG);
         a.arrowEndSize = int32_t(head);
     }
+    // on a date axis the x values in its date form, handed over as days
+    if (const int32_t form = ctx.ws->plotDates.form) {
+        for (int32_t k : {0, 2}) {
+            if (text && k == 2) continue;
+            if (!plotAxisDay(form, v[k], &v[k])) {
+                reportErrorf(ctx.ws, "Error in '%s': %s", text ? "plotaddtextbox" : arrow ? "plotaddarrow" : "plotaddshape",
+                             plotNotADate(form, v[k]).c_str());
+                return builtinFailArg(call, call.arg(first + k), ERR_INCORRECT_INPUT);
+            }
+        }
+        a.coordTypes[0] = DAY_COORDINATES;
+    }
     double starts[2] = {v[0], v[1]};
     double ends[2] = {text ? v[0] : v[2], text ? v[1] : v[3]};
-    char* texts[1] = {const_cast<char*>(text && word ? word : "")};
+    std::string typed = text && word ? word : "";
+    if (text) {
+        // cut after its last character drawn, with a word: a UTF-8 character starts at each byte
+        // that is not a continuation byte
+        size_t characters = 0, end = 0;
+        for (; end < typed.size(); ++end)
+            if ((static_cast<unsigned char>(typed[end]) & 0xC0) != 0x80 && characters++ == GRAPH_TEXT_BOX_MAX) break;
+        if (end < typed.size()) {
+            size_t all = characters;
+            for (size_t k = end + 1; k < typed.size(); ++k) all += (static_cast<unsigned char>(typed[k]) & 0xC0) != 0x80;
+            reportMessagef(ctx.ws, "Warning in 'plotaddtextbox': the text of %zu characters is cut to its first %zu", all,
+                           GRAPH_TEXT_BOX_MAX);
+            typed.resize(end);
+        }
+    }
+    char* texts[1] = {typed.data()};
     a.starts = starts;
     a.ends = ends;
     a.texts = texts;

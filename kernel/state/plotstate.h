@@ -1,4 +1,5 @@
-// A workspace's subplot layout and canvas size, as the plot built-ins keep them.
+// A workspace's subplot layout, canvas size and the last graph's date axis, as the plot built-ins
+// keep them.
 // Not the graph records themselves, nor the built-ins (graphics/plotlayout.h).
 #pragma once
 
@@ -17,4 +18,12 @@ struct PlotCanvasSize {
     double width;
     double height;
     double dotsPerInch;
+};
+
+// The x axis of the last graph drawn, on which added items are placed: numbers (form 0), or dates
+// in the forms of the built-in that drew it.
+enum PlotDateForm : int32_t { PLOT_NUMBER_AXIS = 0, PLOT_DATE_SCALARS = 1, PLOT_POSIX_SECONDS = 2 };
+struct PlotDateAxis {
+    int32_t form;
+    int16_t unit; // the curves' time-series unit
 };

@@ -201,6 +201,7 @@ struct Workspace {
     // Plot layout and canvas of the plot built-ins.
     PlotLayoutState plotLayout;
     PlotCanvasSize plotCanvas;
+    PlotDateAxis plotDates;
 
     void* dbHandle;                  // database connections of the workspace (sqlgate)
 };

@@ -28,7 +28,6 @@ constexpr int SCIENTIFIC_DECIMALS = 5;  // decimals the step needs: "2e-5", not 
 // ("0", "2", "4" with "+1.23455e8"); the offset keeps this many digits of the step's for them.
 constexpr int OFFSET_DIGITS = 6;
 constexpr int OFFSET_KEPT = 2;
-constexpr double OFFSET_SNAP = 1e-3; // of a unit of the offset: a tick a rounding below one is on it
 
 // The power of ten of a nonzero magnitude, a rounding error below a power counted as that power.
 int decade(double magnitude) { return int(std::floor(std::log10(magnitude) + ON_TICK)); }
@@ -164,9 +163,15 @@ AxisTicks axisValueTicks(double lo, double hi, bool widen, const QString& format
     double largest = std::max(std::fabs(first), std::fabs(last)) * step;
     double offsetSteps = 0;
     if (format.isEmpty() && largest > 0 && first * last > 0 && decade(largest) - decade(step) >= OFFSET_DIGITS) {
+        // the roundest number within a span (and a unit) of the end nearest zero: 1e6, -5, not
+        // -4.99999999999 above every value
         const double unit = std::pow(10.0, decade(step) + OFFSET_KEPT);
-        const double units = std::min(std::fabs(first), std::fabs(last)) * step / unit;
-        t.offset = std::floor(units + OFFSET_SNAP) * unit * (first < 0 ? -1 : 1);
+        const double nearest = (first > 0 ? first : last) * step, span = (last - first) * step;
+        for (int d = decade(std::fabs(nearest)); d >= decade(unit); --d) {
+            const double p = std::pow(10.0, d), round = std::round(nearest / p) * p;
+            t.offset = round;
+            if (std::fabs(round - nearest) <= span + unit) break;
+        }
         const double magnitude = std::fabs(t.offset);
         t.offsetText = (t.offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
                        (magnitude >= SCIENTIFIC_FROM ? scientificText(magnitude, unit) : QString::number(magnitude, 'g', 15));

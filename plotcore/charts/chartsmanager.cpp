@@ -239,10 +239,19 @@ AxisTicks angleTicks(double turn) {
 constexpr double LOG_EDGE = 1e-10;
 constexpr double DECADE_SNAP = 1e-9; // data this close to a decade (relatively, in log10) end there
 
+// An end Qt's axes would keep: within the fuzzy compare (1e-12 of the values) of the new one.
+bool staleEnd(double was, double now) { return was != now && qFuzzyCompare(was, now); }
+
+// A value axis' range exactly: set apart first where Qt would keep an end (a near-flat curve's
+// range would stay the data's, its points off the ticks that the widened range places).
+void setValueRange(QValueAxis* axis, double lo, double hi) {
+    if (staleEnd(axis->min(), lo) || staleEnd(axis->max(), hi)) axis->setRange(lo - 1 - std::fabs(lo), hi + 1 + std::fabs(hi));
+    axis->setRange(lo, hi);
+}
+
 void setLogRange(QLogValueAxis* axis, double lo, double hi) {
-    const auto stale = [](double was, double now) { return was != now && qFuzzyCompare(was, now); };
     const auto set = [&](double from, double to) {
-        if (stale(axis->min(), from) || stale(axis->max(), to)) axis->setRange(from / LOG_BASE, to * LOG_BASE);
+        if (staleEnd(axis->min(), from) || staleEnd(axis->max(), to)) axis->setRange(from / LOG_BASE, to * LOG_BASE);
         axis->setRange(from, to);
     };
     set(lo, hi);
@@ -480,18 +489,21 @@ void ChartsManager::addXYCurve(const qwtCurve& curve, int category, int entry) {
     QColor fill = recordColor(curve.fillColor, line);
     fill.setAlphaF(curve.fillOpacity > 0 ? std::min(curve.fillOpacity, int16_t(100)) / 100.0 : 1.0);
     if (category == GraphicsUtil::Area && curveDataLength(curve.z, curve.zLength) > 0) {
-        // a band between the curve's lower bound (y) and upper bound (z)
-        QVector<QPointF> upper = curveBandPoints(curve, true), lower = curveBandPoints(curve, false);
-        take(upper);
-        take(lower);
-        auto* area = new QAreaSeries(new QLineSeries, new QLineSeries);
-        area->upperSeries()->setParent(area); // the area series does not own its boundaries
-        area->lowerSeries()->setParent(area);
-        area->upperSeries()->replace(upper);
-        area->lowerSeries()->replace(lower);
-        area->setBrush(fill);
-        area->setPen(pen);
-        addSeries(area, curve, name, curve.legText[0] != 0);
+        // a band between the curve's lower bound (y) and upper bound (z), in pieces between its gaps
+        bool firstPiece = true;
+        for (CurveBand& band : curveBands(curve)) {
+            take(band.upper);
+            take(band.lower);
+            auto* area = new QAreaSeries(new QLineSeries, new QLineSeries);
+            area->upperSeries()->setParent(area); // the area series does not own its boundaries
+            area->lowerSeries()->setParent(area);
+            area->upperSeries()->replace(band.upper);
+            area->lowerSeries()->replace(band.lower);
+            area->setBrush(fill);
+            area->setPen(pen);
+            addSeries(area, curve, name, curve.legText[0] != 0 && firstPiece);
+            firstPiece = false;
+        }
         return;
     }
     const bool logX = logAxis(curve, AbstractChartsAxis::XAxis), logY = logAxis(curve, AbstractChartsAxis::YAxis);
@@ -1210,6 +1222,8 @@ void ChartsManager::applyRanges() {
             dt->setRange(QDateTime::fromMSecsSinceEpoch(qint64(lo), Qt::UTC), QDateTime::fromMSecsSinceEpoch(qint64(hi), Qt::UTC));
         else if (auto* log = qobject_cast<QLogValueAxis*>(axis))
             setLogRange(log, lo, hi);
+        else if (auto* value = qobject_cast<QValueAxis*>(axis))
+            setValueRange(value, lo, hi);
         else
             axis->setRange(lo, hi);
         settingTicks_ = false;
@@ -1454,9 +1468,12 @@ QPointF ChartsManager::dataPointPos(const QPointF& point, const QPoint& axes, co
     const AbstractChartsAxis* ax = axes_.axis(GraphicsUtil::curveAlignmentX(axes.x()));
     const AbstractChartsAxis* ay = axes_.axis(GraphicsUtil::curveAlignmentY(axes.y()));
     if (!ax || !ay) return {};
+    // in the units of the axis' data, as reference marks and added curves: days on a date axis,
+    // category numbers from 1
     auto read = [this](const QAbstractAxis* axis, double v, int type) {
         const bool dates = qobject_cast<const QDateTimeAxis*>(axis) || ticked_.value(axis, ValueTicks) == TimeTicks;
         v = dates && type != 0 ? (v - DAYS_TO_1970) * MS_PER_DAY : v;
+        if (qobject_cast<const QBarCategoryAxis*>(axis)) v -= 1;
         return qobject_cast<const QLogValueAxis*>(axis) ? std::log10(v) : v;
     };
     const double vx = read(ax->axis(), point.x(), coordTypes.x());

@@ -60,16 +60,22 @@ QVector<QVector<QPointF>> curveLines(const qwtCurve& curve, bool logX, bool logY
     return lines;
 }
 
-QVector<QPointF> curveBandPoints(const qwtCurve& curve, bool upper) {
-    QVector<QPointF> points;
+QVector<CurveBand> curveBands(const qwtCurve& curve) {
+    QVector<CurveBand> bands(1);
     const int64_t n = std::min({curveDataLength(curve.x.values, curve.xLength), curveDataLength(curve.y.values, curve.yLength),
                                 curveDataLength(curve.z, curve.zLength)});
-    if (curve.stringLabelsX || curve.stringLabelsY) return points;
+    if (curve.stringLabelsX || curve.stringLabelsY) return {};
     for (int64_t i = 0; i < n; ++i) {
         const double x = curve.x.values[i], lo = curve.y.values[i], hi = curve.z[i];
-        if (std::isfinite(x) && std::isfinite(lo) && std::isfinite(hi)) points << QPointF(x, upper ? hi : lo);
+        if (std::isfinite(x) && std::isfinite(lo) && std::isfinite(hi)) {
+            bands.last().upper << QPointF(x, hi);
+            bands.last().lower << QPointF(x, lo);
+        } else if (curve.showMissingGap && !bands.last().upper.isEmpty()) {
+            bands << CurveBand();
+        }
     }
-    return points;
+    if (bands.last().upper.isEmpty()) bands.removeLast();
+    return bands;
 }
 
 QVector<QPointF> curveReduceColumns(const QVector<QPointF>& line, double x0, double x1, int columns) {

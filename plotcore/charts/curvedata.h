@@ -23,8 +23,12 @@ QVector<QPointF> curvePoints(const qwtCurve& curve);
 // spans, when given, gets the data indices of each line's first and last point.
 QVector<QVector<QPointF>> curveLines(const qwtCurve& curve, bool logX = false, bool logY = false,
                                      QVector<QPair<int64_t, int64_t>>* spans = nullptr);
-// The points of a band: x with the lower bound y and the upper bound z where all three are finite.
-QVector<QPointF> curveBandPoints(const qwtCurve& curve, bool upper);
+// The pieces of a band: x with the lower bound y and the upper bound z where all three are
+// finite, a missing value between two pieces (unless the curve bridges its gaps).
+struct CurveBand {
+    QVector<QPointF> upper, lower;
+};
+QVector<CurveBand> curveBands(const qwtCurve& curve);
 // Lines of more than 4 points per column reduced to the first, lowest, highest and last point of
 // each run of points in one of columns equal slices of x0 to x1, in data order: drawn at no more
 // than that many pixel columns the line looks the same.

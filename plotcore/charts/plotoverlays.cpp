@@ -219,13 +219,17 @@ namespace {
 
 // Marks are stamped from images drawn at this many offsets per pixel along each axis.
 constexpr int MARK_PHASES = 4;
+// Marks of a larger reach (device pixels from the centre) are drawn each as a path: their images
+// would take memory in the square of their size.
+constexpr double STAMPED_REACH_MAX = 64;
+
+double markReach(const QScatterSeries& series, double scale) { return (series.markerSize() + std::max(series.pen().widthF(), 1.0)) / 2 * scale; }
 
 // Images of one mark of series at scale device pixels per chart unit, of the device pixel ratio
 // dpr: image (i, j) has the mark's centre at (radius + (i + 0.5) / MARK_PHASES, radius + (j + 0.5) /
 // MARK_PHASES), so that a mark stamped at a pixel less radius lands within an eighth of a pixel.
 QVector<QImage> markImages(const QScatterSeries& series, int symbol, double scale, double dpr, QPainter::RenderHints hints, int& radius) {
-    const double reach = (series.markerSize() + std::max(series.pen().widthF(), 1.0)) / 2 * scale;
-    radius = int(std::ceil(reach)) + 1;
+    radius = int(std::ceil(markReach(series, scale))) + 1;
     const double half = series.markerSize() / 2;
     QVector<QImage> images;
     for (int j = 0; j < MARK_PHASES; ++j)
@@ -256,7 +260,8 @@ void DenseScatterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
     const QTransform toDevice = painter->combinedTransform(); // to device pixels, the device pixel ratio included
     // a raster device without rotation or shear gets images of the mark stamped per pixel
     const bool stamped = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster &&
-                         toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && std::fabs(toDevice.m11() - toDevice.m22()) < 1e-9;
+                         toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && std::fabs(toDevice.m11() - toDevice.m22()) < 1e-9 &&
+                         markReach(*series_, toDevice.m11()) <= STAMPED_REACH_MAX;
     QVector<QPointF> onDevice;
     const QVector<QPointF> centres = firstPerPixel(toDevice, stamped ? &onDevice : nullptr);
     painter->save();

@@ -41,6 +41,7 @@ const char* const EXPORT_TITLE = "ORVEX Graph";
 constexpr int DEFAULT_DPI = 96; // a size without a resolution, whatever the screen: the saver's check counts the same
 constexpr double BASE_DPI = 100;  // fonts, line widths and symbols have their record's size at this resolution
 constexpr double INCHES_PER_METRE = 1000 / MM_PER_INCH;
+constexpr int ICON_SIDE_MAX = 256; // pixels a side of a picture in an .ico or .cur file
 
 // The units of an export size; any other value is read as centimetres.
 enum ExportUnit { Centimetres = 0, Millimetres = 1, InchUnit = 2, PixelUnit = 3 };
@@ -198,10 +199,14 @@ QString exportImage(GraphicsContainer& c, const QString& fileName, const QString
     const QByteArray format = suffix.toLatin1();
     if (!QImageWriter::supportedImageFormats().contains(format))
         return QCoreApplication::translate("GraphicsContainer", "Unable to save file with extension: ") + suffix;
+    QImage image = c.renderImage(pixels, scale);
+    // an icon file holds pictures of 256 pixels a side at most: Qt would scale a larger one down
+    if ((suffix == "ico" || suffix == "cur") && (image.width() > ICON_SIDE_MAX || image.height() > ICON_SIDE_MAX))
+        return QCoreApplication::translate("GraphicsContainer", "Cannot save %1: a .%2 file holds pictures of up to %3 x %3 pixels, not %4 x %5")
+            .arg(fileName, suffix).arg(ICON_SIDE_MAX).arg(image.width()).arg(image.height());
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    QImage image = c.renderImage(pixels, scale);
     image.setDotsPerMeterX(int(std::lround(dpi * INCHES_PER_METRE)));
     image.setDotsPerMeterY(int(std::lround(dpi * INCHES_PER_METRE)));
     if (!writer.write(image)) return graphFileWriteMessage(fileName, writer.errorString(), true);

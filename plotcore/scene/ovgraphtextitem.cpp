@@ -2,6 +2,8 @@
 // settings and the label record. Not the LaTeX renderer (texengine.cpp).
 #include "scene/ovgraphtextitem.h"
 
+#include "graphrecords.h"
+
 #include "scene/scenejson.h"
 #include "scene/texengine.h"
 
@@ -131,6 +133,11 @@ void OVGraphTextItem::showText() {
 void OVGraphTextItem::setHtml(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    // a text box draws its first characters only, whoever made it: its layout grows faster than its length
+    int characters = 0, end = 0;
+    for (; end < text_.size(); ++end)
+        if (!text_.at(end).isLowSurrogate() && characters++ == int(GRAPH_TEXT_BOX_MAX)) break;
+    text_.truncate(end);
     showText();
     buildStyleSheet();
 }

@@ -73,12 +73,13 @@ struct PlotRun : ::testing::Test {
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
-    // Runs the program text in the test folder; env goes before the command. The program's
-    // temporary folder (its batch log) is the hidden .tmp unless env names another.
-    Outcome run(const std::string& program, const std::string& env = "QT_QPA_PLATFORM=offscreen") {
+    // Runs the program text in the test folder; env goes before the command, limits (shell
+    // commands such as "ulimit -v 1000000 && timeout 60") before that. The program's temporary
+    // folder (its batch log) is the hidden .tmp unless env names another.
+    Outcome run(const std::string& program, const std::string& env = "QT_QPA_PLATFORM=offscreen", const std::string& limits = "") {
         std::ofstream(dir + "/p.ovs") << program << "\n";
         const std::string temp = dir + "/.tmp";
-        const std::string cmd = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY ORVEXHOME25=" ORVEX_TEST_HOME
+        const std::string cmd = "cd '" + dir + "' && " + (limits.empty() ? "" : limits + " ") + "env -u DISPLAY -u WAYLAND_DISPLAY ORVEXHOME25=" ORVEX_TEST_HOME
                                 " TEMP='" + temp + "' TMPDIR='" + temp + "' " + env + " " TORVEX_PATH
                                 " -nb -nj -x -b p.ovs >out.txt 2>err.txt </dev/null";
         Outcome r;
@@ -1359,7 +1360,7 @@ TEST_F(PlotRun, CurvesBeyondThePaletteLookApartInThePlotAndTheLegend) {
     const std::string data = " x = seqa(1,1,10); y = x .* seqa(1,1,12)';";
     const std::string programs[] = {
         "struct plotControl p; p = plotGetDefaults(\"xy\");" + names + " plotSetLegend(&p, n);" + data + " __plotxy(p, x, y);",
-        // six and six more added to the graph (the control's legend names them by their place in it)
+        // six and six more added to the graph (the control's legend names each call's own curves)
         "struct plotControl p; p = plotGetDefaults(\"xy\");" + names + " plotSetLegend(&p, n);" + data +
             " __plotxy(p, x, y[.,1:6]); plotaddxy(p, x, y[.,7:12]);",
         // no control: the default looks, without a legend
@@ -1591,4 +1592,317 @@ TEST_F(PlotRun, TheDefaultLegendPlaceLeavesLinesFreeWhereAPlaceIsFree) {
             EXPECT_LT(key.box.left() - plotLeft, 60) << "the legend left the left, at " << where;
         }
     }
+}
+
+namespace {
+
+// The straight lines of an SVG drawn in the curves' colours that run up the picture (reference
+// lines at x): their places across.
+std::vector<double> uprightLines(const std::string& svg) {
+    std::vector<double> at;
+    std::string stroke;
+    eachSvgTag(svg, [&](const std::string& tag, size_t, const double* m) {
+        if (tag.rfind("<g", 0) == 0) stroke = attribute(tag, "stroke");
+        else if (tag.rfind("<polyline", 0) == 0 && inPalette(stroke)) {
+            const std::vector<double> p = numbersOf(attribute(tag, "points"));
+            if (p.size() == 4 && p[0] == p[2] && std::fabs(p[3] - p[1]) > 100) at.push_back(m[0] * p[0] + m[4]);
+        }
+    });
+    return at;
+}
+
+} // namespace
+
+TEST_F(PlotRun, AddedItemsStandAtTheirDateOnADateAxisAndAtTheirCategoryOnBars) {
+    // a reference line and a text box "HERE" at one place: the line at the label of that date or
+    // category, the box starting there; on barh the box stands on the category's middle
+    struct Case {
+        const char* name;
+        std::string program;
+        const char* label; // the tick label at the place
+        bool horizontal = false;
+    } const cases[] = {
+        {"months", "plotts(202001, 12, seqa(1,1,12)); __plotaddvline(20200701); plotaddtextbox(\"HERE\", 20200701, 6);", "2020 Q3"},
+        {"dt_scalar", "plotts(202001, 12, seqa(1,1,12)); __plotaddvline(20200701000000); plotaddtextbox(\"HERE\", 20200701000000, 6);",
+         "2020 Q3"},
+        {"years", "plotts(2010, 1, seqa(1,1,12)); __plotaddvline(2015); plotaddtextbox(\"HERE\", 2015, 6);", "2015"},
+        {"seconds", "t = seqa(1577836800, 86400, 12); plottshf(t, 1, seqa(1,1,12)); __plotaddvline(1577836800 + 6*86400);"
+                    " plotaddtextbox(\"HERE\", 1577836800 + 6*86400, 6);", "Jan 07"},
+        {"names", "__plotbar(\"a\"$|\"b\"$|\"c\"$|\"d\", 1|2|3|4); __plotaddvline(2); plotaddtextbox(\"HERE\", 2, 3);", "b"},
+        {"numbers", "__plotbar(seqa(1,1,4), 1|2|3|4); __plotaddvline(2); plotaddtextbox(\"HERE\", 2, 3);", "2"},
+        {"boxes", "__plotbox(\"g\"$~\"h\"$~\"k\", (2~6~10)|(4~8~12)); __plotaddvline(2); plotaddtextbox(\"HERE\", 2, 7);", "h"},
+        {"histf", "plothistf(\"a\"$|\"b\"$|\"c\", 5|3|1); __plotaddvline(3); plotaddtextbox(\"HERE\", 3, 2);", "c"},
+        {"barh", "plotbarh(\"a\"$|\"b\"$|\"c\", 1|2|3); plotaddtextbox(\"HERE\", 1, 2);", "b", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.program + " plotsave(\"at.svg\", 640|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string svg = readAll(dir + "/at.svg");
+        const SvgText *label = nullptr, *here = nullptr;
+        const std::vector<SvgText> texts = svgTexts(svg);
+        for (const SvgText& t : texts) {
+            // the category axis' label: the lowest of that text (left of the bars on barh)
+            if (t.text == c.label && (!label || (c.horizontal ? t.x < label->x : t.y > label->y))) label = &t;
+            if (t.text == "HERE") here = &t;
+        }
+        ASSERT_TRUE(label && here);
+        if (c.horizontal) {
+            const double middle = label->y - label->height * 0.35;
+            EXPECT_NEAR(here->y, middle, 12) << "the text box at another category";
+            continue;
+        }
+        const double centre = label->x + label->width / 2;
+        const std::vector<double> lines = uprightLines(svg);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NEAR(lines[0], centre, 2) << "the line at another place";
+        EXPECT_GT(here->x, centre - 1) << "the text box at another place";
+        EXPECT_LT(here->x, centre + 12) << "the text box at another place";
+    }
+}
+
+TEST_F(PlotRun, ACurveAddedToADateAxisTakesItsDatesAndANumberThatIsNoDateIsRefused) {
+    // the same POSIX seconds on plottshf and plotaddxy: both curves start at one place
+    const Outcome r = run("t = seqa(1577836800, 86400, 12); plottshf(t, 1, seqa(1,1,12)); plotaddxy(t, 2*seqa(1,1,12));"
+                          " plotsave(\"hf.svg\", 640|480, 3);");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, double> firstX; // per colour, the least x of its curve
+    std::string stroke;
+    eachSvgTag(readAll(dir + "/hf.svg"), [&](const std::string& tag, size_t, const double* m) {
+        if (tag.rfind("<g", 0) == 0) stroke = attribute(tag, "stroke");
+        else if (tag.rfind("<polyline", 0) == 0 && inPalette(stroke)) {
+            const std::vector<double> p = numbersOf(attribute(tag, "points"));
+            if (p.size() < 4 || p[0] == p[2]) return; // pieces of the curves, not the axes' ticks
+            double least = 1e9;
+            for (size_t i = 0; i < p.size(); i += 2) least = std::min(least, m[0] * p[i] + m[4]);
+            firstX[stroke] = firstX.count(stroke) ? std::min(firstX[stroke], least) : least;
+        }
+    });
+    ASSERT_EQ(firstX.size(), 2u);
+    EXPECT_NEAR(firstX.begin()->second, std::next(firstX.begin())->second, 1);
+    // a day ordinal, a 30 February, a time of 25 hours: refused with their value, each kind of item
+    for (const char* added : {"__plotaddvline(737592);", "plotaddtextbox(\"x\", 20200230, 1);", "plotaddarrow(20200615250000, 1, 20200615, 2);",
+                              "plotaddxy(737592|737593, 1|2);"}) {
+        SCOPED_TRACE(added);
+        const Outcome bad = run(std::string("plotts(202001, 12, seqa(1,1,12)); ") + added);
+        EXPECT_NE(bad.status, 0);
+        EXPECT_NE(bad.err.find("is no date of the graph's date axis"), std::string::npos) << bad.err;
+    }
+}
+
+TEST_F(PlotRun, ALegendGivenWithAnAddCallNamesThatCallsSeries) {
+    // each legend text beside the key of its series' colour (the default palette's in order of
+    // the graph's series), and names of no series shown nowhere
+    struct Case {
+        const char* name;
+        std::string program;
+        std::vector<std::pair<std::string, int>> entries; // text, palette place of its series
+        std::vector<std::string> absent;
+    } const cases[] = {
+        {"curves", "x = seqa(1,1,10); p = plotGetDefaults(\"xy\"); plotSetLegend(&p, \"base A\"); __plotxy(p, x, x);"
+                   " q = plotGetDefaults(\"xy\"); plotSetLegend(&q, \"added B\"$|\"added C\"); plotaddxy(q, x, (2*x)~(3*x));",
+         {{"base A", 0}, {"added B", 1}, {"added C", 2}}, {}},
+        {"bars", "p = plotGetDefaults(\"bar\"); plotSetLegend(&p, \"2023\"); __plotbar(p, seqa(1,1,3), 1|2|3);"
+                 " q = plotGetDefaults(\"bar\"); plotSetLegend(&q, \"2024\"$|\"2025\"); plotaddbar(q, seqa(1,1,3), 2|3|4);",
+         {{"2023", 0}, {"2024", 1}}, {"2025"}},
+        {"one_added", "x = seqa(1,1,10); __plotxy(x, x); q = plotGetDefaults(\"xy\"); plotSetLegend(&q, \"only\"); plotaddxy(q, x, 2*x);",
+         {{"only", 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run("struct plotControl p; struct plotControl q; " + c.program + " plotsave(\"legend.svg\", 640|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string svg = readAll(dir + "/legend.svg");
+        // the keys: swatches and short lines, placed, in their colours
+        std::vector<std::pair<QPointF, std::string>> keys;
+        std::string stroke, fill;
+        eachSvgTag(svg, [&](const std::string& tag, size_t, const double* m) {
+            if (tag.rfind("<g", 0) == 0) {
+                stroke = attribute(tag, "stroke");
+                fill = attribute(tag, "fill");
+            } else if (tag.rfind("<rect", 0) == 0 && inPalette(fill) && std::atof(attribute(tag, "width").c_str()) < 20) {
+                keys.emplace_back(QPointF(m[4] + std::atof(attribute(tag, "x").c_str()), m[5] + std::atof(attribute(tag, "y").c_str())), fill);
+            } else if (tag.rfind("<polyline", 0) == 0 && inPalette(stroke)) {
+                const std::vector<double> p = numbersOf(attribute(tag, "points"));
+                if (keyLine(p)) keys.emplace_back(QPointF(m[4] + p[0], m[5] + p[1]), stroke);
+            }
+        });
+        const std::vector<SvgText> texts = svgTexts(svg);
+        for (const auto& [text, place] : c.entries) {
+            const auto t = std::find_if(texts.begin(), texts.end(), [&](const SvgText& s) { return s.text == text; });
+            ASSERT_NE(t, texts.end()) << text << " not shown";
+            // the nearest key on its left
+            const std::pair<QPointF, std::string>* key = nullptr;
+            for (const auto& k : keys)
+                if (k.first.x() < t->x && std::fabs(k.first.y() - (t->y - t->height * 0.35)) < 10 && (!key || k.first.x() > key->first.x()))
+                    key = &k;
+            ASSERT_NE(key, nullptr) << text << " has no key";
+            EXPECT_EQ(key->second, PALETTE[place]) << text << " names another series";
+        }
+        for (const std::string& text : c.absent)
+            EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [&](const SvgText& s) { return s.text == text; })) << text;
+        EXPECT_EQ(keys.size(), c.entries.size()) << "series without an entry, or entries without a series";
+    }
+}
+
+TEST_F(PlotRun, AMissingValueLeavesAGapInABandAndAnArea) {
+    // x = 1..6 with the fourth value missing: the band in two pieces, 1 to 3 and 5 to 6, nothing
+    // filled between 3 and 5 (two of the five steps)
+    for (const char* program : {"plotxyfill(seqa(1,1,6), zeros(6,1), 2|5|4|miss(0,0)|6|7);",
+                                "plotarea(seqa(1,1,6), 2|5|4|miss(0,0)|6|7);"}) {
+        SCOPED_TRACE(program);
+        const Outcome r = run(std::string(program) + " plotsave(\"band.svg\", 640|480, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::pair<double, double>> pieces; // left and right of each filled path
+        std::string fill;
+        eachSvgTag(readAll(dir + "/band.svg"), [&](const std::string& tag, size_t, const double* m) {
+            if (tag.rfind("<g", 0) == 0) fill = attribute(tag, "fill");
+            else if (tag.rfind("<path", 0) == 0 && fill == FIRST_CURVE_COLOUR) {
+                const std::vector<double> d = numbersOf(attribute(tag, "d"));
+                if (d.size() < 6) return;
+                double lo = 1e9, hi = -1e9;
+                for (size_t i = 0; i + 1 < d.size(); i += 2) lo = std::min(lo, m[0] * d[i] + m[4]), hi = std::max(hi, m[0] * d[i] + m[4]);
+                pieces.emplace_back(lo, hi);
+            }
+        });
+        ASSERT_EQ(pieces.size(), 2u) << "the band bridges its gap";
+        std::sort(pieces.begin(), pieces.end());
+        const double whole = pieces[1].second - pieces[0].first;
+        EXPECT_NEAR((pieces[0].second - pieces[0].first) / whole, 2.0 / 5, 0.01);
+        EXPECT_NEAR((pieces[1].first - pieces[0].second) / whole, 2.0 / 5, 0.01);
+    }
+}
+
+TEST_F(PlotRun, FilledSeriesBeyondThePaletteLookApartInThePlotAndTheLegend) {
+    // eight series of bars, bars across, histogram bars and stacked areas in five colours: eight
+    // fills in the plot, eight keys in the legend
+    const std::string legend = " plotSetLegend(&p, \"s1\"$|\"s2\"$|\"s3\"$|\"s4\"$|\"s5\"$|\"s6\"$|\"s7\"$|\"s8\");";
+    const std::string data = " y = seqa(1,1,4) .* ones(4,8) + seqa(0,1,8)';";
+    struct Case {
+        const char* kind;
+        const char* draw;
+    } const cases[] = {
+        {"bar", "__plotbar(p, seqa(1,1,4), y);"},
+        {"bar", "plotbarh(p, seqa(1,1,4), y);"},
+        {"bar", "plothistf(p, \"a\"$|\"b\"$|\"c\"$|\"d\", y);"},
+        {"area", "plotarea(p, seqa(1,1,4), y);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw);
+        const Outcome r = run("struct plotControl p; p = plotGetDefaults(\"" + std::string(c.kind) + "\");" + legend + data + " " + c.draw +
+                              " plotsave(\"fills.svg\", 800|600, 3);");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string svg = readAll(dir + "/fills.svg");
+        std::set<std::string> fills;
+        std::string fill;
+        eachSvgTag(svg, [&](const std::string& tag, size_t, const double*) {
+            if (tag.rfind("<g", 0) == 0) fill = attribute(tag, "fill");
+            else if ((tag.rfind("<rect", 0) == 0 || tag.rfind("<path", 0) == 0) && fill.size() == 7 && fill != "#ffffff" && fill != "#000000" &&
+                     fill != "#808080")
+                fills.insert(fill);
+        });
+        EXPECT_EQ(fills.size(), 8u) << "series that look alike";
+        const std::vector<std::string> keys = keyColours(svg);
+        EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 8u) << "keys that look alike";
+    }
+}
+
+TEST_F(PlotRun, HugeTextBoxesAndSymbolsAreDrawnInBoundedTimeAndMemory) {
+    // millions of characters, of words or one word, cut to the first a box draws with a word; line
+    // symbols of 10000 and 20000 pixels drawn without an image of their size: each run ends well
+    // within a gigabyte of address space and a minute
+    const std::string words = "s = \"gdp rose \"; do while strlen(s) < 5200000; s = s $+ s; endo;";
+    const std::string word = "s = \"x\"; do while strlen(s) < 1000000; s = s $+ s; endo;";
+    struct Case {
+        const char* name;
+        std::string program;
+        bool cut;
+    } const cases[] = {
+        {"words", "__plotxy(1|2, 1|2); " + words + " plotaddtextbox(s, 1, 1);", true},
+        {"word", "__plotxy(1|2, 1|2); " + word + " plotaddtextbox(s, 1, 1);", true},
+        {"symbols", "struct plotControl p; p = plotGetDefaults(\"xy\"); p.symbol = 1; p.symbolSize = 10000;"
+                    " __plotxy(p, seqa(1,1,20), seqa(1,1,20)); p.symbolSize = 20000; __plotxy(p, seqa(1,1,20), seqa(1,1,20));", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.program + " plotsave(\"g.png\", 640|480, 3); plotsave(\"g.svg\", 640|480, 3);",
+                              "QT_QPA_PLATFORM=offscreen", "ulimit -v 1000000 && timeout 60");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("is cut to its first 10000") != std::string::npos, c.cut) << r.err;
+        EXPECT_FALSE(QImage(QString::fromStdString(dir + "/g.png")).isNull());
+        const std::string svg = readAll(dir + "/g.svg");
+        EXPECT_TRUE(svg.size() > 100 && svg.compare(svg.size() - 7, 7, "</svg>\n") == 0);
+        if (!c.cut) continue;
+        // the box's lines hold the first 10000 characters (less the spaces where they break)
+        size_t shown = 0;
+        for (const SvgText& t : svgTexts(svg))
+            if (t.text.find("gdp") != std::string::npos || t.text.find("xxxx") != std::string::npos) shown += t.text.size();
+        EXPECT_LE(shown, 10000u);
+        EXPECT_GT(shown, 9000u);
+    }
+}
+
+TEST_F(PlotRun, ANearFlatCurveIsDrawnAtItsValuesOnTheAxisLabels) {
+    // y = level + slope * x, x = 1..20: the first and last points at their values on the scale the
+    // y labels (and the offset the axis names) give
+    struct Case {
+        double level, slope;
+    } const cases[] = {{1, 3e-13}, {1, 1e-13}, {1e6, 1e-7}, {1e6, 3e-7}, {1e9, 1e-4}, {-5, 1e-11}};
+    for (const Case& c : cases) {
+        char program[200];
+        std::snprintf(program, sizeof program, "x = seqa(1,1,20); __plotxy(x, %.17g + %.17g*x); plotsave(\"flat.svg\", 640|480, 3);", c.level, c.slope);
+        SCOPED_TRACE(program);
+        const Outcome r = run(program);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("nothing is drawn"), std::string::npos) << r.err;
+        const std::string svg = readAll(dir + "/flat.svg");
+        // the curve's pieces, on the picture
+        std::vector<QPointF> points;
+        std::string stroke;
+        eachSvgTag(svg, [&](const std::string& tag, size_t, const double* m) {
+            if (tag.rfind("<g", 0) == 0) stroke = attribute(tag, "stroke");
+            else if (tag.rfind("<polyline", 0) == 0 && stroke == FIRST_CURVE_COLOUR) {
+                const std::vector<double> p = numbersOf(attribute(tag, "points"));
+                for (size_t i = 0; i + 1 < p.size(); i += 2) points.emplace_back(m[0] * p[i] + m[4], m[3] * p[i + 1] + m[5]);
+            }
+        });
+        ASSERT_GE(points.size(), 2u);
+        const auto [leftmost, rightmost] = std::minmax_element(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+        // the y labels left of the plot, and the offset they count from
+        // (the x labels are the bottom row; the offset stands above the plot, over the y labels)
+        const std::vector<SvgText> texts = svgTexts(svg);
+        double bottom = 0, top = 1e9;
+        for (const SvgText& t : texts) bottom = std::max(bottom, t.y), top = std::min(top, t.y);
+        double offset = 0;
+        std::vector<std::pair<double, double>> labels; // value, place up the picture
+        for (const SvgText& t : texts) {
+            char* end = nullptr;
+            const double v = std::strtod(t.text.c_str(), &end);
+            if (t.text.empty() || *end || t.y > bottom - 1) continue;
+            if (t.y < top + 1) offset = v;
+            else if (t.x + t.width < leftmost->x() - 2) labels.emplace_back(v, t.y - t.height * 0.35);
+        }
+        ASSERT_GE(labels.size(), 2u) << "no scale up the side";
+        std::sort(labels.begin(), labels.end());
+        const double perUnit = (labels.back().second - labels.front().second) / (labels.back().first - labels.front().first);
+        const auto at = [&](double y) { return labels.front().second + (y - offset - labels.front().first) * perUnit; };
+        // (the labels stand on whole pixels: a pixel and a half)
+        EXPECT_NEAR(leftmost->y(), at(c.level + c.slope), 1.5) << "the first point off its value";
+        EXPECT_NEAR(rightmost->y(), at(c.level + 20 * c.slope), 1.5) << "the last point off its value";
+    }
+}
+
+TEST_F(PlotRun, AnIconLargerThanItsFormatHoldsIsRefusedWithTheSizes) {
+    // an .ico holds pictures of up to 256 x 256 pixels: a larger one is not written scaled down
+    const Outcome big = run("__plotxy(1|2, 1|2); plotsave(\"big.ico\", 320|240, 3);");
+    EXPECT_NE(big.status, 0);
+    EXPECT_NE(big.err.find("holds pictures of up to 256 x 256 pixels, not 320 x 240"), std::string::npos) << big.err;
+    EXPECT_FALSE(std::ifstream(dir + "/big.ico").good());
+    const Outcome fits = run("__plotxy(1|2, 1|2); plotsave(\"fits.ico\", 256|192, 3);");
+    ASSERT_EQ(fits.status, 0) << fits.err;
+    const std::string ico = readAll(dir + "/fits.ico");
+    // the directory entry: width and height bytes of the first picture
+    ASSERT_GT(ico.size(), 8u);
+    EXPECT_EQ((unsigned char)ico[6], 0u); // 0 is 256
+    EXPECT_EQ((unsigned char)ico[7], 192u);
 }

@@ -661,6 +661,8 @@ TEST(ChartKindsTest, AutomaticTicksAreRoundAndTheRecordsRangeIsKept) {
         {1.000001e6, 1.000005e6, {"1", "2", "3", "4", "5"}, "+1e6"},
         {1.23455e8, 1.2345501e8, {"0", "2", "4", "6", "8", "10"}, "+1.23455e8"},
         {-1.0000000001, -1.00000000002, {"-1e-10", "-8e-11", "-6e-11", "-4e-11", "-2e-11"}, "-1"},
+        // the roundest offset near the values, not one of their digits above them all
+        {-5 + 1e-11, -5 + 2e-10, {"0", "5e-11", "1e-10", "1.5e-10", "2e-10"}, "-5"},
     };
     for (const Case& k : cases) {
         const AxisTicks t = axisValueTicks(k.lo, k.hi, true);

@@ -1,6 +1,7 @@
 // Shapes and text boxes offscreen: the arrow the scene makes, line ends and hits, fill and pen,
 // the text box's style sheet, border bounds, interpreters, the LaTeX fallback, their records.
 // Not their placement in a scene (scene_test.cpp).
+#include "graphrecords.h"
 #include "scene/ovgraphicsscene.h"
 #include "scene/ovgraphshape.h"
 #include "scene/ovgraphtextitem.h"
@@ -190,6 +191,23 @@ TEST_F(SceneTextTest, LabelRecordsRoundTripWithCheckedValues) {
     EXPECT_EQ(back.borderStyle(), 0);
     EXPECT_EQ(back.interpreter(), OVGraphTextItem::HtmlText);
     EXPECT_EQ(back.horizontalOriginPosition(), 0);
+}
+
+TEST_F(SceneTextTest, AHugeTextFromAGraphFileIsCutToTheCharactersABoxDraws) {
+    // one word of a million characters and lines of words, read from a file's record: the first
+    // characters kept, a character of two UTF-16 units never split, and the size measured at once
+    const QString pair = QString::fromUtf8("\xF0\x9D\x9B\xBC"); // a mathematical alpha, two units
+    for (const QString& text : {QString(1000000, QLatin1Char('x')), QString("gdp rose ").repeated(200000), pair.repeated(600000)}) {
+        QJsonObject record;
+        record.insert("text", text);
+        record.insert("interpreter", int(OVGraphTextItem::PlainText));
+        OVGraphTextItem box;
+        box.readJson(record);
+        const QString kept = box.toHtml();
+        EXPECT_EQ(kept.toUcs4().size(), int(GRAPH_TEXT_BOX_MAX));
+        EXPECT_TRUE(text.startsWith(kept));
+        EXPECT_GT(box.sizeHint().width(), 0);
+    }
 }
 
 TEST_F(SceneTextTest, ExportPaintsTheBackgroundAtItsOpacityAndTheBorder) {

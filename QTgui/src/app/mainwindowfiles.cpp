@@ -200,6 +200,8 @@ void MainWindow::openFileArguments(const QStringList& files, bool editMode)
 {
     bool edited = false;
     const QStringList importable = files.isEmpty() ? QStringList() : importableSuffixes();
+    const bool batch = executor->testFlag(CommandAction::BatchMode);
+    QStringList refused; // a batch has no page to show graphs or data on
     for (const QString& file : files) {
         if (!QFileInfo::exists(file) && !executor->testFlag(CommandAction::BatchMode)) {
             edited = openInEditor(file) || edited;
@@ -211,7 +213,9 @@ void MainWindow::openFileArguments(const QStringList& files, bool editMode)
         }
         const QString path = nativeFilePath(file);
         const QString suffix = QFileInfo(path).suffix().toLower();
-        if (suffix == QLatin1String("plot")) {
+        if (batch && (suffix == QLatin1String("plot") || importable.contains(suffix))) {
+            refused << file;
+        } else if (suffix == QLatin1String("plot")) {
             if (auto* graphics = registeredObject<GfxPage>())
                 graphics->loadGraphFromFile(path);
         } else if (importable.contains(suffix)) {
@@ -223,6 +227,7 @@ void MainWindow::openFileArguments(const QStringList& files, bool editMode)
             executor->runFile(file); // the first starts at once, the others wait in the queue
         }
     }
+    executor->refuseBatchFiles(refused);
     if (edited)
         if (OrvexPage* editor = pages.value(Core::Id("Edit")))
             editor->activateMode();

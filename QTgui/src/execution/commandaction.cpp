@@ -127,6 +127,19 @@ int CommandAction::runFile(const QString& path)
     return executeRequest(PendingCommand{QStringLiteral("run ") + path, path}, true, false);
 }
 
+void CommandAction::refuseBatchFiles(const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    for (const QString& file : files)
+        writeBatchLine(QFile::encodeName(tr("orvex: %1 is not a program: a batch run (-b) runs programs only\n").arg(file)).constData());
+    setFlag(BatchFileRefused);
+    // the end of the last run ends the batch; with none to come, the end of an empty command
+    const bool programToCome = !queuedCommands.isEmpty() || (currentMode != OrvexIdle && !testFlag(RunningStartupFile));
+    if (!programToCome)
+        executeRequest(PendingCommand{QString(), QString()}, true, false);
+}
+
 int CommandAction::executeRequest(const PendingCommand& request, bool skipStatementCheck, bool fromInputLine)
 {
     const QString& command = request.text;
@@ -306,6 +319,7 @@ void CommandAction::executeDone(bool notification)
         // The statuses of the console's batch run with exit statuses: a lost write fails the run too.
         const int status = testFlag(ErrorReported) ? (testFlag(Compiled) ? EXIT_RUN_FAILED : EXIT_COMPILE_FAILED)
                            : testFlag(WriteFailed) ? EXIT_RUN_FAILED
+                           : testFlag(BatchFileRefused) ? EXIT_COMPILE_FAILED
                                                    : 0;
         if (auto* window = page<MainWindowInterface>())
             window->closeMainWindow();
@@ -648,6 +662,11 @@ void CommandAction::writeBatchError(const formatted_error* report)
 {
     char line[ERR_NAME_LEN + 2 * ERR_TEXT_LEN];
     ORVEX_FormatErrorLine(report, line, sizeof line);
+    writeBatchLine(line);
+}
+
+void CommandAction::writeBatchLine(const char* line)
+{
     std::fputs(line, stderr);
     if (batchLogFile.isEmpty())
         return;

@@ -53,6 +53,7 @@ public:
         RunningStartupFile = 0x0020,
         WriteFailed = 0x0040, // a write of the run failed, even one the program went past
         BatchMode = 0x2000,
+        BatchFileRefused = 0x4000, // a file of the batch was no program: the batch fails
     };
     static constexpr int CommandFlagsKept = 0xf000; // what survives the end of a command
 
@@ -65,6 +66,9 @@ public:
     int execute(QString command, bool skipStatementCheck = false, bool fromInputLine = false);
     // Runs a file by its path: echoed as "run " and the path, compiled by compileFile, never as text.
     int runFile(const QString& path);
+    // Files a batch run cannot run (graph files, data to import): each named on standard error and
+    // in the batch log, and the batch ends after the runs queued before, with a failure status.
+    void refuseBatchFiles(const QStringList& files);
     // again: the file may have run in the workspace before (its identical structure definitions are kept).
     ProgramHandle* compileFile(QString fileName, bool again = false);
     bool runNextQueued();
@@ -185,6 +189,7 @@ private:
     void prepareInputRequest(CommandPageInterface* commands, bool line);
     void takeTypeAhead(CommandPageInterface* commands, bool line);
     void writeBatchError(const formatted_error* report);
+    void writeBatchLine(const char* line); // to standard error and the batch log
     void writeBatchOutput(const QString& text);
     bool batchOutputFailed = false;
     bool runningSync = false; // runCommandSync holds the workspace on the GUI thread

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QMap>
 #include <QRegExp>
 #include <QTextStream>
@@ -172,9 +173,19 @@ GraphicsContainer* GraphFileActions::loadGraphFile(const QString& fileName) {
         warning(tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
         return nullptr;
     }
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    // a file that is not JSON (NaN is no JSON number) says where, not that it is old
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     file.close();
-    return loadGraphJson(object);
+    if (error.error != QJsonParseError::NoError) {
+        critical(tr("Plot file %1 cannot be read: %2 at character %3.").arg(fileName, error.errorString()).arg(error.offset));
+        return nullptr;
+    }
+    if (!document.isObject()) {
+        critical(tr("Plot file %1 cannot be read: it holds no graph record.").arg(fileName));
+        return nullptr;
+    }
+    return loadGraphJson(document.object());
 }
 
 void GraphFileActions::loadGraphFromFile(const QString& fileName) {

@@ -110,7 +110,10 @@ protected:
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder.path());
         process.setProcessChannelMode(err ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-        process.start(ORVEX_PROGRAM, arguments);
+        if (addressSpaceKb > 0) // the limit on orvex alone, not on the display
+            process.start("/bin/sh", QStringList{"-c", QStringLiteral("ulimit -v %1 && exec \"$0\" \"$@\"").arg(addressSpaceKb), ORVEX_PROGRAM} + arguments);
+        else
+            process.start(ORVEX_PROGRAM, arguments);
         const QString command = arguments.join(QLatin1Char(' '));
         if (!process.waitForStarted(RUN_MS)) {
             ADD_FAILURE() << "orvex " << command.toStdString() << " did not start: " << process.errorString().toStdString();
@@ -176,6 +179,7 @@ protected:
     QString homeFolder; // the home folder when not the build tree's
     QString tempFolder; // TMPDIR when not the test folder's "tmp"
     bool withoutDisplay = false; // neither a display nor a platform named
+    qint64 addressSpaceKb = 0; // the runs' limit of virtual memory when not 0
 };
 
 // The file runs after the start-up file, the log is "orvex.log" and the process id in the user's
@@ -254,7 +258,13 @@ TEST_F(OrvexProgram, AFailingBatchRunReportsItsErrorAndEndsWithAFailureStatus)
          "bad3.ovs, line 2"},
         {"compile error", {"-b", "-l", "b3.log", "syntax.ovs"}, EXIT_COMPILE_FAILED, "syntax.ovs", "error V"},
         {"missing file", {"-b", "-l", "b3.log", "nosuch.ovs"}, EXIT_COMPILE_FAILED, "nosuch.ovs", "error V"},
+        // a graph file is no program: refused, and the batch ends after the programs before and after it
+        {"graph file", {"-b", "-l", "b3.log", "g.plot"}, EXIT_COMPILE_FAILED, "g.plot is not a program", "g.plot"},
+        {"graph file among programs", {"-b", "-l", "b3.log", "show.ovs", "g.plot", "show.ovs"}, EXIT_COMPILE_FAILED,
+         "g.plot is not a program", "g.plot"},
     };
+    write("g.plot", R"({"graphs": [], "version": 1})");
+    write("show.ovs", "print \"ran\";\n");
     for (const BatchFailure& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(folder.filePath("b3.log"));
@@ -265,6 +275,23 @@ TEST_F(OrvexProgram, AFailingBatchRunReportsItsErrorAndEndsWithAFailureStatus)
         EXPECT_TRUE(log.contains(c.located)) << log.constData();
         EXPECT_TRUE(err.contains(c.logged)) << err.constData();
     }
+}
+
+// A text box of millions of characters and line symbols of 20000 pixels end in a batch run within
+// the memory and time given, the text cut with a word.
+TEST_F(OrvexProgram, HugeTextBoxesAndSymbolsEndInABatchRunWithinItsLimits)
+{
+    write("huge.ovs", "__plotxy(1|2, 1|2); s = \"gdp rose \"; do while strlen(s) < 5200000; s = s $+ s; endo;\n"
+                      "plotaddtextbox(s, 1, 1); plotsave(\"text.svg\", 640|480, 3);\n"
+                      "struct plotControl p; p = plotGetDefaults(\"xy\"); p.symbol = 1; p.symbolSize = 20000;\n"
+                      "__plotxy(p, seqa(1,1,20), seqa(1,1,20)); plotsave(\"symbols.png\", 640|480, 3); print \"ran\";\n");
+    addressSpaceKb = 8000000; // the web view reserves gigabytes of address space at its start
+    QByteArray out, err;
+    ASSERT_EQ(run({"-b", "huge.ovs"}, nullptr, &out, &err), 0) << err.constData();
+    EXPECT_TRUE(out.contains("ran")) << out.constData();
+    EXPECT_TRUE(out.contains("is cut to its first 10000") || err.contains("is cut to its first 10000")) << out.constData();
+    EXPECT_TRUE(read(folder.filePath("text.svg")).contains("gdp rose"));
+    EXPECT_FALSE(read(folder.filePath("symbols.png")).isEmpty());
 }
 
 // Without a display a batch run goes offscreen; the window says in one line that it needs one.

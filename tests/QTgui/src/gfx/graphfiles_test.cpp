@@ -273,9 +273,20 @@ TEST(GraphLoad, FilesAreReadInTurn) {
     EXPECT_TRUE(p.warnings[0].startsWith("Cannot read file " + p.path("b.plot") + ":\n"));
     for (auto& tab : p.tabs) EXPECT_FALSE(tab->isEmpty());
 
-    p.actions->loadGraphFromFile(p.path("junk.plot"));
-    EXPECT_EQ(p.criticals, QStringList{"Plot file is too old to be opened with this version of ORVEX"});
-    EXPECT_EQ(p.tabs.size(), 2u);
+    // text that is not JSON, and a NaN where a number belongs: named as such with the place, not
+    // as a file too old, and refused
+    QFile nan(p.path("nan.plot"));
+    ASSERT_TRUE(nan.open(QIODevice::WriteOnly));
+    nan.write("{\"version\": 2, \"graphs\": [{\"rangeMin\": NaN}]}");
+    nan.close();
+    for (const char* name : {"junk.plot", "nan.plot"}) {
+        p.criticals.clear();
+        p.actions->loadGraphFromFile(p.path(name));
+        ASSERT_EQ(p.criticals.size(), 1) << name;
+        EXPECT_TRUE(p.criticals[0].startsWith("Plot file " + p.path(name) + " cannot be read: ")) << p.criticals[0].toStdString();
+        EXPECT_TRUE(p.criticals[0].contains(" at character ")) << p.criticals[0].toStdString();
+        EXPECT_EQ(p.tabs.size(), 2u);
+    }
     p.openAnswer.clear(); // a cancelled dialog
     p.actions->loadGraphFromFile();
     EXPECT_EQ(p.tabs.size(), 2u);
