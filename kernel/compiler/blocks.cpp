@@ -166,7 +166,16 @@ int32_t blockPush(CompileSession* cp, int32_t keyword, int64_t pos, int32_t line
     b.line = line;
     b.pos = pos;
     b.counter[0] = 0;
+    b.body = {};
+    if (keyword == OPC_THREADBEGIN || keyword == KW_THREADFOR)
+        b.body = {++cp->threadBodies, keyword == KW_THREADFOR ? "THREADFOR" : "THREADBEGIN"};
     return 0;
+}
+
+CompThreadBody blockThreadBody(const CompileSession* cp) {
+    for (int32_t i = cp->blockDepth - 1; i >= cp->blockFloor; --i)
+        if (cp->blocks[i].body.number) return cp->blocks[i].body;
+    return {};
 }
 
 int32_t blockCountLoops(const CompileSession* cp) {
@@ -333,9 +342,12 @@ int32_t transEndo(CompileSession* cp, const char** cursor, uint8_t** code, int32
 
 namespace {
 
-// The nearest loop above the floor; *index its entry. For break a do loop is its WHILE/UNTIL
-// entry, for continue its DO entry.
+// The nearest loop above the floor and below the innermost thread block; *index its entry. For
+// break a do loop is its WHILE/UNTIL entry, for continue its DO entry. A jump from a thread body
+// to a loop around it would go on with the main flow's code in the task: *index is then the
+// thread block and the result false.
 bool findLoop(const CompileSession* cp, bool forBreak, int32_t* index) {
+    *index = -1;
     for (int32_t i = cp->blockDepth - 1; i >= cp->blockFloor; --i) {
         int32_t k = cp->blocks[i].keyword;
         if (k == OPC_ITERINIT) {
@@ -346,6 +358,10 @@ bool findLoop(const CompileSession* cp, bool forBreak, int32_t* index) {
             *index = i;
             return true;
         }
+        if (cp->blocks[i].body.number) {
+            *index = i;
+            return false;
+        }
     }
     return false;
 }
@@ -353,7 +369,12 @@ bool findLoop(const CompileSession* cp, bool forBreak, int32_t* index) {
 int32_t loopJump(CompileSession* cp, const char** cursor, uint8_t** code, bool isBreak, int32_t fileId,
                  int32_t line) {
     int32_t i;
-    if (!findLoop(cp, isBreak, &i)) return compFail(cp, isBreak ? ERR_FOUND_BREAK_NOT_DO : ERR_FOUND_CONTINUE_NOT_DO, nullptr, fileId, line);
+    if (!findLoop(cp, isBreak, &i)) {
+        const int32_t err = isBreak ? ERR_FOUND_BREAK_NOT_DO : ERR_FOUND_CONTINUE_NOT_DO;
+        if (i < 0) return compFail(cp, err, nullptr, fileId, line);
+        const std::string where = std::string("inside ") + cp->blocks[i].body.name + " block";
+        return compFailUnquoted(cp, err, where.c_str(), fileId, line);
+    }
     const CompBlock& b = cp->blocks[i];
     if (b.keyword == OPC_ITERINIT) {
         if (emitJumpTo(cp, code, isBreak ? OPC_ITERBREAK : OPC_ENDITER, cp->blocks[i].pos) != TRANS_OK)

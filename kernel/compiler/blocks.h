@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct CompileSession;
+struct CompThreadBody;
 
 // Keyword codes of the block-mismatch report besides the opcodes.
 constexpr int32_t BLOCK_END_OF_FILE = -1;
@@ -13,6 +14,8 @@ constexpr int32_t BLOCK_MISMATCH_ERRNUM = 1001;
 
 // 0, or 1 after error 4 when COMP_BLOCK_MAX blocks are open (the block is not opened).
 int32_t blockPush(CompileSession* cp, int32_t keyword, int64_t pos, int32_t line, int32_t fileId);
+// The innermost thread block above the floor: its body, or number 0 outside every one.
+CompThreadBody blockThreadBody(const CompileSession* cp);
 // Open for and threadfor blocks above the floor.
 int32_t blockCountLoops(const CompileSession* cp);
 // Whether a threadfor block is open at any level.

@@ -62,14 +62,26 @@ struct BracketStackEntry {
     int32_t commas; // commas met at this level
 };
 
+// The thread body a statement lies in: the number of its innermost open thread block (0 outside
+// every one) and that block's keyword as the user wrote it.
+struct CompThreadBody {
+    int32_t number;
+    const char* name; // "THREADFOR", "THREADBEGIN", "THREADSTAT"; null outside
+};
+
 struct CompLabel {
     char name[COMP_NAME_LEN + 1];
     int64_t pos; // code address, CODE_POS_NONE until defined
+    CompThreadBody body; // where it is defined, once it is
 };
 
 struct CompPendingJump {
     int32_t label;
     int64_t slot; // code address of the 8-byte slot to fill
+    CompThreadBody body; // where the jump stands
+    const char* statement;
+    int32_t fileId;
+    int32_t line;
 };
 
 struct CompBlock {
@@ -77,6 +89,7 @@ struct CompBlock {
     int32_t line;
     int64_t pos;  // code address
     char counter[COMP_COUNTER_LEN + 1];
+    CompThreadBody body; // for a thread block, the body it opens
 };
 
 // One local of the procedure being compiled (56 bytes).
@@ -131,6 +144,7 @@ struct CompileSession {
     int32_t roCompile;
     int32_t roExisting;
     int32_t threadStmtPending;
+    int32_t threadBodies;           // thread blocks opened so far: their body numbers
     int32_t threadforRecording;     // a thread loop's statements and operands are being recorded
     int32_t threadforError;         // sticky: the error that ended the typing of its references
     struct ThreadforLog* threadforLog; // its statements, reference log and temporaries

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "compiler/blocks.h"
@@ -32,11 +33,29 @@ bool tablesFull(CompileSession* cp) {
     return true;
 }
 
-// The slot of a jump to the label: filled now when the label is defined, else pending.
-int32_t jumpToLabel(CompileSession* cp, uint8_t** code, const char* name) {
+// A jump to a label in another thread body, or out of or into the one it stands in: the task
+// would go on with the main flow's code, or the main flow with a task's. Reported at the jump.
+bool crossesThreadBody(CompileSession* cp, const CompThreadBody& from, const CompThreadBody& to,
+                       const char* statement, const char* label, int32_t fileId, int32_t line) {
+    if (from.number == to.number) return false;
+    const std::string what = std::string(": ") + statement + " " + label +
+                             (from.number ? std::string(" leaves ") + from.name : std::string(" enters ") + to.name) +
+                             " block";
+    compFailUnquoted(cp, ERR_THREADING_ERROR, what.c_str(), fileId, line);
+    return true;
+}
+
+// The slot of a jump to the label: filled now when the label is defined, else pending. statement
+// names a jump that must stay in its thread body (null for gosub, whose return comes back).
+int32_t jumpToLabel(CompileSession* cp, uint8_t** code, const char* name, const char* statement, int32_t fileId,
+                    int32_t line) {
+    const CompThreadBody here = blockThreadBody(cp);
+    int32_t i = findLabel(cp, name);
+    if (statement && i >= 0 && cp->labels[i].pos != CODE_POS_NONE &&
+        crossesThreadBody(cp, here, cp->labels[i].body, statement, name, fileId, line))
+        return TRANS_ERROR;
     int64_t slot;
     if (codeEmitOpenSlot(cp, code, &slot)) return TRANS_STOP;
-    int32_t i = findLabel(cp, name);
     if (i >= 0 && cp->labels[i].pos != CODE_POS_NONE) {
         codeFillSlot(slot, cp->labels[i].pos);
         return TRANS_OK;
@@ -54,8 +73,7 @@ int32_t jumpToLabel(CompileSession* cp, uint8_t** code, const char* name) {
         cp->fatal = COMP_FATAL_MEMORY;
         return TRANS_ERROR;
     }
-    cp->jumps[cp->jumpCount].label = i;
-    cp->jumps[cp->jumpCount].slot = slot;
+    cp->jumps[cp->jumpCount] = {i, slot, here, statement, fileId, line};
     ++cp->jumpCount;
     return TRANS_OK;
 }
@@ -89,8 +107,15 @@ int32_t transLabel(CompileSession* cp, const char** cursor, uint8_t** code, cons
         snprintf(cp->labels[i].name, sizeof cp->labels[i].name, "%s", name);
     }
     cp->labels[i].pos = here;
-    for (int32_t j = 0; j < cp->jumpCount; ++j)
-        if (cp->jumps[j].label == i) codeFillSlot(cp->jumps[j].slot, here);
+    cp->labels[i].body = blockThreadBody(cp);
+    for (int32_t j = 0; j < cp->jumpCount; ++j) {
+        const CompPendingJump& jump = cp->jumps[j];
+        if (jump.label != i) continue;
+        if (jump.statement)
+            crossesThreadBody(cp, jump.body, cp->labels[i].body, jump.statement, cp->labels[i].name, jump.fileId,
+                              jump.line);
+        codeFillSlot(jump.slot, here);
+    }
     if (cp->linesOn && codeEmitFileMark(cp, fileId, line, code)) return 0;
     return 1;
 }
@@ -110,7 +135,7 @@ int32_t transGotoGosub(CompileSession* cp, const char** cursor, uint8_t** code, 
     if (*p) return compFail(cp, ERR_SYNTAX, p, fileId, line);
     *cursor = p;
     if (codeEmitWord(cp, code, opcode)) return TRANS_STOP;
-    return jumpToLabel(cp, code, name);
+    return jumpToLabel(cp, code, name, opcode == OPC_GOTO ? "GOTO" : nullptr, fileId, line);
 }
 
 int32_t transLoopNextIndex(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode,
@@ -147,5 +172,5 @@ int32_t transLoopNextIndex(CompileSession* cp, const char** cursor, uint8_t** co
     int32_t r = transExprStatement(cp, &p, code, opcode, fileId, line);
     if (r != TRANS_OK) return r;
     *cursor = p;
-    return jumpToLabel(cp, code, label);
+    return jumpToLabel(cp, code, label, "LOOPNEXTINDEX", fileId, line);
 }

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "compiler/blocks.h"
 #include "compiler/codebuf.h"
 #include "compiler/comperror.h"
 #include "compiler/compsession.h"
@@ -19,6 +21,11 @@
 int32_t transReturn(CompileSession* cp, const char** cursor, uint8_t** code, int32_t opcode, int32_t fileId,
                     int32_t line) {
     if (opcode == OPC_PROCRET && !cp->inProc) return compFail(cp, ERR_RETP_OUTSIDE_PROCEDURE, nullptr, fileId, line);
+    // A task that returned would go on with the caller's code beside the caller.
+    if (const CompThreadBody body = blockThreadBody(cp); opcode == OPC_PROCRET && body.number) {
+        const std::string what = std::string(": RETP leaves ") + body.name + " block";
+        return compFailUnquoted(cp, ERR_THREADING_ERROR, what.c_str(), fileId, line);
+    }
     const char* p = skipSpaces(*cursor);
     if (*p == '(') {
         cp->assignState = 2;

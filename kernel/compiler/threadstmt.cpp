@@ -313,6 +313,7 @@ int32_t transThreadStat(void* context, CompileSession* cp, const char** cursor, 
     int64_t slot;
     if (codeEmitWord(cp, code, OPC_THREADBEGIN) || codeEmitOpenSlot(cp, code, &slot)) return TRANS_STOP;
     if (blockPush(cp, OPC_THREADBEGIN, slot, line, fileId)) return TRANS_ERROR;
+    cp->blocks[cp->blockDepth - 1].body.name = "THREADSTAT";
     // The inner statement is translated as one of its own, in a copy (the translators may write into it).
     std::string inner(p);
     int32_t r = transStatement(context, cp, inner.data(), fileId, line, code, kind);

@@ -36,6 +36,13 @@ namespace {
 // before them may still be reading.
 std::unordered_set<const ValueCell*> contendedGlobals;
 std::vector<void*> retiredGlobalBlocks;
+// The structures that whole stores into global structures replaced meanwhile, every one: a reader
+// walks a member path and keeps views and references of member cells inside the structure it found.
+struct RetiredStructure {
+    Workspace* ws;
+    ValueCell cell;
+};
+std::vector<RetiredStructure> retiredGlobalStructures;
 } // namespace
 
 void asgReleaseRetiredBlocks() {
@@ -43,6 +50,8 @@ void asgReleaseRetiredBlocks() {
     if (liveThreadBlocks.load(std::memory_order_acquire) != 0) return;
     for (void* block : retiredGlobalBlocks) free(block);
     retiredGlobalBlocks.clear();
+    for (RetiredStructure& r : retiredGlobalStructures) structValueFree(r.ws, &r.cell);
+    retiredGlobalStructures.clear();
     contendedGlobals.clear();
 }
 
@@ -52,6 +61,10 @@ AsgGlobalCopy::~AsgGlobalCopy() {
 
 const ValueCell* asgLockedCopy(const ValueCell* cell, AsgGlobalCopy* copy) {
     std::lock_guard<std::mutex> turn(globalStoreMutex);
+    return asgCopyInTurn(cell, copy);
+}
+
+const ValueCell* asgCopyInTurn(const ValueCell* cell, AsgGlobalCopy* copy) {
     copy->cell = *cell;
     if (!copy->cell.data || valType(cell) == VT_SCALAR || !contendedGlobals.count(cell)) return &copy->cell;
     if (asgPrivateCopy(copy->ws, &copy->cell)) {
@@ -514,6 +527,23 @@ int32_t findStructPlace(const AsgRun& r, const ValueCell* target, uint32_t form,
     return 0;
 }
 
+// The structure a whole store replaces: freed, or, in a global structure while thread blocks are
+// live (in the stores' turn), kept whole until they are joined for the readers inside it. 0 or 30.
+int32_t freeOrRetireStructure(const AsgRun& r, uint32_t form, const StructPlace& at, ValueCell* place) {
+    const bool global = asgIsGlobalStructStart(form) || asgIsGlobalPointerForm(form) || at.pointerKind == ASG_PTR_GLOBAL;
+    if (!global || liveThreadBlocks.load(std::memory_order_acquire) == 0) {
+        structValueFree(r.ws, place);
+        return 0;
+    }
+    try {
+        retiredGlobalStructures.push_back({r.ws, *place});
+    } catch (const std::bad_alloc&) {
+        return ERR_NOMEM;
+    }
+    place->data = nullptr;
+    return 0;
+}
+
 int32_t storeStructure(const AsgRun& r, const ValueCell* target, uint32_t form, const StructPlace& at,
                        ValueCell* value) {
     ValueCell* place = at.end.cell;
@@ -534,7 +564,9 @@ int32_t storeStructure(const AsgRun& r, const ValueCell* target, uint32_t form, 
         bool own = true;
         if (localPointee) own = asgPointeeHolds(r, place);
         else if (form == OPC_LOSTRUCT && whole) own = asgHolds(place, r.depth) || (place->flags & VF_OWNERSHIP) == 0;
-        if (own && place->data) structValueFree(r.ws, place);
+        if (own && place->data) {
+            if (int32_t err = freeOrRetireStructure(r, form, at, place)) return err;
+        }
     }
     const int32_t pointeeDepth = localPointee ? asgPointeeDepth(r, place) : r.depth;
     *place = *value;
@@ -599,9 +631,12 @@ int32_t store(const AsgRun& r, ValueCell* target, ValueCell* value, int32_t firs
         return storeVariable(r, &r.stack[r.frame->argBase + target->rows], nullptr, value);
     const bool global = asgIsGlobalStructStart(form) || asgIsGlobalPointerForm(form);
     if (global && r.exec && execInLoopPassCall(r.exec)) return ERR_THREADFOR_SLICE_INDEXING_ERROR;
-    // Thread blocks that store into one global structure take turns, as for a global.
+    // Thread blocks that store into one global structure take turns, as for a global (a pointer
+    // form may reach one too).
     std::unique_lock<std::mutex> turn(globalStoreMutex, std::defer_lock);
-    if (global && liveThreadTasks.load(std::memory_order_acquire) != 0) turn.lock();
+    if (!asgIsLocalStructStart(form) && (liveThreadTasks.load(std::memory_order_acquire) != 0 ||
+                                         liveThreadBlocks.load(std::memory_order_acquire) != 0))
+        turn.lock();
     StructPlace at;
     if (int32_t err = findStructPlace(r, target, form, vt, first, n, at)) return err;
     if (at.pointerKind == ASG_PTR_GLOBAL && r.exec && execInLoopPassCall(r.exec))

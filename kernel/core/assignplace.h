@@ -124,6 +124,8 @@ struct AsgGlobalCopy {
     ~AsgGlobalCopy();
 };
 const ValueCell* asgLockedCopy(const ValueCell* cell, AsgGlobalCopy* copy);
+// The same by a caller that holds the stores' turn (globalStoreMutex).
+const ValueCell* asgCopyInTurn(const ValueCell* cell, AsgGlobalCopy* copy);
 // A global's cell as a reader takes it: while thread blocks run, a copy made in the stores' turn,
 // with a private block once a store has replaced the global meanwhile (the block of the first
 // such store stays until the blocks are joined); else the cell itself. Null when no memory.

@@ -187,6 +187,14 @@ int32_t vmReportError(ExecState* exec, const char* fileName, int32_t error, cons
     rec.kind = kind;
     rec.noQuotes = quote == 0 ? 1 : 0;
     errCopyBounded(rec.message, ERR_TEXT_LEN, errText(error));
+    // The slice error of a thread block's task (not of a thread loop's pass) names the block.
+    static constexpr char LOOP_WORD[] = "THREADFOR";
+    const char* text = errText(error);
+    if (error == ERR_THREADFOR_SLICE_INDEXING_ERROR && exec && exec->taskCallDepth > 0 && !execInLoopPass(exec) &&
+        std::strncmp(text, LOOP_WORD, sizeof LOOP_WORD - 1) == 0) {
+        rec.message[0] = '\0';
+        kstrAppendf(rec.message, ERR_TEXT_LEN, "THREADBEGIN%s", text + sizeof LOOP_WORD - 1);
+    }
 
     char place[ERR_NAME_LEN];
     place[0] = '\0';

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/errortable.h"
 #include "state/callframe.h"
 #include "core/codewords.h"
 #include "state/execstate.h"
@@ -34,6 +35,21 @@ inline bool vmForStepMoves(double start, double stop, double step) {
     const bool outward = (far > 0) == (step > 0);
     const double spacing = outward ? std::nextafter(a, INFINITY) - a : a - std::nextafter(a, 0.0);
     return std::fabs(step) > 0.5 * spacing;
+}
+
+// The entry rule of both counted loops, for and threadfor: 0 when the range runs (*empty when it
+// has no pass), else the error to report before any pass. A NaN bound or step is never passed nor
+// makes the range empty (525); a zero step never moves (538); an infinite start or stop of a range
+// that is not empty is never passed by the running sum (674); a step the doubles cannot see at the
+// range's values stands still before the stop (538).
+inline int32_t vmForRangeError(double start, double stop, double step, bool* empty) {
+    *empty = false;
+    if (std::isnan(start) || std::isnan(stop) || std::isnan(step)) return ERR_ARGUMENT_CONTAINS_NANS;
+    if (step == 0) return ERR_ZERO_ILLEGAL_LOOP_INCREMENT;
+    *empty = step > 0 ? start > stop : start < stop;
+    if (*empty || start == stop) return 0;
+    if (!std::isfinite(start) || !std::isfinite(stop)) return ERR_INVALID_INPUT_NAN_INF;
+    return vmForStepMoves(start, stop, step) ? 0 : int32_t(ERR_ZERO_ILLEGAL_LOOP_INCREMENT);
 }
 
 // The loop body of the anchor (ITERINIT's exit jump operand): the word after it.

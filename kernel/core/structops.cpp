@@ -2,7 +2,9 @@
 // dereference, structure references and targets. Not structure assignment or the structure built-ins.
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
+#include "base/globallocks.h"
 #include "values/structdef.h"
 #include "core/assignplace.h"
 #include "state/callframe.h"
@@ -200,16 +202,25 @@ int32_t structPushOrRef(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
     pc += p;
     if (ix && t < st->frame->top + n) return errorExit(ws, stack, freed, t, ERR_MISSING_ARGS);
 
+    // A global structure (or one a pointer reaches) is walked in the stores' turn while thread
+    // blocks are live: a whole store replaces the structure the walk stands in (keeping the old one
+    // whole until the join).
+    std::unique_lock<std::mutex> turn(globalStoreMutex, std::defer_lock);
+    if (startOf(base) != Start::Local && liveThreadBlocks.load(std::memory_order_acquire) != 0) turn.lock();
+    auto fail = [&](int32_t err) {
+        if (turn.owns_lock()) turn.unlock();
+        return errorExit(ws, stack, freed, t, err);
+    };
     ValueCell* s = nullptr;
-    if (int32_t err = findStart(ws, st, stack, st->frame, startOf(base), l, s)) return errorExit(ws, stack, freed, t, err);
+    if (int32_t err = findStart(ws, st, stack, st->frame, startOf(base), l, s)) return fail(err);
     PathResult at;
     const int32_t first = t - n + 1;
     if (ix) {
         const int32_t err = walkIndexed(ws, s, path, p, stack, first, at);
-        if (err) return errorExit(ws, stack, freed, t, err < 0 ? 0 : err);
+        if (err) return fail(err < 0 ? 0 : err);
         releaseOperands(ws, stack, first, n);
     } else if (int32_t err = walkPlain(s, path, p, at)) {
-        return errorExit(ws, stack, freed, t, err);
+        return fail(err);
     }
     const int32_t dest = ix ? first : t + 1;
     ValueCell& r = stack[dest];
@@ -217,7 +228,7 @@ int32_t structPushOrRef(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
     if (ref) {
         if (member && at.member->type != int32_t(VT_MAT) && at.member->type != int32_t(VT_STRARRAY) &&
             at.member->type != int32_t(VT_ARRAY))
-            return errorExit(ws, stack, freed, t, ERR_ILLEGAL_INDEX);
+            return fail(ERR_ILLEGAL_INDEX);
         r = ValueCell{};
         r.flags = VF_INDEXED | VF_OWNERSHIP | (isMemberForm(base) ? OPC_OSTRUCTELEM : OPC_OSTRUCT);
         r.rows = int64_t(reinterpret_cast<intptr_t>(at.cell));
@@ -226,8 +237,8 @@ int32_t structPushOrRef(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlo
     if (member && at.member->type != int32_t(VT_SCALAR) && startOf(base) != Start::Local) {
         // A global structure's member as the stores' turn gives it while thread blocks run.
         AsgGlobalCopy seen{ws};
-        const ValueCell* v = asgGlobalSnapshot(&at.member->cell, &seen);
-        if (!v) return errorExit(ws, stack, freed, t, ERR_NOMEM);
+        const ValueCell* v = turn.owns_lock() ? asgCopyInTurn(&at.member->cell, &seen) : &at.member->cell;
+        if (!v) return fail(ERR_NOMEM);
         if (v == &seen.cell && valOwnsBlock(v)) {
             r = seen.cell; // a private copy belongs to the stack
             seen.cell = ValueCell{};

@@ -296,7 +296,7 @@ int32_t fromFieldText(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     const int32_t e = read(static_cast<const char*>(pattern->data), texts, out, n);
     if (e) {
         std::free(out);
-        return call.fail(e == ERR_INVALID_ARG ? texts : pattern, e);
+        return call.fail(e == ERR_INVALID_ARG || e == ERR_ARG_RANGE ? texts : pattern, e);
     }
     valRelease(ws, pattern);
     dtSetResult(ws, texts, out, rows, cols);
@@ -313,6 +313,8 @@ int32_t intr_strtodt(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockS
         for (uint64_t i = 0; i < n; ++i) {
             const char* t = valStringElement(texts, i);
             out[i] = dtReadPatternFields(t ? t : "", fields);
+            datetime_parts named; // the fields must name a date and time of day (no 30 February)
+            if (dtFromDT(out[i], 0, &named)) return int32_t(ERR_ARG_RANGE);
         }
         return 0;
     };

@@ -62,18 +62,10 @@ int32_t stmt_for(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet**
     l.step = bounds[2];
 
     const uint32_t* anchor = reinterpret_cast<const uint32_t*>(codeQwordAt(*pc + 1));
-    // A NaN start or stop never compares as passed: the loop would not end.
-    bool nan = std::isnan(l.current) || std::isnan(l.limit) || std::isnan(l.step);
-    if (nan || l.step == 0) {
-        vmRaiseError(st, nullptr, nan ? int32_t(ERR_ARGUMENT_CONTAINS_NANS) : int32_t(ERR_ZERO_ILLEGAL_LOOP_INCREMENT), nullptr,
-                     int32_t(st->fileId), int32_t(st->line), st->srcFile, int32_t(st->srcLine), &st->errorCounter);
-        StackWhack(ws, stack, freed, top - 3);
-        return -1;
-    }
-    bool empty = l.step > 0 ? l.current > l.limit : l.current < l.limit;
-    if (!empty && !vmForStepMoves(l.current, l.limit, l.step)) {
-        vmRaiseError(st, nullptr, ERR_ZERO_ILLEGAL_LOOP_INCREMENT, nullptr, int32_t(st->fileId), int32_t(st->line),
-                     st->srcFile, int32_t(st->srcLine), &st->errorCounter);
+    bool empty;
+    if (const int32_t err = vmForRangeError(l.current, l.limit, l.step, &empty)) {
+        vmRaiseError(st, nullptr, err, nullptr, int32_t(st->fileId), int32_t(st->line), st->srcFile,
+                     int32_t(st->srcLine), &st->errorCounter);
         StackWhack(ws, stack, freed, top - 3);
         return -1;
     }

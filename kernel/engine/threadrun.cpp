@@ -422,21 +422,14 @@ int32_t stmt_threadfor(VmContext& ctx, int32_t top) {
     const uint32_t* anchor = reinterpret_cast<const uint32_t*>(codeQwordAt(pc + 1));
     const uint32_t* join = codeJumpTarget(anchor); // the THREADJOIN word
     const int32_t base = top - 3;
-    if (step == 0 || std::isnan(step)) {
-        report(st, ERR_ZERO_ILLEGAL_LOOP_INCREMENT);
+    bool empty;
+    if (const int32_t err = vmForRangeError(start, stop, step, &empty)) {
+        report(st, err);
         return VM_REPORTED;
     }
-    if (step > 0 ? start > stop : start < stop) { // empty: past the join
+    if (empty) { // past the join
         *ctx.pc = join + 1;
         return base;
-    }
-    if (std::isnan(start) || std::isnan(stop)) { // never passes the stop: no iteration
-        *ctx.pc = join;
-        return base;
-    }
-    if (!vmForStepMoves(start, stop, step)) {
-        report(st, ERR_ZERO_ILLEGAL_LOOP_INCREMENT);
-        return VM_REPORTED;
     }
     // The iterations of the sequential loop, by the same chain of additions.
     int64_t n = 1;

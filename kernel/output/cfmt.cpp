@@ -228,8 +228,6 @@ void writeSpecial(Out& o, Workspace* ws, double x, int32_t cls, uint64_t width, 
     case -DBL_CLASS_INF: text = "-INF"; break;
     case DBL_CLASS_OTHER_NAN: text = "+NAN"; break;
     case -DBL_CLASS_OTHER_NAN: text = "-NAN"; break;
-    case DBL_CLASS_SUBNORMAL: text = "+DEN"; break;
-    case -DBL_CLASS_SUBNORMAL: text = "-DEN"; break;
     default: text = ws ? ws->missingPrint : "."; break;
     }
     size_t n = strnlen(text, 8);
@@ -382,12 +380,12 @@ int32_t cfmtCompile(const char* format, int32_t itemCount, CfmtProgram* program)
 
 namespace {
 
-// A normal number or a zero of either sign: the values dblClassify gives no special text.
-bool normalOrZero(double x) {
+// A finite number: written in digits. A subnormal one too, unlike print's "+DEN", so that the text
+// reads back as the number it was made from.
+bool finiteNumber(double x) {
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
-    const uint64_t e = (bits >> 52) & 0x7ffu;
-    return (e != 0 && e != 0x7ffu) || (bits << 1) == 0;
+    return ((bits >> 52) & 0x7ffu) != 0x7ffu;
 }
 
 // The numbers of row r of an item under one conversion.
@@ -402,7 +400,7 @@ int32_t writeNumbers(Out& o, Workspace* ws, const CfmtPiece& c, const ValueCell*
         int32_t err = 0;
         double x = valElementAsDouble(item, first + k, &err);
         if (err) return ERR_TYPE_MISMATCH;
-        if (!normalOrZero(x)) {
+        if (!finiteNumber(x)) {
             writeSpecial(o, ws, x, dblClassify(&x), width, fl, integer && hasPrec);
             continue;
         }

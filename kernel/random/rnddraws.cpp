@@ -45,11 +45,13 @@ struct Param {
     }
 };
 
+// A NaN (a missing value too) lies in no range: it is refused as the range's error, never handed
+// to the generator (whose refusal read as a bad state vector).
 bool outOfRange(double x, Range r) {
     switch (r) {
-    case Range::Positive: return x <= 0.0;
-    case Range::NonNegative: return x < 0.0;
-    case Range::OpenUnit: return x <= 0.0 || x >= 1.0;
+    case Range::Positive: return !(x > 0.0);
+    case Range::NonNegative: return !(x >= 0.0);
+    case Range::OpenUnit: return !(x > 0.0 && x < 1.0);
     default: return false;
     }
 }

@@ -361,7 +361,8 @@ int32_t stmt_loopnextindex(Workspace* ws, ExecState* exec, ValueCell* stack, Fre
         if (var->cols != 1) return StackWhackError(ws, stack, freed, top, ERR_NOT_COLUMN);
         L = var->rows;
     }
-    if (o.n < L) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENTS_NOT_CONFORMABLE);
+    // An index of every order: a shorter one would walk the leading orders alone.
+    if (o.n != L) return StackWhackError(ws, stack, freed, top, ERR_ARGUMENTS_NOT_CONFORMABLE);
     int64_t d = 0;
     bool back = false;
     if (nargs == 3) {

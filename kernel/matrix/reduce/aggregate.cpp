@@ -173,6 +173,28 @@ int32_t reduceRows(const double* x, int64_t n, int64_t cols, int64_t k, const Gr
             }
         }
     }
+    // The means: a sum that overflows (1e308 + 1e308) is taken again of the values divided by
+    // their count first, whose sum stays within the largest value.
+    const bool centred = !extremes && m != Method::Sum;
+    std::vector<double> means(centred ? size_t(groups * w) : 0, 0.0);
+    bool overflow = false;
+    for (size_t at = 0; at < means.size(); at++) {
+        means[at] = acc[at] / double(counts[at] ? counts[at] : 1);
+        overflow = overflow || std::isinf(acc[at]);
+    }
+    std::vector<double> scaled(overflow ? means.size() : 0, 0.0);
+    for (int64_t i = 0; overflow && i < n; i++) {
+        if (engStopPollAt(i)) return ERR_USER_INTERRUPT;
+        const double* row = x + i * cols;
+        const size_t at = size_t(g.groupOf[size_t(i)]) * size_t(w);
+        for (int64_t c = 0; c < w; c++) {
+            const double v = row[src[size_t(c)]];
+            if (std::isinf(acc[at + size_t(c)]) && (withNan || !relIsNanClass(v)))
+                scaled[at + size_t(c)] += v / double(counts[at + size_t(c)]);
+        }
+    }
+    for (size_t at = 0; at < scaled.size(); at++)
+        if (std::isinf(acc[at])) means[at] = scaled[at];
     const bool spread = m == Method::Variance || m == Method::Sd;
     std::vector<double> ss(spread ? size_t(groups * w) : 0, 0.0);
     for (int64_t i = 0; spread && i < n; i++) {
@@ -182,7 +204,7 @@ int32_t reduceRows(const double* x, int64_t n, int64_t cols, int64_t k, const Gr
         for (int64_t c = 0; c < w; c++) {
             const double v = row[src[size_t(c)]];
             if (!withNan && relIsNanClass(v)) continue;
-            const double mean = acc[at + size_t(c)] / double(counts[at + size_t(c)]);
+            const double mean = means[at + size_t(c)];
             ss[at + size_t(c)] += (v - mean) * (v - mean);
         }
     }
@@ -200,7 +222,7 @@ int32_t reduceRows(const double* x, int64_t n, int64_t cols, int64_t k, const Gr
                 continue;
             }
             if (m == Method::Mean) {
-                r = acc[at] / double(cnt);
+                r = means[at];
                 continue;
             }
             const double var = ss[at] / double(cnt < 2 ? 1 : cnt - 1);

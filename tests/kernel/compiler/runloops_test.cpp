@@ -58,3 +58,54 @@ TEST_F(RunLoops, NestedForLoops) {
 }
 
 } // namespace
+
+namespace {
+
+// for and threadfor share one entry rule: the same bounds give the same error, or run (the passes
+// counted where the main flow prints them).
+TEST_F(RunLoops, ForAndThreadforRefuseTheSameBounds) {
+    struct Case { const char* bounds; int32_t err; int32_t passes; };
+    const Case cases[] = {
+        {"0, 0/0, 1", ERR_ARGUMENT_CONTAINS_NANS, 0},
+        {"0/0, 1, 1", ERR_ARGUMENT_CONTAINS_NANS, 0},
+        {"miss(0, 0), 1, 1", ERR_ARGUMENT_CONTAINS_NANS, 0},
+        {"0, 3, 0/0", ERR_ARGUMENT_CONTAINS_NANS, 0},
+        {"3, 0, 0/0", ERR_ARGUMENT_CONTAINS_NANS, 0},
+        {"0, 3, 0", ERR_ZERO_ILLEGAL_LOOP_INCREMENT, 0},
+        {"0, 1/0, 1", ERR_INVALID_INPUT_NAN_INF, 0},
+        {"-1/0, 0, 1", ERR_INVALID_INPUT_NAN_INF, 0},
+        {"0, -1/0, -1", ERR_INVALID_INPUT_NAN_INF, 0},
+        {"1/0, -1/0, -1", ERR_INVALID_INPUT_NAN_INF, 0},
+        {"2^53, 2^53 + 4, 1", ERR_ZERO_ILLEGAL_LOOP_INCREMENT, 0},
+        {"1/0, 0, 1", 0, 0},  // empty: start past the stop
+        {"0, -1/0, 1", 0, 0},
+        {"1/0, 1/0, 1", 0, 1}, // start at the stop needs no step
+        {"0, 5, 1/0", 0, 1},   // the step passes the stop at once
+        {"1, 3, 1", 0, 3},
+    };
+    for (const Case& c : cases) {
+        for (const char* loop : {"for", "threadfor"}) {
+            const std::string end = std::string(loop) == "for" ? "endfor" : "threadendfor";
+            const std::string text = "call sysstate(42, 8); " + std::string(loop) + " i(" + c.bounds +
+                                     "); print \"pass\"; " + end + "; print \"after\";";
+            const int32_t status = run(text.c_str());
+            size_t passes = 0;
+            for (size_t at = s.output.find("pass"); at != std::string::npos; at = s.output.find("pass", at + 1))
+                ++passes;
+            if (c.err) {
+                EXPECT_NE(status, VM_STATUS_DONE) << loop << " " << c.bounds;
+                const std::string number = "V0" + std::to_string(c.err);
+                EXPECT_NE(s.output.find(number), std::string::npos) << loop << " " << c.bounds << ": " << s.output;
+                EXPECT_EQ(s.output.find("after"), std::string::npos) << loop << " " << c.bounds;
+            } else {
+                EXPECT_EQ(status, VM_STATUS_DONE) << loop << " " << c.bounds << ": " << s.output;
+                EXPECT_NE(s.output.find("after"), std::string::npos) << loop << " " << c.bounds;
+            }
+            if (end == "endfor") {
+                EXPECT_EQ(passes, size_t(c.passes)) << c.bounds << ": " << s.output;
+            }
+        }
+    }
+}
+
+} // namespace

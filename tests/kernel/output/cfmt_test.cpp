@@ -73,7 +73,10 @@ const CfmtCase cases[] = {
     {"InfinityWidth", "%8.3f", {INF}, "    +INF", 0},
     {"MissingLeft", "%-6d", {std::bit_cast<double>(0x7fffffff00000000ull)}, ".     ", 0},
     {"ZeroFlagSpecialUnpadded", "%06.1f", {-INF}, "-INF", 0},
-    {"Subnormal", "%e", {DEN}, "+DEN", 0},
+    {"Subnormal", "%e", {DEN}, "4.940656e-324", 0}, // digits, which read back (print writes +DEN)
+    {"SubnormalAllDigits", "%.17g", {1e-310}, "9.9999999999999694e-311", 0},
+    {"SubnormalNegativeWidth", "%10.3g", {-1e-310}, "   -1e-310", 0},
+    {"SubnormalInteger", "%d", {DEN}, "0", 0},
     {"PlainNan", "%f", {std::bit_cast<double>(0xfff0000000000001ull)}, "-NAN", 0},
     {"StarWidth", "%*d", {5, 42}, "   42", 0},
     {"NegativeStarWidth", "%*d", {-5, 42}, "42   ", 0},

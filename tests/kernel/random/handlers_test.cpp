@@ -4,6 +4,7 @@
 #include <dSFMT.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ TEST_F(RandomHandlers, SizeAndParameterErrors) {
         {"exp scale 0", intr_rndexp, OPC_RNDEXP, [] { return std::vector<ValueCell>{s(2), s(3), s(0)}; }, ERR_SCALE_ARGUMENT_MUST_POSITIVE_625},
         {"poisson lambda a string", intr_rndpoisson, OPC_RNDPOISSON, [] { return std::vector<ValueCell>{s(2), s(2), str()}; }, ERR_THIRD_INPUT_LAMBDA_MUST_620},
         {"poisson lambda 0", intr_rndpoisson, OPC_RNDPOISSON, [] { return std::vector<ValueCell>{s(2), s(2), s(0)}; }, ERR_THIRD_INPUT_LAMBDA_MUST},
+        // A NaN lies in no range: the parameter's own error, never the generator's (616, a bad state).
+        {"poisson lambda NaN", intr_rndpoisson, OPC_RNDPOISSON, [] { return std::vector<ValueCell>{s(1), s(1), s(NAN)}; }, ERR_THIRD_INPUT_LAMBDA_MUST},
+        {"poisson lambda NaN inside", intr_rndpoisson, OPC_RNDPOISSON, [] { return std::vector<ValueCell>{s(2), s(1), col({1, NAN})}; }, ERR_THIRD_INPUT_LAMBDA_MUST},
+        {"exp scale NaN", intr_rndexp, OPC_RNDEXP, [] { return std::vector<ValueCell>{s(2), s(3), s(NAN)}; }, ERR_SCALE_ARGUMENT_MUST_POSITIVE_625},
+        {"bernoulli p NaN", intr_rndbernoulli, OPC_RNDBERNOULLI, [] { return std::vector<ValueCell>{s(2), s(3), s(NAN)}; }, ERR_THIRD_INPUT_MUST_BETWEEN},
+        {"binomial p NaN", intr_rndbinomial, OPC_RNDBINOMIAL, [] { return std::vector<ValueCell>{s(2), s(2), s(5), s(NAN)}; }, ERR_FOURTH_INPUT_PROBABILITY_MUST},
         {"rayleigh per column -1", intr_rndrayleigh, OPC_RNDRAYLEIGH, [] { return std::vector<ValueCell>{s(2), s(3), row({1, -1, 1})}; }, ERR_SCALE_ARGUMENT_MUST_EXE},
         {"rayleigh rows match, 2 cols", intr_rndrayleigh, OPC_RNDRAYLEIGH, [] { return std::vector<ValueCell>{s(2), s(3), m22()}; }, ERR_THIRD_INPUT_SHAPE_ARGUMENT_618},
         {"chisquare df 0", intr_rndchisquare, OPC_RNDCHISQUARE, [] { return std::vector<ValueCell>{s(2), s(2), s(0)}; }, ERR_THIRD_INPUT_SHAPE_ARGUMENT},
