@@ -6,31 +6,9 @@
 # Usage: python3 cdffc_large_df.py > cdffc_large_df.txt
 import mpmath as mp
 
+from betafraction import fraction
+
 mp.mp.dps = 60
-
-
-def fraction(a, b, x):
-    """I_x(a, b) for x < (a + 1) / (a + b + 2) by the modified Lentz method."""
-    tiny = mp.mpf(10) ** -300
-    front = mp.exp(a * mp.log(x) + b * mp.log1p(-x) - mp.log(a) - mp.log(mp.beta(a, b)))
-    c, d = mp.mpf(1), 1 - (a + b) * x / (a + 1)
-    d = 1 / (d if abs(d) > tiny else tiny)
-    f = d
-    for m in range(1, 10**7):
-        for k in (0, 1):
-            if k == 0:
-                num = m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m))
-            else:
-                num = -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1))
-            d = 1 + num * d
-            d = 1 / (d if abs(d) > tiny else tiny)
-            c = 1 + num / c
-            if abs(c) < tiny:
-                c = tiny
-            f *= c * d
-        if abs(c * d - 1) < mp.mpf(10) ** -55:
-            return front * f
-    raise RuntimeError("no convergence")
 
 
 def upper(x, n1, n2):
