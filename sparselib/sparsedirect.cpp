@@ -216,15 +216,74 @@ SparseStatus sparseToCsr(const SparseMatrix* a, bool upperOnly, bool complex, Sp
     return 0;
 }
 
-SparseStatus sparseSymmetryTest(const SparseMatrix* a) {
-    if (SparseStatus st = directCheck(a)) return st;
-    if (sparseIsComplex(a)) return SPARSE_ERR_COMPLEX;
-    if (sparseClassIsSymmetric(sparseClass(a))) return 0;
-    SparseCsr m;
-    if (SparseStatus st = directInput(a, false, false, &m)) return st;
+namespace {
+
+// Whether an element u above the diagonal at (lo, hi) and its mirror l below it differ by more than
+// SPARSE_SYMMETRY_TOL of the larger of the two and of sqrt(|a_lo,lo a_hi,hi|); a NaN pair does not
+// (the factorisation's test).
+bool mirrorsDiffer(double u, double l, double dLo, double dHi) {
+    const double size = std::fmax(std::fmax(std::fabs(u), std::fabs(l)), std::sqrt(std::fabs(dLo * dHi)));
+    return std::fabs(u - l) > SPARSE_SYMMETRY_TOL * size;
+}
+
+// One row of a matrix under the symmetry test: its column numbers and values.
+template <typename Index>
+struct SymRow {
+    const Index* col;
+    const double* val;
+    uint64_t count;
+};
+
+// symmetryWalk's word for rows whose columns do not increase: not a library status.
+constexpr SparseStatus SYMMETRY_ROWS_UNSORTED = -1;
+
+// The diagonal element of row i, whose columns increase.
+template <typename Index>
+double rowDiagonal(const SymRow<Index>& r, uint64_t i) {
+    const Index* end = r.col + r.count;
+    const Index* at = std::lower_bound(r.col, end, Index(i));
+    return at != end && uint64_t(*at) == i ? r.val[at - r.col] : 0.0;
+}
+
+// The symmetry test in one pass over rows whose columns strictly increase (rows(i) gives row i):
+// the entries above the diagonal of row i, in column order j, meet their mirrors (j, i) at a cursor
+// in row j's lower part that only moves forward, since i grows; an entry below the diagonal that the
+// cursor passes, or that is left at the end, had no mirror, which is a zero. The diagonal is read
+// only for a pair that is not equal. cursor: n zeros. SYMMETRY_ROWS_UNSORTED when a row's columns
+// do not increase (the caller sorts instead), else 0 or SPARSE_ERR_NOT_SYMMETRIC.
+template <typename Rows>
+SparseStatus symmetryWalk(uint64_t n, Rows rows, uint64_t* cursor) {
+    const auto differ = [&](double u, double l, uint64_t lo, uint64_t hi) {
+        return u != l && mirrorsDiffer(u, l, rowDiagonal(rows(lo), lo), rowDiagonal(rows(hi), hi));
+    };
+    for (uint64_t i = 0; i < n; ++i) {
+        const auto r = rows(i);
+        for (uint64_t p = 0; p < r.count; ++p) {
+            if (p > 0 && !(r.col[p - 1] < r.col[p])) return SYMMETRY_ROWS_UNSORTED;
+            const uint64_t j = uint64_t(r.col[p]);
+            if (j <= i) continue; // the lower part meets its mirrors from the rows above
+            const auto m = rows(j);
+            uint64_t q = cursor[j];
+            for (; q < m.count && uint64_t(m.col[q]) < i; ++q)
+                if (differ(0.0, m.val[q], uint64_t(m.col[q]), j)) return SPARSE_ERR_NOT_SYMMETRIC;
+            double lower = 0.0;
+            if (q < m.count && uint64_t(m.col[q]) == i) lower = m.val[q++];
+            if (differ(r.val[p], lower, i, j)) return SPARSE_ERR_NOT_SYMMETRIC;
+            cursor[j] = q;
+        }
+    }
+    for (uint64_t j = 0; j < n; ++j) {
+        const auto m = rows(j);
+        for (uint64_t q = cursor[j]; q < m.count && uint64_t(m.col[q]) < j; ++q)
+            if (differ(0.0, m.val[q], uint64_t(m.col[q]), j)) return SPARSE_ERR_NOT_SYMMETRIC;
+    }
+    return 0;
+}
+
+// The test by sorting the entries off the diagonal by their (smaller, larger) position, for rows
+// whose columns are not in order.
+SparseStatus symmetryBySort(const SparseCsr& m) {
     const auto n = uint64_t(m.n), nnz = uint64_t(m.start[m.n]);
-    // The entries off the diagonal keyed by their (smaller, larger) position, each with its value
-    // and which side of the diagonal it lies on; a mirror that is not stored is a zero.
     struct Half {
         int64_t lo, hi;
         double v;
@@ -253,12 +312,43 @@ SparseStatus sparseSymmetryTest(const SparseMatrix* a) {
         size_t e = k;
         for (; e < halves.size() && halves[e].lo == h.lo && halves[e].hi == h.hi; ++e)
             (halves[e].below ? lower : upper) += halves[e].v;
-        const double size = std::fmax(std::fmax(std::fabs(upper), std::fabs(lower)),
-                                      std::sqrt(std::fabs(diag[size_t(h.lo)] * diag[size_t(h.hi)])));
-        if (std::fabs(upper - lower) > SPARSE_SYMMETRY_TOL * size) return SPARSE_ERR_NOT_SYMMETRIC; // NaN: the factor's test
+        if (mirrorsDiffer(upper, lower, diag[size_t(h.lo)], diag[size_t(h.hi)])) return SPARSE_ERR_NOT_SYMMETRIC;
         k = e;
     }
     return 0;
+}
+
+} // namespace
+
+SparseStatus sparseSymmetryTest(const SparseMatrix* a) {
+    if (SparseStatus st = directCheck(a)) return st;
+    if (sparseIsComplex(a)) return SPARSE_ERR_COMPLEX;
+    if (sparseClassIsSymmetric(sparseClass(a))) return 0;
+    const uint64_t n = a->rows;
+    if (!a->vectors) return 0;
+    uint64_t* cursor = static_cast<uint64_t*>(calloc(n ? n : 1, sizeof(uint64_t)));
+    if (!cursor) return SPARSE_ERR_MEMORY;
+    SparseStatus st = SYMMETRY_ROWS_UNSORTED;
+    if (!sparseHasSeparateDiag(a)) { // the rows as stored, no copy
+        const SparseVectorSet* set = a->vectors;
+        st = symmetryWalk(n, [set](uint64_t i) {
+            const SparseRealVector* v = sparseSetVector(set, i);
+            return SymRow<uint64_t>{v->indices, v->values, v->count};
+        }, cursor);
+    }
+    if (st == SYMMETRY_ROWS_UNSORTED) {
+        SparseCsr m;
+        st = directInput(a, false, false, &m);
+        if (!st) {
+            std::memset(cursor, 0, size_t(n) * sizeof(uint64_t));
+            st = symmetryWalk(n, [&m](uint64_t i) {
+                return SymRow<int64_t>{m.column + m.start[i], m.re + m.start[i], uint64_t(m.start[i + 1] - m.start[i])};
+            }, cursor);
+            if (st == SYMMETRY_ROWS_UNSORTED) st = symmetryBySort(m);
+        }
+    }
+    free(cursor);
+    return st;
 }
 
 namespace {

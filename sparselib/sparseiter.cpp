@@ -148,6 +148,26 @@ double maxAbs(uint64_t n, const double* v) {
     return m;
 }
 
+// y = a x + y and y = x + b y (iterAxpy, iterXpby) that also give the largest magnitude of x, or of
+// the new y, in the same pass: the breakdown test's sizes at no pass of their own.
+double axpyMax(uint64_t n, double a, const double* x, double* y) {
+    double m = 0.0;
+    for (uint64_t i = 0; i < n; ++i) {
+        y[i] += a * x[i];
+        m = std::max(m, std::fabs(x[i]));
+    }
+    return m;
+}
+
+double xpbyMax(uint64_t n, const double* x, double b, double* y) {
+    double m = 0.0;
+    for (uint64_t i = 0; i < n; ++i) {
+        y[i] = x[i] + b * y[i];
+        m = std::max(m, std::fabs(y[i]));
+    }
+    return m;
+}
+
 // The residual test of every solver in one pass, no element above bound (tol times the largest
 // element of b): a NaN or infinite component (from non-finite entries of A or b) is a failure,
 // never a converged NaN solution.
@@ -204,9 +224,9 @@ void unscaledSolution(uint64_t n, const double* x, const RhsScale& s, double* b)
 constexpr double ITER_NULL_TOL = 64 * DBL_EPSILON;
 struct GainTrack {
     double gain = 0.0;
-    void see(uint64_t n, const double* p, const double* q) {
-        const double pm = maxAbs(n, p);
-        if (pm > 0.0) gain = std::fmax(gain, maxAbs(n, q) / pm);
+    // The largest magnitudes of p and of q = A p.
+    void see(double pm, double qm) {
+        if (pm > 0.0) gain = std::fmax(gain, qm / pm);
     }
     bool nullDirection(uint64_t n, const double* p, const double* q) const {
         const double pm = maxAbs(n, p);
@@ -238,6 +258,7 @@ SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit
     std::memcpy(p, r, size_t(n) * sizeof(double));
     std::memcpy(rPrev, r, size_t(n) * sizeof(double));
     GainTrack g;
+    double pMax = maxAbs(n, p);
     // alpha = (r.r) / (p.q) after q = A p; false on a breakdown, status the reason.
     auto step = [&](SparseStatus* status) {
         if ((*status = iterProduct(SPARSE_OP_NONE, m, p, q, n))) return false;
@@ -246,9 +267,8 @@ SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit
             *status = g.nullDirection(n, p, q) ? SPARSE_ERR_SINGULAR : SPARSE_ITER_STAGNATED;
             return false;
         }
-        g.see(n, p, q);
         iterAxpy(n, alpha, p, x);
-        iterAxpy(n, -alpha, q, r);
+        g.see(pMax, axpyMax(n, -alpha, q, r));
         return true;
     };
     if (!step(&st)) return st;
@@ -262,7 +282,7 @@ SparseStatus sparseCgSolve(SparseMatrix* a, double* b, double tol, int32_t maxit
         const double beta = iterDot(n, r, r) / iterDot(n, rPrev, rPrev);
         if (brokeDown(beta)) return SPARSE_ITER_STAGNATED;
         std::memcpy(rPrev, r, size_t(n) * sizeof(double));
-        iterXpby(n, r, beta, p);
+        pMax = xpbyMax(n, r, beta, p);
         if (!step(&st)) return st;
         if (i > maxit) return SPARSE_ITER_LIMIT;
     }
@@ -283,6 +303,7 @@ SparseStatus sparseBiCgSolve(SparseMatrix* a, double* b, double tol, int32_t max
     scaledCopy(n, b, s, r);
     for (double* v : {rt, p, pt, rPrev, rtPrev}) std::memcpy(v, r, bytes);
     GainTrack g;
+    double pMax = maxAbs(n, p), ptMax = pMax;
     // alpha = (r~.r) / (p~.q) after q = A p and q~ = A' p~; false on a breakdown, status the reason.
     auto step = [&](SparseStatus* status) {
         if ((*status = iterProduct(SPARSE_OP_NONE, m, p, q, n))) return false;
@@ -293,11 +314,9 @@ SparseStatus sparseBiCgSolve(SparseMatrix* a, double* b, double tol, int32_t max
             *status = singular ? SPARSE_ERR_SINGULAR : SPARSE_ITER_STAGNATED;
             return false;
         }
-        g.see(n, p, q);
-        g.see(n, pt, qt);
         iterAxpy(n, alpha, p, x);
-        iterAxpy(n, -alpha, q, r);
-        iterAxpy(n, -alpha, qt, rt);
+        g.see(pMax, axpyMax(n, -alpha, q, r));
+        g.see(ptMax, axpyMax(n, -alpha, qt, rt));
         return true;
     };
     if (!step(&st)) return st;
@@ -315,8 +334,8 @@ SparseStatus sparseBiCgSolve(SparseMatrix* a, double* b, double tol, int32_t max
         if (brokeDown(beta)) return SPARSE_ITER_STAGNATED;
         std::memcpy(rPrev, r, bytes);
         std::memcpy(rtPrev, rt, bytes);
-        iterXpby(n, r, beta, p);
-        iterXpby(n, rt, beta, pt);
+        pMax = xpbyMax(n, r, beta, p);
+        ptMax = xpbyMax(n, rt, beta, pt);
         if (!step(&st)) return st;
     }
 }

@@ -90,6 +90,10 @@ int32_t distApply(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet*
             }
         }
     }
+    if (engStopPoll()) { // a stop inside the last element's kernel
+        std::free(out);
+        return StackWhackError(ws, stack, freed, top, ERR_USER_INTERRUPT);
+    }
     for (int32_t i = 1; i <= n; ++i) valRelease(ws, builtinArg(stack, top, n, i));
     ValueCell* result = builtinArg(stack, top, n, 1);
     valSetMatrix(result, out, rows, cols);

@@ -279,15 +279,16 @@ void oSqrt(double x, double, double* re, double* im) {
     *re = 0.0;
     *im = std::sqrt(std::fabs(x));
 }
+// Beyond 1 in either direction: the imaginary part -ln|x + sqrt(x^2 - 1)| is -sign(x) acosh|x|,
+// taken so (below -1 the sum cancels, and x^2 overflows from 1.34e154).
+double outsideUnitImag(double x) { return -std::copysign(std::acosh(std::fabs(x)), x); }
 void oAsin(double x, double, double* re, double* im) {
-    const double w = x + std::sqrt(std::fabs(1 - x * x));
-    *re = std::atan2(w, 0.0);
-    *im = -std::log(std::fabs(w));
+    *re = std::copysign(PI / 2, x);
+    *im = outsideUnitImag(x);
 }
 void oAcos(double x, double, double* re, double* im) {
-    const double w = x + std::sqrt(x * x - 1);
-    *re = w < 0 ? PI : 0.0;
-    *im = -std::log(std::fabs(w));
+    *re = x < 0 ? PI : 0.0;
+    *im = outsideUnitImag(x);
 }
 
 double rExp(double x) { return std::exp(x); }

@@ -45,7 +45,13 @@ DivResult opSparseDivisor(Workspace* ws, ExecState* exec, ValueCell* b, ValueCel
         r.err = dotDivDenseSparse(ws, b, A);
     } else {
         const double tol = exec->linalg.sparseSolveTol;
-        r.err = b->cols == 1 ? sparseLsqSolveVector(b, A, tol) : sparseLsqSolve(b, A, tol);
+        const int32_t st = b->cols == 1 ? sparseLsqSolveVector(b, A, tol) : sparseLsqSolve(b, A, tol);
+        if (st < 0) {
+            r.trappable = true;
+            r.fail = {-st == ERR_SINGULAR ? SOLVE_TRAP_SPARSE : SOLVE_TRAP_SPARSE_ITER, -st};
+        } else {
+            r.err = st;
+        }
     }
     return r;
 }

@@ -2,6 +2,7 @@
 // through the sparse normal equations and biconjugate gradients. Not the solvers themselves.
 #include "operators/sparsesolve.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "sparselib/sparseiter.h"
 #include "sparselib/sparsematrix.h"
 #include "sparselib/sparseproduct.h"
+#include "sparselib/sparsevector.h"
 
 namespace {
 
@@ -46,28 +48,59 @@ void takeResult(ValueCell* b, double* res, int64_t rows, int64_t cols, bool comp
     b->size = int64_t((complex ? 2 : 1) * uint64_t(rows) * uint64_t(cols));
 }
 
-// A'A as a finalised sparse matrix and A'b as an n x k row-order block; 0 or a library status.
-SparseStatus normalEquations(SparseMatrix* a, const double* b, uint64_t k, SparseMatrix** ata, double* atb) {
+// The largest magnitude among a's stored values (its separate diagonal too); NaN skipped.
+double largestStored(const SparseMatrix* a) {
+    double m = 0.0;
+    if (sparseHasSeparateDiag(a) && a->diag)
+        for (uint64_t i = 0; i < a->diagLen; ++i) m = std::fmax(m, std::fabs(a->diag[i]));
+    if (const SparseVectorSet* set = a->vectors)
+        for (uint64_t v = 0; v < set->count; ++v) {
+            const SparseRealVector* vec = sparseSetVector(set, v);
+            for (uint64_t k = 0; k < vec->count; ++k) m = std::fmax(m, std::fabs(vec->values[k]));
+        }
+    return m;
+}
+
+// m's stored values times s, in place.
+void scaleStored(SparseMatrix* m, double s) {
+    if (sparseHasSeparateDiag(m) && m->diag)
+        for (uint64_t i = 0; i < m->diagLen; ++i) m->diag[i] *= s;
+    if (const SparseVectorSet* set = m->vectors)
+        for (uint64_t v = 0; v < set->count; ++v) sparseVectorScale(sparseSetVector(set, v), s);
+}
+
+// The normal equations of c A with c = 2^-e, a power of two that brings A's largest element into
+// [1, 2): (cA)'(cA) as a finalised sparse matrix and (cA)'b as an n x k row-order block, whose
+// solution is x / c. A'A itself would underflow to zero below about 1e-154 and overflow above 1e154.
+SparseStatus normalEquations(SparseMatrix* a, const double* b, uint64_t k, int e, SparseMatrix** ata, double* atb) {
     const uint64_t n = a->cols;
+    const double c = std::ldexp(1.0, -e);
     SparseMatrix* at = sparseNewReal(a->rows, a->cols);
     SparseMatrix* prod = sparseNewReal(n, n);
     SparseStatus st = at && prod ? 0 : SPARSE_ERR_MEMORY;
     if (!st) st = sparseTransposeInto(SPARSE_OP_TRANS, a, at);
     if (!st) st = sparseFinalize(at);
-    if (!st) st = sparseMulSparse(at, a, prod);
+    if (!st) scaleStored(at, c); // exact: a power of two
+    if (!st) st = sparseMulSparse(at, a, prod); // c A'A: within the doubles where A's elements are
     if (!st) st = sparseFinalize(prod);
-    sparseFree(at);
     if (!st) {
+        scaleStored(prod, c);
         SparseDenseDesc bd{a->rows, k, SPARSE_KIND_REAL, const_cast<double*>(b)};
         SparseDenseDesc cd{n, k, SPARSE_KIND_REAL, atb};
-        st = sparseMulDense(SPARSE_OP_TRANS, a, &bd, &cd);
+        st = sparseMulDense(SPARSE_OP_NONE, at, &bd, &cd);
     }
+    sparseFree(at);
     if (st) {
         sparseFree(prod);
         return st;
     }
     *ata = prod;
     return 0;
+}
+
+// The iteration's failures that trap may turn into a code: no convergence, stagnation, singular.
+bool trappableStatus(SparseStatus st) {
+    return st == SPARSE_ITER_LIMIT || st == SPARSE_ITER_STAGNATED || st == SPARSE_ERR_SINGULAR;
 }
 
 int32_t lsqSolve(ValueCell* b, ValueCell* A, double tol) {
@@ -83,19 +116,24 @@ int32_t lsqSolve(ValueCell* b, ValueCell* A, double tol) {
         return ERR_NOMEM;
     }
     auto* a = static_cast<SparseMatrix*>(A->data);
+    const double largest = largestStored(a);
+    const int e = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
     SparseMatrix* ata = nullptr;
-    SparseStatus st = normalEquations(a, static_cast<const double*>(b->data), uint64_t(k), &ata, res);
-    for (int64_t c = 0; !st && c < k; ++c) { // res holds A'b and receives the solutions column by column
+    SparseStatus st = normalEquations(a, static_cast<const double*>(b->data), uint64_t(k), e, &ata, res);
+    for (int64_t c = 0; !st && c < k; ++c) { // res holds (cA)'b and receives the solutions column by column
         for (int64_t i = 0; i < n; ++i) col[i] = res[i * k + c];
         st = sparseBiCgSolve(ata, col, tol, SPARSE_ITER_MAX);
         if (!st)
-            for (int64_t i = 0; i < n; ++i) res[i * k + c] = col[i];
+            for (int64_t i = 0; i < n; ++i) res[i * k + c] = std::ldexp(col[i], -e);
     }
     sparseFree(ata);
     free(col);
     if (st) {
         free(res);
-        return sparseIterStatusToError(uint32_t(st));
+        const int32_t err = sparseIterStatusToError(uint32_t(st));
+        if (!trappableStatus(st)) return err;
+        releaseDivisor(A);
+        return -err;
     }
     releaseDivisor(A);
     takeResult(b, res, n, k, false);

@@ -57,23 +57,26 @@ int32_t denseToSparse(const SparseCall& call, bool relative) {
     bool complex = valIsComplex(x);
     const double* re = static_cast<const double*>(x->data);
     const double* im = complex ? re + n : nullptr;
-    if (relative) { // mean magnitude of the nonzero real parts; a NaN counts and spreads
+    if (relative) { // mean magnitude of the nonzero real parts that are numbers
         double sum = 0.0;
         uint64_t count = 0;
         for (uint64_t k = 0; k < n; ++k)
-            if (re[k] != 0.0) sum += std::fabs(re[k]), ++count;
+            if (re[k] != 0.0 && !std::isnan(re[k])) sum += std::fabs(re[k]), ++count;
         tol *= sum / double(count);
     }
+    // A NaN or missing element is no zero: it is kept whatever the tolerance.
+    const auto kept = [tol](double v) { return std::fabs(v) > tol || std::isnan(v); };
     Built b;
     b.m = complex ? sparseNewComplex(rows, cols) : sparseNewReal(rows, cols);
     if (!b.m) return builtinFail(call, ERR_NOMEM);
-    for (uint64_t i = 0; i < rows; ++i)
+    const uint64_t walked = valIsEmpty(x) ? 0 : rows; // the empty matrix's placeholder is no element
+    for (uint64_t i = 0; i < walked; ++i)
         for (uint64_t j = 0; j < cols; ++j) {
             uint64_t k = i * cols + j;
             SparseStatus st = 0;
             if (complex) {
-                if (std::fabs(re[k]) > tol || std::fabs(im[k]) > tol) st = sparseSetElementComplex(b.m, re[k], im[k], i, j);
-            } else if (std::fabs(re[k]) > tol) {
+                if (kept(re[k]) || kept(im[k])) st = sparseSetElementComplex(b.m, re[k], im[k], i, j);
+            } else if (kept(re[k])) {
                 st = sparseSetElement(b.m, re[k], i, j);
             }
             if (st) return spFailStatus(call, st);

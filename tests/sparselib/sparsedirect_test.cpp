@@ -135,3 +135,31 @@ TEST(SparseSymmetry, MirrorsWithinRounding) {
     auto cx = makeComplex(1, 1, {{0, 0, 1, 1}});
     EXPECT_EQ(sparseSymmetryTest(cx.get()), SPARSE_ERR_COMPLEX);
 }
+
+// Mirrors met across several rows: an element above the diagonal whose mirror is missing may lie
+// before, between or after those that have one.
+TEST(SparseSymmetry, MirrorsAcrossRows) {
+    const std::vector<Entry> diagonal = {{0, 0, 4}, {1, 1, 4}, {2, 2, 4}, {3, 3, 4}};
+    const auto with = [&](std::vector<Entry> off) {
+        off.insert(off.end(), diagonal.begin(), diagonal.end());
+        return off;
+    };
+    const struct {
+        const char* name;
+        std::vector<Entry> entries;
+        SparseStatus want;
+    } cases[] = {
+        {"gaps on both sides", with({{0, 2, 1}, {2, 0, 1}, {1, 3, 2}, {3, 1, 2}, {0, 3, 5}, {3, 0, 5}}), 0},
+        {"unmirrored between mirrored", with({{0, 1, 1}, {1, 0, 1}, {0, 2, 1}, {0, 3, 1}, {3, 0, 1}}),
+         SPARSE_ERR_NOT_SYMMETRIC},
+        {"unmirrored last in its row", with({{0, 1, 1}, {1, 0, 1}, {1, 3, 1}}), SPARSE_ERR_NOT_SYMMETRIC},
+        {"unmirrored below", with({{0, 1, 1}, {1, 0, 1}, {3, 2, 1}}), SPARSE_ERR_NOT_SYMMETRIC},
+        {"unmirrored within rounding of the diagonal", with({{0, 2, 1e-12}, {1, 3, 2}, {3, 1, 2}}), 0},
+        {"mirror differs in the last row", with({{0, 3, 1}, {3, 0, 1}, {2, 3, 1}, {3, 2, 1.5}}),
+         SPARSE_ERR_NOT_SYMMETRIC},
+    };
+    for (const auto& c : cases) {
+        auto a = makeReal(4, 4, c.entries, 0);
+        EXPECT_EQ(sparseSymmetryTest(a.get()), c.want) << c.name;
+    }
+}

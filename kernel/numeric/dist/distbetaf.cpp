@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/stoppoll.h"
 #include "numeric/dist/distcore.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr double kCentralBelow = 1e-10;  // non-centralities below are taken as 
 constexpr double kCancelShare = 0.5;     // a recurrence term above this share of the ratio cancels
 constexpr double kTermCutoff = 1e-15;    // relative size of the last term added
 constexpr double kBetaError = -1;        // the ratio failed: no probability
+constexpr double kNormalMin = std::numeric_limits<double>::min(); // below: subnormal
 // Half the non-centrality beyond which the sum, stepping by one from its centre, cannot end.
 constexpr double kMaxHalfNoncentrality = 1e12;
 // Below this logarithm the term at the centre of the non-central sum comes near the smallest
@@ -91,7 +93,7 @@ double fDistribution(double f, double nu1, double nu2, double lambda, double* up
     if (x <= 0) return 0;
     const double b = nu2 / 2;
     const double centre = fSumStart(xi, nu1 / 2, b, x, y);
-    const double weight = std::exp(centre * std::log(xi) - xi - distLnGammaCody(centre + 1));
+    const double weight = poissonPmf(centre, xi); // the deviance form: centre ln xi - xi - ln centre! cancels
     const double aCentre = nu1 / 2 + centre;
     if (distBetaRatio(aCentre, b, x, y, &w, &w1) != 0) return kBetaError;
     const double betaCentre = w;
@@ -104,7 +106,11 @@ double fDistribution(double f, double nu1, double nu2, double lambda, double* up
     double mult = weight;
     double i = centre;
     double term = lowTerm(a, b, x, y);
-    while (!(mult * beta < kTermCutoff * sum) && i > 0) {
+    // Below the centre the weights only fall; one below the normal doubles ends the sum whatever
+    // it holds (a subnormal weight no longer falls by factors near 1: it would take i down to xi / 2).
+    StopPollSteps poll;
+    while (!(mult * beta < kTermCutoff * sum) && i > 0 && mult >= kNormalMin) {
+        if (poll()) return kBetaError; // the element loop above asks for the stop
         mult *= i / xi;
         i -= 1;
         a -= 1;
@@ -137,6 +143,8 @@ double fDistribution(double f, double nu1, double nu2, double lambda, double* up
         }
         sum += mult * beta;
         if (!(mult * beta > kTermCutoff * sum)) break; // a zero or NaN term ends it too
+        if (i > xi && mult * beta < kNormalMin) break; // falling terms below the normal doubles
+        if (poll()) return kBetaError;
         i += 1;
     }
     return sum;

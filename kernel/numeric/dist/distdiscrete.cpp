@@ -4,11 +4,13 @@
 
 #include <cmath>
 
+#include "base/stoppoll.h"
 #include "core/trap.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSqrtTwoPi = 2.5066282746310002;
 constexpr double kEps = 2.220446049250313e-16; // relative cut-off of the hypergeometric tail sums
 
 // delta(n) for n = 0 .. 15; delta(0) is taken as 0.
@@ -48,17 +50,20 @@ double distErrorValue(int32_t code) {
 double devianceTerm(double x, double m) {
     if (std::isnan(x)) return x; // the series below only ends when its sum stops changing
     if (std::isnan(m)) return m;
-    if (std::fabs(x - m) >= 0.1 * (x + m)) return x * std::log(x / m) + m - x;
-    const double v = (x - m) / (x + m);
+    // Halves: x + m overflows from 9e307, where x and m are still doubles (the same bits below).
+    const double h = 0.5 * x + 0.5 * m;
+    if (std::fabs(x - m) >= 0.2 * h) return x * std::log(x / m) + m - x;
+    const double v = 0.5 * (x - m) / h;
+    if (std::isnan(v)) return v; // both infinite
     const double s = (x - m) * v;
-    double e = 2 * x * v * v * v;
+    double e = x * v * v * v * 2; // 2 x first would overflow beside a v of 0
     double s1 = s + e / 3;
     if (s1 == s) return s1;
     for (double j = 3;;) {
         e *= v * v;
         j += 2;
         const double next = s1 + e / j;
-        if (next == s1) return next;
+        if (next == s1 || std::isnan(next)) return next;
         s1 = next;
     }
 }
@@ -94,7 +99,9 @@ double binomialPmf(double x, double n, double p) {
         lc = -stirlingError(x);
         m = n;
     }
-    return std::sqrt(n / (kTwoPi * x * m)) * std::exp(lc - devianceTerm(x, n * p) - devianceTerm(m, n * q));
+    const double spread = kTwoPi * x * m; // overflows from about 1.7e308 / 2 pi
+    const double scale = std::isfinite(spread) ? std::sqrt(n / spread) : std::sqrt(n / m / x) / kSqrtTwoPi;
+    return scale * std::exp(lc - devianceTerm(x, n * p) - devianceTerm(m, n * q));
 }
 
 double poissonPmf(double x, double lambda) {
@@ -104,7 +111,9 @@ double poissonPmf(double x, double lambda) {
     if (x < 0) return 0;
     if (lambda == 0) return x == 0 ? 1 : 0;
     if (x == 0) return std::exp(-lambda);
-    return std::exp(-stirlingError(x) - devianceTerm(x, lambda)) / std::sqrt(kTwoPi * x);
+    const double spread = kTwoPi * x; // overflows from about 2.9e307
+    const double root = std::isfinite(spread) ? std::sqrt(spread) : kSqrtTwoPi * std::sqrt(x);
+    return std::exp(-stirlingError(x) - devianceTerm(x, lambda)) / root;
 }
 
 double hypergeoPmf(double x, double bigN, double k, double n) {
@@ -137,7 +146,9 @@ double hypergeoCdf(double x, double bigN, double k, double n) {
         double f = hypergeoPmf(x, bigN, k, n);
         double sum = f;
         const double low = std::fmax(0, k + n - bigN);
+        StopPollSteps poll;
         while (f > sum * kEps) {
+            if (poll()) return std::nan(""); // the element loop above asks for the stop
             f = f * (x + bigN - n - k) * x / ((n + 1 - x) * (k + 1 - x));
             sum += f;
             if (x == low) break;
@@ -152,7 +163,9 @@ double hypergeoCdf(double x, double bigN, double k, double n) {
     double f = hypergeoPmf(j, bigN, k, n);
     double sum = f;
     if (!(f > f * kEps)) return 1 - f;
+    StopPollSteps poll;
     while (j <= top) {
+        if (poll()) return std::nan("");
         f = f * (k - j) * (n - j) / ((j + bigN + 1 - n - k) * (j + 1));
         sum += f;
         if (!(f > sum * kEps)) break;

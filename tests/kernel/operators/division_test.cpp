@@ -304,8 +304,10 @@ TEST_F(DivisionTest, SparseLeastSquaresThatDoesNotConvergeIsAConvergenceError) {
     const int64_t n = 1200;
     std::vector<double> b(size_t(n + 1), 1.0);
     EXPECT_EQ(call2(op_div, matCell(n + 1, 1, b), tallDiagonal(n)), -580);
-    st()->trapFlags = 1; // not a singular system: trap does not apply
-    EXPECT_EQ(call2(op_div, matCell(n + 1, 1, b), tallDiagonal(n)), -580);
+    st()->trapFlags = 1; // under trap the code of the iterative solvers' limit, as spconjgradsol gives
+    ASSERT_EQ(call2(op_div, matCell(n + 1, 1, b), tallDiagonal(n)), 1);
+    EXPECT_EQ(valType(&res()), VT_SCALAR);
+    EXPECT_EQ(dblLowWord(res().value), 60u);
 }
 
 TEST(SparseIterStatus, StagnationIsAConvergenceError) {

@@ -119,8 +119,11 @@ TEST_F(SparseBuiltins, SpzerosOfOneZeroOrder) {
 TEST_F(SparseBuiltins, DensetospThresholds) {
     matrix(2, 2, {0, 0.5, -2, double(NAN)}), scalar(0.5);
     ASSERT_EQ(run(intr_densetosp), 1);
-    EXPECT_EQ(nnz(), 1u); // 0.5 equals tol, NaN never stored
-    EXPECT_EQ(toDense(), (std::vector<double>{0, 0, -2, 0}));
+    EXPECT_EQ(nnz(), 2u); // 0.5 equals tol; a NaN is no zero and stays
+    const std::vector<double> dense = toDense();
+    ASSERT_EQ(dense.size(), 4u);
+    EXPECT_EQ(dense[2], -2);
+    EXPECT_TRUE(std::isnan(dense[3]));
     top_ = 0, StackWhack(ws_.get(), stack_.data(), &set_, 1);
 
     matrix(1, 2, {0, 1, 3, 0}, true), scalar(0);
@@ -149,9 +152,10 @@ TEST_F(SparseBuiltins, DensetospreScalesByTheMeanMagnitude) {
     ASSERT_EQ(run(intr_densetospre), 1);
     EXPECT_EQ(toDense(), (std::vector<double>{0, 3, 0}));
     top_ = 0, StackWhack(ws_.get(), stack_.data(), &set_, 1);
-    matrix(1, 2, {1, double(NAN)}), scalar(0.1);
+    matrix(1, 3, {1, double(NAN), 0.05}), scalar(0.1); // the NaN neither stays out nor sets the mean
     ASSERT_EQ(run(intr_densetospre), 1);
-    EXPECT_EQ(nnz(), 0u);
+    EXPECT_EQ(nnz(), 2u);
+    EXPECT_TRUE(std::isnan(toDense()[1]));
 }
 
 TEST_F(SparseBuiltins, DensetospArgumentErrors) {

@@ -122,7 +122,7 @@ TEST(FDistComplement, ReferenceValuesAndTheOtherKernel) {
     } cases[] = {
         {1.5, 3, 7, 0.29580891929643771, 1e-13},   {0.2, 5, 2, 0.93584997009004158, 1e-13},
         {4, 1, 10, 0.073388034770740366, 1e-13},   {2.5, 12, 30, 0.020694732666015625, 1e-13},
-        {1.1, 200, 150, 0.26952563023032217, 1e-12}, {3, 2000, 10, 0.027661287341528072, 1e-4},
+        {1.1, 200, 150, 0.26952563023032217, 1e-12}, {3, 2000, 10, 0.027661287341528073, 1e-13},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(fDistComplement(c.x, c.n1, c.n2), c.upper, c.tol * c.upper) << c.x << " " << c.n1;
@@ -130,45 +130,38 @@ TEST(FDistComplement, ReferenceValuesAndTheOtherKernel) {
     }
 }
 
-TEST(BetaIncomplete, SeriesAgainstTheRatio) {
+TEST(BetaIncomplete, ReferenceValues) {
     const struct {
         double x, a, b, lower;
     } cases[] = {
         {0.3, 2.5, 3.5, 0.29675298929566638}, {0.7, 4, 7, 0.98940792159999999},
         {0.2, 30.25, 12, 2.304706032443599e-13}, {0.01, 0.5, 0.5, 0.063768560858519849},
-        {0.99995, 3, 2.5, 0.9999999998607983},  // exchanged: b not whole, x above 0.9999
+        {0.99995, 3, 2.5, 0.9999999998607983},
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(betaIncSeries(c.x, c.a, c.b, 0), c.lower, 1e-13 * c.lower) << c.x << " " << c.a;
-        EXPECT_NEAR(betaIncSeries(c.x, c.a, c.b, 1), 1 - c.lower, 1e-13) << c.x << " " << c.a;
-        EXPECT_NEAR(betaIncApprox(c.x, c.a, c.b, 0), c.lower, 1e-13 * c.lower);
+        EXPECT_NEAR(betaIncomplete(c.x, c.a, c.b, 0), c.lower, 1e-13 * c.lower) << c.x << " " << c.a;
+        EXPECT_NEAR(betaIncomplete(c.x, c.a, c.b, 1), 1 - c.lower, 1e-13) << c.x << " " << c.a;
     }
-    EXPECT_NEAR(betaIncApprox(0.5, 2, 2, 0), 0.5, 1e-15);
-    EXPECT_NEAR(betaIncSeries(0.5, 2, 2, 0), 0.5, 1e-15); // whole b: finite sum, ps = 1
-    EXPECT_EQ(betaIncSeries(0, 2, 2, 0), 0.0);
-    EXPECT_EQ(betaIncSeries(1, 2, 2, 0), 0.0);
+    EXPECT_NEAR(betaIncomplete(0.5, 2, 2, 0), 0.5, 1e-15);
 }
 
-TEST(BetaIncomplete, ApproximationsForLargeParameters) {
+TEST(BetaIncomplete, LargeParameters) {
     const struct {
-        double x, a, b, lower, tol;
-        const char* method;
+        double x, a, b, lower;
     } cases[] = {
-        {0.01, 10, 1000, 0.55395772915449037, 1e-3, "chi-square: a < 60, b > 500"},
-        {0.008, 5.5, 800, 0.69926277216340941, 1e-3, "chi-square"},
-        {0.93, 700, 50, 0.34365983134042605, 1e-3, "chi-square: a > 500, b < 60"},
-        {0.51, 1000, 1000, 0.81444734056848855, 1e-4, "normal: both above 500"},
-        {0.27, 300, 800, 0.42339462174500913, 1e-4, "normal: b above 500"},
-        {0.6, 2000, 1500, 0.99970465281597426, 1e-5, "normal: x above 1/2 exchanges"},
+        // mpmath betainc at 50 digits
+        {0.01, 10, 1000, 0.5539577291544904},  {0.008, 5.5, 800, 0.6992627721634094},
+        {0.93, 700, 50, 0.34365983134042605}, {0.51, 1000, 1000, 0.8144473405684886},
+        {0.27, 300, 800, 0.42339462174500914}, {0.6, 2000, 1500, 0.9997046528159742},
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(betaIncApprox(c.x, c.a, c.b, 0), c.lower, c.tol) << c.method;
-        EXPECT_NEAR(betaIncApprox(c.x, c.a, c.b, 1), 1 - c.lower, c.tol) << c.method;
+        EXPECT_NEAR(betaIncomplete(c.x, c.a, c.b, 0), c.lower, 1e-13 * c.lower) << c.x << " " << c.a;
+        EXPECT_NEAR(betaIncomplete(c.x, c.a, c.b, 1), 1 - c.lower, 1e-13) << c.x << " " << c.a;
     }
-    EXPECT_EQ(betaIncApprox(0, 3, 4, 0), 0.0);
-    EXPECT_EQ(betaIncApprox(1, 3, 4, 1), 0.0);
-    EXPECT_EQ(betaIncApprox(0, 3, 4, 1), 1.0);
-    EXPECT_EQ(betaIncApprox(1.2, 3, 4, 0), -1.0);
-    EXPECT_EQ(betaIncApprox(0.5, 0, 4, 0), -1.0);
-    EXPECT_EQ(betaIncApprox(0.5, 3, -4, 0), -1.0);
+    EXPECT_EQ(betaIncomplete(0, 3, 4, 0), 0.0);
+    EXPECT_EQ(betaIncomplete(1, 3, 4, 1), 0.0);
+    EXPECT_EQ(betaIncomplete(0, 3, 4, 1), 1.0);
+    EXPECT_EQ(betaIncomplete(1.2, 3, 4, 0), -1.0);
+    EXPECT_EQ(betaIncomplete(0.5, 0, 4, 0), -1.0);
+    EXPECT_EQ(betaIncomplete(0.5, 3, -4, 0), -1.0);
 }
