@@ -14,6 +14,7 @@
 #include "operators/sparseelementwise.h"
 #include "operators/sparsesolve.h"
 #include "operators/stackops.h"
+#include "sparse/sparseargs.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ DivResult opSparseDivisor(Workspace* ws, ExecState* exec, ValueCell* b, ValueCel
         const int32_t st = sparseSquareSolve(ws, b, A);
         if (st < 0) {
             r.trappable = true;
-            r.fail = {SOLVE_TRAP_SPARSE, ERR_SINGULAR};
+            r.fail = {SP_TRAP_SINGULAR, ERR_SINGULAR};
         } else {
             r.err = st;
         }
@@ -48,7 +49,7 @@ DivResult opSparseDivisor(Workspace* ws, ExecState* exec, ValueCell* b, ValueCel
         const int32_t st = b->cols == 1 ? sparseLsqSolveVector(b, A, tol) : sparseLsqSolve(b, A, tol);
         if (st < 0) {
             r.trappable = true;
-            r.fail = {-st == ERR_SINGULAR ? SOLVE_TRAP_SPARSE : SOLVE_TRAP_SPARSE_ITER, -st};
+            r.fail = {-st == ERR_SINGULAR ? SP_TRAP_SINGULAR : SP_TRAP_ITER_LIMIT, -st};
         } else {
             r.err = st;
         }

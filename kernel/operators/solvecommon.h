@@ -14,8 +14,6 @@ struct FreedBlockSet;
 
 constexpr int32_t SOLVE_TRAP_SINGULAR = 41;  // error-code value of a singular dense system
 constexpr int32_t SOLVE_TRAP_NOT_PD = 40;    // of normal equations that are not positive definite
-constexpr int32_t SOLVE_TRAP_SPARSE = 50;    // of a singular sparse system
-constexpr int32_t SOLVE_TRAP_SPARSE_ITER = 60; // of a sparse least-squares iteration that did not converge
 constexpr int64_t SOLVE_BLOCK = 16;          // block size of the blocked LU of the complex embeddings
 
 // A solver's failure that trap may turn into an error-code value.

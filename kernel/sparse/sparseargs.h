@@ -10,6 +10,10 @@
 #include "core/valsparse.h"
 #include "sparselib/sparsematrix.h"
 
+// Error-code values under trap of the sparse solves (the built-ins and the division operator).
+constexpr int32_t SP_TRAP_SINGULAR = 50;   // a singular factorisation
+constexpr int32_t SP_TRAP_ITER_LIMIT = 60; // an iteration that did not converge
+
 // One call of a sparse built-in.
 struct SparseCall : BuiltinCall {};
 

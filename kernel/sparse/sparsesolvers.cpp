@@ -30,8 +30,6 @@ namespace {
 
 constexpr double SP_ITER_DEFAULT_TOL = 1e-6;   // tol 0 of the iterative built-ins
 constexpr int32_t SP_ITER_DEFAULT_MAXIT = 300; // maxit 0 of the iterative built-ins
-constexpr int32_t SP_TRAP_SINGULAR = 50;       // error code of a singular factorisation under trap
-constexpr int32_t SP_TRAP_ITER_LIMIT = 60;     // error code of the iteration limit under trap
 constexpr uint32_t SP_EMPTY_SECOND = 65535;    // the coded value of splu's and spldl's second result under trap
 constexpr int64_t EIG_DEFAULT_NEV = 6;
 constexpr double EIG_DEFAULT_TOL = 1e-15;
