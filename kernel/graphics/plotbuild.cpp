@@ -283,10 +283,15 @@ int32_t plotFinish(PlotCall* pc) {
     g.curves = pc->curves.data();
     g.curveCount = int32_t(pc->curves.size());
     int32_t err = 0;
-    if (pc->add && pc->call.ws->plotDates.form != PLOT_NUMBER_AXIS)
-        if (int32_t r = datesOnAxis(pc)) return r;
     if (pc->ctl) err = applyControl(pc);
     else continueDefaults(pc);
+    // after the host's count of the last graph's curves: a thread task holds the graph lane from there
+    if (!err && pc->add && pc->call.ws->plotDates.form != PLOT_NUMBER_AXIS)
+        if (int32_t r = datesOnAxis(pc)) {
+            std::free(g.attributeCurves);
+            g.attributeCurves = nullptr;
+            return r;
+        }
     if (!err) {
         const int32_t status = pc->add ? graphAddCurveToLastGraph(&g) : graphAddGraph(&g);
         err = graphStatusToError(pc->call.st, status);
