@@ -183,6 +183,7 @@ TEST_F(ForLoops, StepsTheDoublesCannotTellApart) {
         const char* name;
         double start, stop, step;
         std::vector<double> values; // empty: refused
+        const char* message = "Zero illegal in for loop increment";
     } cases[] = {
         {"up to 2^53", t - 3, t, 1, {t - 3, t - 2, t - 1, t}},
         {"down from 2^53", t, t - 2, -1, {t, t - 1, t - 2}},
@@ -191,8 +192,8 @@ TEST_F(ForLoops, StepsTheDoublesCannotTellApart) {
         {"once at 1e300", 1e300, 1e300, 1, {1e300}},
         {"past 2^53", t, t + 4, 1, {}},
         {"1e17", 1e17, 1e17 + 100, 1, {}},
-        {"to infinity", 1, inf, 1, {}},
-        {"from minus infinity", -inf, 0, 1, {}},
+        {"to infinity", 1, inf, 1, {}, "Invalid input: NaN, INF or Missing value"},
+        {"from minus infinity", -inf, 0, 1, {}, "Invalid input: NaN, INF or Missing value"},
         {"halves at 2^52", t / 2, t / 2 + 2, 0.5, {}},
     };
     for (const auto& c : cases) {
@@ -200,7 +201,7 @@ TEST_F(ForLoops, StepsTheDoublesCannotTellApart) {
         EXPECT_EQ(runValues(simpleLoop(c.start, c.stop, c.step), &err), c.values) << c.name;
         if (c.values.empty()) {
             EXPECT_EQ(err, ERR_PROGRAM_EXECUTE_FAILED) << c.name;
-            EXPECT_NE(takeHookErrors().find("Zero illegal in for loop increment"), std::string::npos) << c.name;
+            EXPECT_NE(takeHookErrors().find(c.message), std::string::npos) << c.name;
         } else {
             EXPECT_EQ(err, 0) << c.name;
         }
