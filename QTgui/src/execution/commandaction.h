@@ -52,6 +52,7 @@ public:
         StopRequested = 0x0010,
         RunningStartupFile = 0x0020,
         WriteFailed = 0x0040, // a write of the run failed, even one the program went past
+        TranslateFailed = 0x0080, // the dataloop translator refused the program: it was not compiled
         BatchMode = 0x2000,
     };
     static constexpr int CommandFlagsKept = 0xf000; // what survives the end of a command
@@ -175,6 +176,8 @@ private:
     QString queueTypedLines();
     void beginRun(const StatementScan& scan);
     void removeTranslationFile();
+    // The translator refused source: named as an error, and a batch ends with the translation status.
+    void reportTranslationFailed(const QString& source);
     void restoreAfterRun(bool notification);
     void refreshAfterRun();
     void reportRunError();
