@@ -46,8 +46,6 @@ PROGRAMS=(
   "scalar@2-6@4@    b = ln(i) + sqrt(i) + exp(i / 400000) + sin(i) + cos(i) + atan(i);"
   "garch@6-9@8@        ll = ll - 0.5 * (ln(2 * pi) + ln(h) + e[t]^2 / h);"
 )
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-timed() { local t0 t1; t0=$(now); "$@" >/dev/null 2>&1; t1=$(now); echo "$t1 - $t0" | bc -l; }
 failed=0
 for row in "${PROGRAMS[@]}"; do
   IFS='@' read -r prog lines heavy text <<<"$row"
