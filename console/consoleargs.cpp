@@ -135,7 +135,7 @@ void runOrReport(const WalkOptions& o, ProgramHandle* ph) {
         requestExit(o, EXIT_RUN_FAILED);
         return;
     }
-    if (writes.lostWrites()) requestExit(o, EXIT_RUN_FAILED);
+    if (writes.lostWrites() || writes.errorsReported()) requestExit(o, EXIT_RUN_FAILED);
     if (r == 0) return;
     char text[ORVEX_ERROR_TEXT_LEN];
     std::printf("%s\n", ORVEX_ErrorText(text, r));

@@ -22,14 +22,42 @@ report() {
     violations=$((violations + 1))
 }
 
-# Each include under $1, as file:line:header, in every source, header, table and scanner or grammar
-# file: the quoted and the angle-bracket forms; a relative one ("../core/x.h") is given as the
-# header the include folders name it by (kernel/, QTgui/src/, plotcore/ or the top for sparselib/);
-# an angle-bracket one only where it names a file of those folders (not a system header).
+# Each include directive under $1 (a folder or one file), as file:line:form header ("x.h or <x.h),
+# in every source, header, table and scanner or grammar file, read as the preprocessor reads it: a
+# line continued by a backslash is joined to the next (the include counts at its first line),
+# comments are blanks, and an include of a macro name takes the header the file's #define gives
+# it; one of a macro the file does not define is given as ?NAME.
+include_directives() {
+    find "$1" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.def' -o -name '*.l' -o -name '*.y' \) -print0 |
+        sort -z | xargs -0 -r awk '
+        FNR == 1 { split("", def); text = "" }
+        {
+            if (text == "") at = FNR
+            if ($0 ~ /\\$/) { text = text substr($0, 1, length($0) - 1); next }
+            line = text $0; text = ""
+            if (line !~ /^[ \t]*#/) next
+            gsub(/\/\*([^*]|\*+[^*\/])*\*+\//, " ", line)
+            sub(/\/\/.*/, "", line)
+            if (match(line, /^[ \t]*#[ \t]*define[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]+["<][^">]+[">]/)) {
+                d = substr(line, RSTART, RLENGTH); sub(/^[ \t]*#[ \t]*define[ \t]+/, "", d)
+                name = d; sub(/[ \t].*/, "", name); value = d; sub(/^[^ \t]+[ \t]+/, "", value)
+                def[name] = substr(value, 1, length(value) - 1)
+            } else if (match(line, /^[ \t]*#[ \t]*include[ \t]*["<][^">]+[">]/)) {
+                h = substr(line, RSTART, RLENGTH); sub(/^[ \t]*#[ \t]*include[ \t]*/, "", h)
+                print FILENAME ":" at ":" substr(h, 1, length(h) - 1)
+            } else if (match(line, /^[ \t]*#[ \t]*include[ \t]+[A-Za-z_][A-Za-z0-9_]*/)) {
+                name = substr(line, RSTART, RLENGTH); sub(/^[ \t]*#[ \t]*include[ \t]+/, "", name)
+                print FILENAME ":" at ":" (name in def ? def[name] : "?" name)
+            }
+        }'
+}
+
+# Each include under $1, as file:line:header, of include_directives: the quoted and the
+# angle-bracket forms; a relative one ("../core/x.h") is given as the header the include folders
+# name it by (kernel/, QTgui/src/, plotcore/ or the top for sparselib/); an angle-bracket one only
+# where it names a file of those folders (not a system header); one of an unknown macro as ?NAME.
 all_includes() {
-    grep -rnHE --include='*.h' --include='*.cpp' --include='*.def' --include='*.l' --include='*.y' \
-        '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]+[">]' "$1" |
-        sed -E 's@^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*(["<])([^">]+)[">].*@\1:\2:\3\4@' |
+    include_directives "$1" |
         awk -F: -v root="$ROOT/" '
         function normal(path,   n, p, i, k, out) {
             n = split(path, p, "/"); k = 0
@@ -54,7 +82,8 @@ all_includes() {
         }
         {
             file = $1; form = substr($3, 1, 1); header = substr($3, 2)
-            if (header ~ /^\.\.?\//) {
+            if (form == "?") header = $3
+            else if (header ~ /^\.\.?\//) {
                 dir = substr(file, length(root) + 1); sub(/\/[^\/]*$/, "", dir)
                 header = named(normal(dir "/" header))
             } else if (form == "<") {
@@ -168,7 +197,14 @@ report_breaks < <(order_breaks kernel "$KERNEL_ORDER" strict "$OUTSIDE")
 while IFS=: read -r file line header; do
     [ -f "$(dirname "$file")/$header" ] && continue
     report "${file#"$ROOT"/}:$line" "a bare include \"$header\" names no header beside it (name its folder)"
-done < <(all_includes "$ROOT/kernel" | awk -F: '$3 !~ /\//')
+done < <(all_includes "$ROOT/kernel" | awk -F: '$3 !~ /\// && $3 !~ /^\?/')
+# An include of a macro name that its file does not define names no header this check can read.
+for part in kernel sparselib console QTgui plotcore tkfview tools orvexpkg tecplot companion; do
+    [ -d "$ROOT/$part" ] || continue
+    while IFS=: read -r file line header; do
+        report "${file#"$ROOT"/}:$line" "an include of the macro \"${header#\?}\", which the file does not define, names no header the check reads (name the header)"
+    done < <(all_includes "$ROOT/$part" | awk -F: '$3 ~ /^\?/')
+done
 
 # The console: each quoted include is one of its own headers or granted above.
 if [ -d "$ROOT/console" ]; then
@@ -197,11 +233,20 @@ kernel_includes_outside() {
             printf "%s:%s: %s may not include \"%s\" (%s)\n", substr($1, length(root) + 1), $2, host, header, allowed
         }'
 }
-for host in QTgui tkfview tools orvexpkg; do
+# The 3-D plot bridge speaks the bridge's wire and starts the viewer: the headers of its line.
+TECPLOT_GRANTED=" $(sed -n 's/^tecplot: *//p' "$ROOT/kernel/README.md" 2>/dev/null | head -n 1) "
+for host in QTgui tkfview tools orvexpkg tecplot; do
     [ -d "$ROOT/$host" ] || continue
     granted=$PUBLIC
     [ "$host" = tools ] && granted+=$TOOLS_GRANTED
+    [ "$host" = tecplot ] && granted+=$TECPLOT_GRANTED
     report_breaks < <(kernel_includes_outside "$host" "$granted" "only the public headers of kernel/README.md")
+    # Its build takes the kernel through the embedding folders, which hold only those headers: not
+    # the kernel's own folders, nor the kernel library with them.
+    while IFS=: read -r file line text; do
+        report "${file#"$ROOT"/}:$line" "$host may not take the kernel's folders or library (${text#"${text%%[![:space:]]*}"}): link an embedding target of kernel/CMakeLists.txt"
+    done < <(find "$ROOT/$host" -name CMakeLists.txt -print0 | sort -z | xargs -0 -r grep -nHE \
+        '^[[:space:]]*target_(include_directories|link_libraries)\(.*(/kernel([/[:space:])]|$)|[[:space:]]orvex_kernel([[:space:])]|$))' || true)
 done
 
 # The companion library stands beside the kernel: of it only the libraries of our own at its bottom,
@@ -267,33 +312,32 @@ fi
 
 # The kernel's calls in its order, from the build's objects: "rank dir object source" of each object
 # whose source is in ROOT (a stale object of a moved source is left out): the objects of the kernel
-# library and of the kernel's libraries of their own that stand beside it (linalgkit, delimtext).
-KERNEL_SIDE_TARGETS="linalgkit:linalgkit delimtext:orvex_delimtext"
+# library and of every target the build makes in a kernel directory beside it (its libraries of
+# their own, the object libraries handed to its users), as the build's folders name them.
 kernel_objects() {
-    local objdir=$BUILD/kernel/CMakeFiles/orvex_kernel.dir o src d side
-    [ -d "$objdir" ] || { echo "check-deps: no kernel objects under $BUILD" >&2; exit 2; }
+    local objdir=$BUILD/kernel/CMakeFiles/orvex_kernel.dir o src d folder
     while IFS= read -r o; do
         src=${o#"$objdir"/}
         src=${src%.o}
         if [[ "$src" == __/* ]]; then src=${src#__/}; d=${src%%/*}; else src=kernel/$src; d=${src#kernel/}; d=${d%%/*}; fi
         if [ -f "$ROOT/$src" ] && [ -n "${RANK[$d]+x}" ]; then echo "${RANK[$d]} $d $o $src"; fi
     done < <(find "$objdir" -name '*.o' | sort)
-    for side in $KERNEL_SIDE_TARGETS; do
-        d=${side%%:*}
-        objdir=$BUILD/kernel/$d/CMakeFiles/${side#*:}.dir
-        [ -d "$objdir" ] || continue
+    while IFS= read -r objdir; do
+        folder=${objdir#"$BUILD"/}
+        folder=${folder%/CMakeFiles/*}
+        d=${folder#kernel/}
+        d=${d%%/*}
         while IFS= read -r o; do
-            src=kernel/$d/${o#"$objdir"/}
+            src=$folder/${o#"$objdir"/}
             src=${src%.o}
             if [ -f "$ROOT/$src" ] && [ -n "${RANK[$d]+x}" ]; then echo "${RANK[$d]} $d $o $src"; fi
         done < <(find "$objdir" -name '*.o' | sort)
-    done
+    done < <(find "$BUILD/kernel" -mindepth 3 -type d -path '*/CMakeFiles/*.dir' -not -path "$BUILD/kernel/CMakeFiles/*" -prune | sort)
 }
 # Prints "where: message" for each function that an object calls, or that a header declares at the
 # start of a line, and that the kernel defines only in directories above the caller's or declarer's.
 call_breaks() {
     local work=$1 d path
-    kernel_objects >"$work/objects"
     # rank dir symbol: each function an object defines; rank dir source symbol: each it calls.
     awk '{print $3}' "$work/objects" | xargs -r nm -A --defined-only |
         awk 'NR == FNR { r[$3] = $1; d[$3] = $2; next }
@@ -338,6 +382,9 @@ if [ -n "$BUILD" ] && [ -d "$BUILD/kernel/CMakeFiles/orvex_kernel.dir/Unity" ]; 
 elif [ -n "$BUILD" ]; then
     CALLS_WORK=$(mktemp -d)
     trap 'rm -rf "$CALLS_WORK"' EXIT
+    # Here, not inside the reading below: a build without the kernel's objects checks nothing.
+    [ -d "$BUILD/kernel/CMakeFiles/orvex_kernel.dir" ] && kernel_objects >"$CALLS_WORK/objects"
+    [ -s "$CALLS_WORK/objects" ] || { echo "check-deps: no kernel objects under $BUILD" >&2; exit 2; }
     report_breaks < <(call_breaks "$CALLS_WORK")
     echo "check-deps: the kernel's calls and declarations checked against the objects under $BUILD"
 fi

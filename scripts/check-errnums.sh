@@ -2,7 +2,7 @@
 # Lists what should name an error number through the ErrorNumber enum (base/errortable.h) but does not:
 #  (a) file-local constants whose name reads as an error constant and whose value is a table number;
 #  (b) bare table numbers handed to the error reporters, and table numbers returned negated.
-# Exits 1 when anything is listed, 0 when nothing is.
+# Exits 1 when anything is listed, 0 when nothing is, 2 when a place does not exist or holds no source.
 #   scripts/check-errnums.sh [DIR|FILE ...]   the given places (default: the source folders of the tree)
 #   scripts/check-errnums.sh --self-test      plants both kinds in a temporary folder and expects them
 set -euo pipefail
@@ -106,7 +106,9 @@ for my $place (@ARGV) {
   if (-d $place) {
     find({ no_chdir => 1, wanted => sub { push @files, $_ if -f $_ && /\.(cpp|h|inc)$/ } }, $place);
   } elsif (-f $place) { push @files, $place; }
+  else { print STDERR "check-errnums: no such file or folder: $place\n"; exit 2; }
 }
+if (!@files) { print STDERR "check-errnums: no source files to check under @ARGV\n"; exit 2; }
 checkFile($_) for sort @files;
 exit($found ? 1 : 0);
 ' "$TABLE" "$@"
@@ -161,9 +163,13 @@ fi
 if [ $# -eq 0 ]; then
   set -- "$ROOT/kernel" "$ROOT/console" "$ROOT/sparselib" "$ROOT/plotcore" "$ROOT/tests" "$ROOT/bench"
 fi
-if scan "$@"; then
+status=0
+scan "$@" || status=$?
+if [ "$status" -eq 0 ]; then
   echo "check-errnums: no file-local error numbers and no bare error numbers"
-else
+elif [ "$status" -eq 1 ]; then
   echo "check-errnums: use the ERR_... names of kernel/base/errortable.h for the places listed above" >&2
   exit 1
+else
+  exit "$status" # nothing was checked
 fi

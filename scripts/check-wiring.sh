@@ -5,7 +5,8 @@
 #  (b) QMetaObject::invokeMethod by a method name (the typed forms pass a lambda or &Class::member);
 #  (c) objectRegistry() outside framework/objectregistry.*, which is a look-up by class-name string
 #      (registeredObject<T>() and registeredInterface<T>() are the typed ones).
-# Prints "file:line: what" per place and exits 1 when there is any, 0 when there is none.
+# Prints "file:line: what" per place and exits 1 when there is any, 0 when there is none, 2 when a
+# given folder does not exist or holds no source.
 #   scripts/check-wiring.sh [DIR ...]      the given folders (default: QTgui/src of this tree)
 #   scripts/check-wiring.sh --self-test    plants one of each kind in a temporary folder and expects them
 set -euo pipefail
@@ -16,7 +17,11 @@ scan() {
 use strict; use warnings; use File::Find;
 my $found = 0;
 my @files;
+for my $place (@ARGV) {
+    if (!-e $place) { print STDERR "check-wiring: no such file or folder: $place\n"; exit 2; }
+}
 find({ wanted => sub { push @files, $File::Find::name if -f && /\.(h|cpp|def)$/ }, no_chdir => 1 }, @ARGV);
+if (!@files) { print STDERR "check-wiring: no sources to check under @ARGV\n"; exit 2; }
 for my $file (sort @files) {
     open(my $in, "<", $file) or die "check-wiring: cannot read $file\n";
     local $/;

@@ -87,7 +87,6 @@ PROGRAM
 
 startPlain=$(best "$TORVEX" -nb -nj -b empty.ovs)
 startProf=$(best "$PROFCOLLECT" -nb -nj -b empty.ovs)
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 least() { sort -g | head -n 1; }
 timed() { local t0 t1; t0=$(now); "$@" >/dev/null 2>&1; t1=$(now); echo "$t1 - $t0" | bc -l; }
 for prog in calls loop threads; do

@@ -8,7 +8,9 @@
 #include "compiler/dataloop.h"
 #include "base/errortable.h"
 #include "core/messages.h"
+#include "base/fmterror.h"
 #include "base/globallocks.h"
+#include "state/threadslots.h"
 
 namespace {
 
@@ -19,7 +21,8 @@ const char* const MARKERS[4] = {
     "/* === user string four goes here === */",
 };
 
-// The parts a record has, in the order file(line) : error V0000 : 'detail' : message.
+// The parts a record has, in the order file(line) : error V0000 : 'detail' : message; a host's
+// formatted-error hook gets them as an error record too.
 void printError(const DataloopError& e) {
     char line[ERRLOG_BUFFER_LEN];
     int n = 0;
@@ -30,6 +33,14 @@ void printError(const DataloopError& e) {
     if (e.detail[0]) n += std::snprintf(line + n, sizeof line - n, "'%.80s' : ", e.detail);
     std::snprintf(line + n, sizeof line - n, "%.80s\n", errText(e.number));
     writeErrorText(line);
+    formatted_error report{};
+    report.errnum = uint32_t(e.number);
+    report.kind = ERR_KIND_ERROR;
+    report.line = e.line;
+    std::snprintf(report.name, sizeof report.name, "%s", e.file);
+    std::snprintf(report.message, sizeof report.message, "%s", errText(e.number));
+    std::snprintf(report.detail, sizeof report.detail, "%s", e.detail);
+    engPutFormattedError(&report);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // Not the printf-style reporters (messages.cpp) nor the error exit that releases the stack.
 #include "core/errors.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,8 @@
 namespace {
 
 const char* const MAIN_PROGRAM_NAME = "<main>";
+
+std::atomic<uint64_t> errorReports{0}; // reports of kind ERR_KIND_ERROR made in this process
 
 // A record filled without terminators is still read safely.
 void terminateTexts(formatted_error* r) {
@@ -51,6 +54,7 @@ int32_t appendErrorPrefix(char* buf, size_t size, const formatted_error* r) {
 }
 
 void deliver(const char* path, const char* line, const formatted_error* r, int32_t textLine) {
+    if (r->kind == ERR_KIND_ERROR) errorReports.fetch_add(1, std::memory_order_relaxed);
     errAppendToFile(path, line);
     engPutError(line);
     if (textLine == 0 || r->line != 0 || r->name[0]) {
@@ -114,6 +118,8 @@ void buildFileLine(char* buf, size_t size, const formatted_error* r) {
 }
 
 } // namespace
+
+uint64_t errErrorReports() { return errorReports.load(std::memory_order_relaxed); }
 
 void errCopyBounded(char* dst, size_t size, const char* src) {
     if (!dst || size == 0) return;

@@ -47,6 +47,10 @@ void writeKernelMessageToFile(const char* path, formatted_error* report, int32_t
 // line of a report without a file name (a line within program text) is not written.
 void errWorkspaceLine(char* buf, size_t size, const formatted_error* report);
 
+// The reports of kind ERR_KIND_ERROR the two line writers have made in this process, on every
+// thread: a batch run that made one has failed, whatever the program did next.
+uint64_t errErrorReports();
+
 // Appends text to a file with one write; a file that cannot be opened is skipped.
 void errAppendToFile(const char* path, const char* text);
 

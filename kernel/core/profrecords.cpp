@@ -347,9 +347,9 @@ ThreadRecords* recordsFor(FILE* f) {
 
 // The time of the thread's next trace record, which costs costFx: never before its last one.
 [[gnu::always_inline]] inline int64_t traceTimeNs(ThreadSummary& c, int64_t costFx, int64_t now) {
-    const int64_t t = profSummaryTimeNs(c, costFx, now);
-    if (t > c.lastNs) c.lastNs = t;
-    return c.lastNs;
+    const int64_t t = profClockTimeNs(c, costFx, now);
+    if (t > c.timeNs) c.timeNs = t;
+    return c.timeNs;
 }
 
 // Room for one more trace record in r.
@@ -423,6 +423,13 @@ int32_t profProcSum(ThreadSummary& s, Workspace* ws, int64_t symbol) {
     return k;
 }
 
+int64_t profSummaryTimeMovedNs(ThreadSummary& s, int64_t costFx, int64_t now) {
+    s.timeClockNs = now;
+    const int64_t t = profClockTimeNs(s, costFx, now);
+    if (t > s.timeNs) s.timeNs = t;
+    return s.timeNs;
+}
+
 bool profOpenRoom(ThreadSummary& s) {
     try {
         s.open.reserve(std::max<size_t>(PROF_SUMMARY_SLOTS, s.open.capacity() * 2));
@@ -435,10 +442,9 @@ bool profOpenRoom(ThreadSummary& s) {
 
 namespace {
 
-// The calls still open and the current line closed at ns, or at the last call's or return's
-// time where that is later; the end's time.
+// The calls still open and the current line closed at ns (a time of profSummaryTimeNs, never
+// before the thread's last record); the end's time.
 int64_t endSum(ThreadSummary& s, int64_t ns) {
-    ns = profCallNs(s, ns);
     profLineEndsAt(s, ns);
     while (!s.open.empty()) profCloseSum(s, ns, false);
     return ns;
@@ -820,7 +826,7 @@ void profMainRecord(FILE* f, bool entering) {
     } else if (entering) {
         replaceSummary(nullptr);
         if (ThreadSummary* s = summaryFor(f)) {
-            ns = s->startNs = s->currentNs = s->callNs = profSummaryTimeNs(*s, 0, profClockNs());
+            ns = s->startNs = s->currentNs = profSummaryTimeNs(*s, 0, profClockNs());
             s->justEntered = true; // the run's first marker is taken as the head of (main)
             s->fromEntry = true;   // and its line takes the time from the start
         }

@@ -56,8 +56,8 @@ struct ThreadSummary {
     int32_t probeNext = 0;
     int64_t probeFx[PROF_PROBE_SLOTS] = {};
     int64_t clockNs = 0;        // the monotonic clock as the thread's records read it on this tick
-    int64_t lastNs = 0;         // the latest time a trace record of the thread took
-    int64_t callNs = INT64_MIN; // the latest time of a call or return: those never go back
+    int64_t timeNs = 0;         // the latest time a record of the thread took: those never go back
+    int64_t timeClockNs = INT64_MIN; // the clock's time that a summed record's timeNs was taken at
     LineSum* current = nullptr; // the line whose time runs, since currentNs
     int64_t currentNs = 0;
     bool justEntered = false;
@@ -122,10 +122,12 @@ void profProbeCost(ThreadSummary& s);
 void profTakeProbe(ThreadSummary& s, int64_t lineFx);
 
 // Records a thread takes on one tick before it reads the clock itself: a busy machine may leave
-// the ticker unscheduled for milliseconds, and the thread's time must not stand meanwhile. Tens
-// of microseconds of records at full speed, so that a ticking ticker is seldom overtaken (each
-// reading of its own ends the folding of a trace's line records).
-constexpr int32_t PROF_STALE_RECORDS = 4096;
+// the ticker unscheduled for milliseconds, and the thread's time must not stand meanwhile. Such a
+// reading comes at a count of records, not at a time: the line it ends takes the time since the
+// tick whatever its length, and a loop's lines would share the loop's time by their records. So
+// it is milliseconds of records at full speed, many ticks of a ticking ticker (each reading of
+// its own ends the folding of a trace's line records).
+constexpr int32_t PROF_STALE_RECORDS = 1 << 20;
 
 // The monotonic clock as a record reads it: the ticker's time while it moves; the clock itself
 // where no ticker runs, or after PROF_STALE_RECORDS records of the thread on one tick, until a
@@ -147,12 +149,25 @@ constexpr int32_t PROF_STALE_RECORDS = 4096;
 }
 
 // The time of the thread's next record, which costs costFx, in ns: the clock's time now less
-// the run's start, the time taken out and the thread's own records' cost. Within one tick of the
-// clock it falls by each record's cost, so that every line visit and call is charged its own
-// record's cost, not the line that meets the next tick; differences of these times add up.
-[[gnu::always_inline]] inline int64_t profSummaryTimeNs(ThreadSummary& s, int64_t costFx, int64_t now) {
+// the run's start, the time taken out and the thread's own records' cost.
+[[gnu::always_inline]] inline int64_t profClockTimeNs(ThreadSummary& s, int64_t costFx, int64_t now) {
     return now - profTimeBaseNs.load(std::memory_order_relaxed) - profExcludedNs.load(std::memory_order_relaxed) -
            ((s.costFx += costFx) >> PROF_COST_SHIFT);
+}
+
+// The time of a summed record: the time of profClockTimeNs where the clock moved since the
+// thread's last record, never before that record's; else that record's time. The records of one
+// tick of the clock share one time, and the line that meets the next tick takes the tick's time
+// net of the records' cost: a sample of the clock in time, which the lines take in proportion to
+// their length. Every line's time and every call's span is then at least 0, a call's span holds
+// those of the calls it makes, and a procedure's lines add up to its own time.
+[[gnu::noinline]] int64_t profSummaryTimeMovedNs(ThreadSummary& s, int64_t costFx, int64_t now);
+[[gnu::always_inline]] inline int64_t profSummaryTimeNs(ThreadSummary& s, int64_t costFx, int64_t now) {
+    if (now == s.timeClockNs) [[likely]] {
+        s.costFx += costFx;
+        return s.timeNs;
+    }
+    return profSummaryTimeMovedNs(s, costFx, now);
 }
 
 [[gnu::always_inline]] inline LineSum& profLineSum(ThreadSummary& s, uint32_t file, uint32_t line) {
@@ -220,17 +235,9 @@ constexpr int32_t PROF_STALE_RECORDS = 4096;
     s.fromEntry = false;
 }
 
-// The time of a call or return at ns: never before the thread's last one, so that a call's span
-// holds the spans of the calls it makes.
-[[gnu::always_inline]] inline int64_t profCallNs(ThreadSummary& s, int64_t ns) {
-    if (ns < s.callNs) ns = s.callNs;
-    return s.callNs = ns;
-}
-
 // A call opens at ns; s.open has room for it. The calling line's time ends there: the procedure's
 // own lines, its first one from the entry, take what follows, so that they add up to its own time.
 [[gnu::always_inline]] inline void profEntrySum(ThreadSummary& s, Workspace* ws, int64_t symbol, int64_t ns) {
-    ns = profCallNs(s, ns);
     profLineEndsAt(s, ns);
     s.fromEntry = true;
     s.headFile = s.headLine = 0;
@@ -261,7 +268,6 @@ constexpr int32_t PROF_STALE_RECORDS = 4096;
 // A return at ns: the procedure's last line ends there, the calling line's time goes on from it.
 [[gnu::always_inline]] inline void profExitSum(ThreadSummary& s, int64_t ns) {
     if (s.open.empty()) return; // a return the thread saw no call for
-    ns = profCallNs(s, ns);
     profLineEndsAt(s, ns);
     profCloseSum(s, ns, true);
     if (s.returnFile != 0) {

@@ -12,18 +12,22 @@ constexpr int32_t EXIT_RUN_FAILED = 15;
 constexpr int32_t EXIT_USAGE = 1;
 constexpr int32_t EXIT_NO_DISPLAY = 2; // the desktop program's window without a display
 
-// The writes of one run: made at its start, asked at its end. A write that failed during the run,
-// even one whose status the program received and went past, lost data: a batch run with exit
-// statuses then fails with EXIT_RUN_FAILED.
+// The writes and error reports of one run: made at its start, asked at its end. A write that failed
+// during the run, even one whose status the program received and went past, lost data; an error
+// the run reported (its own `errorlog` too) is a failure even where `end` follows: a batch run
+// with exit statuses then fails with EXIT_RUN_FAILED.
 class RunWriteCheck
 {
 public:
     RunWriteCheck();
     // Whether a write failed in this process since the start.
     bool lostWrites() const;
+    // Whether an error was reported in this process since the start.
+    bool errorsReported() const;
 
 private:
     uint64_t before_;
+    uint64_t errorsBefore_;
 };
 
 // The end of a batch: closes the workspace's files as the process's end would, while a stream's

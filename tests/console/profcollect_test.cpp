@@ -427,6 +427,7 @@ TEST_F(Collector, ThreadTasksRecordCostIsOutOfTheRunsTotal) {
 struct OwnTime {
     double exclusive = 0, lines = 0;
     int rows = 0;
+    double least = 0; // the least of its lines' times
 };
 
 std::map<std::string, OwnTime> ownTimes(const ToolDir& d, const std::string& profile, bool summed,
@@ -441,12 +442,18 @@ std::map<std::string, OwnTime> ownTimes(const ToolDir& d, const std::string& pro
             own[w[2]].exclusive += std::stod(w[5]);
         } else if (summed && w.size() == 6 && w[0] == "*" && w[1] == "line") {
             const std::string name = owner(std::stol(w[3]));
-            if (!name.empty()) own[name].lines += std::stod(w[5]), ++own[name].rows;
+            if (!name.empty()) {
+                own[name].lines += std::stod(w[5]), ++own[name].rows;
+                own[name].least = std::min(own[name].least, std::stod(w[5]));
+            }
         } else if (!summed && w.size() == 4 && w[1].find('.') != std::string::npos) { // exclusive total called name
             own[w[3]].exclusive += std::stod(w[0]) * 1e6;
         } else if (!summed && w.size() == 4) { // time count line file
             const std::string name = owner(std::stol(w[2]));
-            if (!name.empty()) own[name].lines += std::stod(w[0]) * 1e6, ++own[name].rows;
+            if (!name.empty()) {
+                own[name].lines += std::stod(w[0]) * 1e6, ++own[name].rows;
+                own[name].least = std::min(own[name].least, std::stod(w[0]) * 1e6);
+            }
         }
     }
     return own;
@@ -454,8 +461,10 @@ std::map<std::string, OwnTime> ownTimes(const ToolDir& d, const std::string& pro
 
 // A procedure's lines take the time from its entry to its return, less what it calls: they add
 // up to its own time, in both forms, with calls, recursion and thread tasks (whose trace blocks
-// interleave, each task followed apart), up to the rounding of each line's time. A procedure's
-// definition line is the run's: the run passes a marker there as it steps over the definition.
+// interleave, each task followed apart), up to the rounding of each line's time, and none takes
+// less than nothing (a procedure of several lines called often: its first line's time must not go
+// to its last). A procedure's definition line is the run's: the run passes a marker there as it
+// steps over the definition.
 TEST_F(Collector, ProcedureLinesAddUpToItsOwnTime) {
     const struct {
         const char* program;
@@ -469,6 +478,9 @@ TEST_F(Collector, ProcedureLinesAddUpToItsOwnTime) {
          "  s = 0;\n  for i(1, n, 1);\n    s = addone(s);\n  endfor;\n  retp(s);\nendp;\n"
          "threadfor t(1, 4, 1);\n  r[t] = work(20000);\nthreadendfor;\n",
          [](long l) -> std::string { return l >= 3 && l <= 4 ? "addone" : l >= 6 && l <= 12 ? "work" : ""; }},
+        {"proc (1) = two(x);\n  local y;\n  y = x + 1;\n  retp(y);\nendp;\ns = 0;\nfor i(1, 100000, 1);\n"
+         "  s = two(s);\nendfor;\n",
+         [](long l) -> std::string { return l >= 2 && l <= 4 ? "two" : "(main)"; }},
     };
     for (const auto& p : programs) {
         d.write("p.ovs", p.program);
@@ -482,6 +494,7 @@ TEST_F(Collector, ProcedureLinesAddUpToItsOwnTime) {
             for (const auto& [name, o] : own) {
                 if (o.rows == 0) continue; // (main) of the thread program: its lines are its tasks' too
                 EXPECT_NEAR(o.lines, o.exclusive, 1.0 + 0.5 * o.rows) << name << (summed ? " summed" : " trace");
+                EXPECT_GE(o.least, 0) << name << (summed ? " summed" : " trace");
             }
         }
     }

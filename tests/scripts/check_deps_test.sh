@@ -117,6 +117,19 @@ cases=(
   "fail|kernel/files/databases/sqlgatelib.h|sqlgate.h"
   "pass|kernel/files/hdf5/h5reader.h|h5read/h5stream.h"
   "pass|kernel/core/errors.cpp|errors.h"
+  "fail|kernel/values/valuecell.cpp|@#define PLANTED_H \"compiler/dataloop.h\"\n#include PLANTED_H|compiler/dataloop.h"
+  "fail|kernel/values/valuecell.cpp|@#include /* planted */ \"compiler/dataloop.h\"|compiler/dataloop.h"
+  "fail|kernel/values/valuecell.cpp|@#include \\\\\n\"compiler/dataloop.h\"|compiler/dataloop.h"
+  "fail|console/browse.cpp|@#define PLANTED_H <state/workspace.h>\n# include PLANTED_H|state/workspace.h"
+  "fail|kernel/values/valuecell.cpp|@#include PLANTED_H|PLANTED_H"
+  "pass|kernel/engine/progrun.cpp|@#define PLANTED_H \"values/valuecell.h\"\n#include PLANTED_H"
+  "pass|kernel/engine/progrun.cpp|@#include /* planted */ \\\\\n\"values/valuecell.h\""
+  "fail|tecplot/brg/brgrun.cpp|core/errors.h"
+  "fail|tecplot/pgd/pgd.cpp|engine/handles.h"
+  "pass|tecplot/brg/brg.h|graphics/bridgewire.h"
+  "pass|tecplot/pgd/pgd.cpp|graphics/bridgehost.h"
+  "pass|tecplot/brg/viewerlaunch.cpp|base/process.h"
+  "fail|tools/orvexprof/profreport.cpp|core/profrecords.h"
 )
 # The include cases of the part: every N-th from the K-th.
 if [[ "$PART" == includes* ]]; then
@@ -138,16 +151,17 @@ make_tree() {
     cp "$SRC/QTgui/README.md" "$1/QTgui/README.md"
 }
 # The host programs' files of a case are made fresh: those folders hold no kernel copy.
-HOSTS="QTgui tkfview tools orvexpkg"
+HOSTS="QTgui tkfview tools orvexpkg tecplot"
 # Runs every $2-th case from the $3-th (from 0) on the tree $1; prints one line per failed case.
 run_cases() {
     local tree=$1 step=$2 first=$3 i expect file header made line out rc
     for ((i = first; i < ${#cases[@]}; i += step)); do
         IFS='|' read -r expect file header named <<<"${cases[$i]}"
         # A case's include is a quoted name, or written out whole ("<a/b.h>", "\"../a/b.h\"") with the
-        # name the check gives it after the next bar.
+        # name the check gives it after the next bar; after "@", the lines planted, \n between them
+        # (a macro's #define and its include, a comment in the include, a line continued).
         written=$header
-        [[ "$header" == [\<\"]* ]] || written="\"$header\""
+        [[ "$header" == [\<\"@]* ]] || written="\"$header\""
         [ -n "$named" ] || named=$header
         made=""
         if [[ "$file" != QTgui/src/* && " $HOSTS " == *" ${file%%/*} "* ]]; then
@@ -161,8 +175,10 @@ run_cases() {
             continue
         fi
         [ -n "$made" ] || cp "$tree/$file" "$tree.original"
-        printf '#include %s\n' "$written" >>"$tree/$file"
-        line=$(wc -l <"$tree/$file")
+        if [[ "$written" == @* ]]; then printf '%b\n' "${written#@}" >>"$tree/$file"
+        else printf '#include %s\n' "$written" >>"$tree/$file"; fi
+        # The planted include's first line.
+        line=$(grep -nE '^[[:space:]]*#[[:space:]]*include' "$tree/$file" | tail -n 1 | cut -d: -f1)
         set +e
         out=$("$CHECK" "$tree" 2>&1)
         rc=$?
@@ -203,11 +219,12 @@ run_on_trees include_worker
     exit "$failures"
 }
 tree="$WORK/tree0"
-# Runs the check on the tree: a failure is counted unless it exits with $1 and prints $2 (case $3).
+# Runs the check on the tree (and the further arguments from $4 on): a failure is counted unless it
+# exits with $1 and prints $2 (case $3).
 expect_check() {
     local out rc
     set +e
-    out=$("$CHECK" "$tree" 2>&1)
+    out=$("$CHECK" "$tree" "${@:4}" 2>&1)
     rc=$?
     set -e
     if [ "$rc" -ne "$1" ] || [[ "$out" != *"$2"* ]]; then
@@ -241,6 +258,41 @@ for c in "${readme_cases[@]}"; do
     cp "$tree.readme" "$tree/$readme"
 done
 
+# A build folder without the kernel's objects, or none at all, checks no call: refused, not passed.
+mkdir -p "$WORK/emptybuild/kernel/CMakeFiles"
+for build in "$WORK/emptybuild" "$WORK/nosuchbuild"; do
+    expect_check 2 "no kernel objects under $build" "build $build" "$build"
+done
+# So are the other checks' folders that do not exist or hold no source.
+mkdir -p "$WORK/nosources"
+for script in check-wiring check-errnums; do
+    for place in "$WORK/nosuchfolder" "$WORK/nosources"; do
+        set +e
+        out=$("$SRC/scripts/$script.sh" "$place" 2>&1)
+        rc=$?
+        set -e
+        if [ "$rc" -ne 2 ] || [[ "$out" != *"$place"* ]]; then
+            echo "case $script $place: expected exit 2 naming it (rc $rc): $out" >&2
+            failures=$((failures + 1))
+        fi
+    done
+done
+# A host's build file that gives the kernel's folders as include folders, or links the kernel
+# library itself, fails: the hosts take the kernel through the embedding targets.
+# build file | planted line
+build_cases=(
+  'tools/orvexprof/CMakeLists.txt|target_include_directories(orvexprof_reader PUBLIC ${CMAKE_SOURCE_DIR}/kernel)'
+  'tecplot/brg/CMakeLists.txt|target_link_libraries(brg PRIVATE orvex_kernel orvex_tecio)'
+  'tkfview/CMakeLists.txt|target_include_directories(tkfview PRIVATE ../kernel/core)'
+)
+for c in "${build_cases[@]}"; do
+    IFS='|' read -r file text <<<"$c"
+    mkdir -p "$(dirname "$tree/$file")"
+    printf '%s\n' "$text" >"$tree/$file"
+    expect_check 1 "$file:1: ${file%%/*} may not take the kernel's folders or library" "$file"
+    rm -rf "${tree:?}/${file%%/*}"
+done
+
 # Calls and declarations against the objects: a function the kernel defines in core/ (or compiler/)
 # declared in a lower header, also after attributes or with a std::string result (whose symbol carries
 # an ABI tag), or called by a lower object, fails; the same from engine/ passes.
@@ -259,23 +311,20 @@ call_cases=(
   "fail|call|kernel/values/plantedcall.cpp|valCopySparse"
   "fail|call|kernel/base/plantedcall.cpp|valCopySparse"
   "pass|call|kernel/engine/plantedcall.cpp|valCopySparse"
-  "fail|call|kernel/linalgkit/plantedcall.cpp|valCopySparse"
-  "fail|call|kernel/delimtext/plantedcall.cpp|valCopySparse"
+  "fail|call|kernel/linalgkit/plantedcall.cpp|valCopySparse|linalgkit"
+  "fail|call|kernel/delimtext/plantedcall.cpp|valCopySparse|orvex_delimtext"
+  "fail|call|kernel/linalgkit/plantedhold.cpp|valCopySparse|linalgkit_holdpool"
 )
 # Runs every $3-th call case from the $4-th (from 0) on the tree $1 with the object copy $2; prints
-# one line per failed case.
+# one line per failed case. A call case's object is of the kernel library, or of the target the
+# build makes in the source's directory that its fifth field names.
 run_call_cases() {
-    local tree=$1 build=$2 step=$3 first=$4 i expect kind file text want obj out rc
-    local objs=$build/kernel/CMakeFiles/orvex_kernel.dir side
-    mkdir -p "$objs"
-    cp -rs "$BUILD/kernel/CMakeFiles/orvex_kernel.dir/." "$objs/"
-    # The kernel's libraries beside it: directory and target.
-    for side in linalgkit:linalgkit delimtext:orvex_delimtext; do
-        mkdir -p "$build/kernel/${side%%:*}/CMakeFiles/${side#*:}.dir"
-        cp -rs "$BUILD/kernel/${side%%:*}/CMakeFiles/${side#*:}.dir/." "$build/kernel/${side%%:*}/CMakeFiles/${side#*:}.dir/"
-    done
+    local tree=$1 build=$2 step=$3 first=$4 i expect kind file text target want obj out rc
+    local objs=$build/kernel/CMakeFiles/orvex_kernel.dir
+    mkdir -p "$build/kernel"
+    cp -rs "$BUILD/kernel/." "$build/kernel/" # every kernel-side target's objects
     for ((i = first; i < ${#call_cases[@]}; i += step)); do
-        IFS='|' read -r expect kind file text <<<"${call_cases[$i]}"
+        IFS='|' read -r expect kind file text target <<<"${call_cases[$i]}"
         if [ "$kind" = decl ]; then
             cp "$tree/$file" "$tree.original"
             printf '%s\n' "$text" >>"$tree/$file"
@@ -283,11 +332,8 @@ run_call_cases() {
         else
             printf 'struct ValueCell;\nint %s(ValueCell*);\nint plantedCall(ValueCell* c) { return %s(c); }\n' \
                 "$text" "$text" >"$tree/$file"
-            case $file in
-              kernel/linalgkit/*) obj=$build/kernel/linalgkit/CMakeFiles/linalgkit.dir/${file#kernel/linalgkit/}.o ;;
-              kernel/delimtext/*) obj=$build/kernel/delimtext/CMakeFiles/orvex_delimtext.dir/${file#kernel/delimtext/}.o ;;
-              *) obj=$objs/${file#kernel/}.o ;;
-            esac
+            if [ -n "$target" ]; then obj=$build/$(dirname "$file")/CMakeFiles/$target.dir/$(basename "$file").o
+            else obj=$objs/${file#kernel/}.o; fi
             mkdir -p "$(dirname "$obj")"
             ${CXX:-c++} -c -o "$obj" "$tree/$file"
             want="$file: "

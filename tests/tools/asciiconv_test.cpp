@@ -226,6 +226,35 @@ TEST(AsciiconvRun, OutputAppearsOnlyWhenComplete) {
     EXPECT_NE(d.readBack("out").find("1.00 2.00 \n3.00 4.00 \n"), std::string::npos);
 }
 
+// Packed records are counted from the input's size: a pipe (standard input or a FIFO) has none,
+// and is refused by name, with no data set and no working file left, rather than read as 0 rows.
+TEST(AsciiconvRun, PackedInputFromAPipeIsRefused) {
+    const struct {
+        const char* name;
+        const char* input;
+        const char* shown; // the input as the refusal names it
+        const char* shell; // runs asciiconv with the records arriving through a pipe
+    } cases[] = {
+        {"standard input", "/dev/stdin", "/dev/stdin", "cat in.txt | \"$0\" c -noc"},
+        {"fifo", "in.fifo", "<D>/in.fifo", "mkfifo in.fifo && { cat in.txt >in.fifo 2>/dev/null & \"$0\" c -noc; s=$?; wait; exit $s; }"},
+    };
+    for (const auto& c : cases) {
+        ToolDir d;
+        std::string records;
+        for (int i = 0; i < 5000; ++i) records += "0000000001";
+        d.write("in.txt", records);
+        d.write("c.cmd", std::string("INPUT ") + c.input + "; OUTPUT out; INVAR RECORD=10 (1,10) a;");
+        const ToolResult r = d.run("/bin/sh", {"-c", c.shell, ASCIICONV_EXE});
+        EXPECT_EQ(r.status, 255) << c.name;
+        EXPECT_NE(d.relative(r.out).find(std::string("ASCIICONV - Packed input must be a regular file, its records are "
+                                                      "counted from its size: ") + c.shown + " is a pipe\n"),
+                  std::string::npos)
+            << c.name << ": " << r.out;
+        EXPECT_FALSE(d.exists("out.dat")) << c.name;
+        for (const std::string& n : d.names()) EXPECT_NE(n.rfind(AC_WORK_PREFIX, 0), 0u) << c.name;
+    }
+}
+
 // out.dat is a folder: the move fails, the old entry stays, no working file is left.
 TEST(AsciiconvRun, FailedMoveKeepsOldAndFails) {
     ToolDir d;

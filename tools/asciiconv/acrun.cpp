@@ -235,11 +235,18 @@ void acRefuseFolderInput(const AcSettings& s) {
         acFatal(std::string("ASCIICONV - Can't read input file ") + s.input + ": " + std::strerror(EISDIR) + "\n");
 }
 
+// Packed records are counted from the input's size and read at their places: a pipe or a device
+// has neither, so such input is refused before a row is written.
 int64_t acOpenInput(AcRun& r) {
     r.in = std::fopen(r.s->input, "rb");
     if (!r.in) acFatal("ASCIICONV - Can't open input file\n");
     struct stat st;
-    return fstat(fileno(r.in), &st) == 0 ? int64_t(st.st_size) : 0;
+    if (fstat(fileno(r.in), &st) != 0)
+        acFatal(std::string("ASCIICONV - Can't read input file ") + r.s->input + ": " + std::strerror(errno) + "\n");
+    if (r.s->layout == AcLayout::Packed && !S_ISREG(st.st_mode))
+        acFatal(std::string("ASCIICONV - Packed input must be a regular file, its records are counted from its size: ") +
+                r.s->input + (S_ISFIFO(st.st_mode) ? " is a pipe" : " is not a regular file") + "\n");
+    return int64_t(st.st_size);
 }
 
 } // namespace

@@ -70,8 +70,14 @@ void MainWindow::applyRunPlan(const RunArgumentPlan& plan)
         executor->clearFlag(CommandAction::BatchMode);
     reportRefusedLogs(plan.refusedLogs);
     const QString log = runArgumentsLogFile(plan, runFilesFolder(), QCoreApplication::applicationPid());
-    if (!log.isEmpty())
+    if (!log.isEmpty()) {
+        // A log that cannot be opened is named on standard error by the engine's log; the name it
+        // also hands this thread's error hook would land in the program's output.
+        const OutputHook errorHook = ORVEX_GetErrorOutputHook();
+        ORVEX_SetErrorOutputHook(nullptr);
         ORVEX_SetLogFile(log.toLocal8Bit().constData(), plan.emptyLog ? "w" : "a+");
+        ORVEX_SetErrorOutputHook(errorHook);
+    }
     executor->batchLogFile = log;
 }
 

@@ -317,10 +317,11 @@ void CommandAction::executeDone(bool notification)
         if (WorkspaceHandle* wh = mainWorkspace(); wh && batchCloseFiles(wh)) // the files' buffered rests
             setFlag(WriteFailed);
         // The statuses of the console's batch run with exit statuses: a lost write fails the run too.
-        const int status = testFlag(ErrorReported) ? (testFlag(Compiled) ? EXIT_RUN_FAILED : EXIT_COMPILE_FAILED)
-                           : testFlag(WriteFailed) ? EXIT_RUN_FAILED
+        const int status = testFlag(TranslateFailed) ? EXIT_TRANSLATE_FAILED
+                           : testFlag(ErrorReported) ? (testFlag(Compiled) ? EXIT_RUN_FAILED : EXIT_COMPILE_FAILED)
+                           : testFlag(WriteFailed)      ? EXIT_RUN_FAILED
                            : testFlag(BatchFileRefused) ? EXIT_COMPILE_FAILED
-                                                   : 0;
+                                                        : 0;
         if (auto* window = page<MainWindowInterface>())
             window->closeMainWindow();
         if (status != 0)
@@ -450,18 +451,31 @@ ProgramHandle* CommandAction::compileFile(QString fileName, bool again)
     if (fileName.size() > 4 && QFileInfo(fileName).suffix().toLower() == QLatin1String("ocg"))
         return ORVEX_LoadCompiledFile(wh, fileName.toLocal8Bit().constData());
     if (preference(PreferencesData::OptTranslate)) {
+        // As the console's: a file the translator refuses (its errors reported) is not compiled.
         const QString source = resolveFilePath(fileName);
         const QString translated = createTempFile(QStringLiteral("trans_"), QStringLiteral(".tmp"));
         translationTempFile = translated;
-        if (!source.isEmpty() && !translated.isEmpty()
-            && ORVEX_TranslateDataloopFile(translated.toLocal8Bit().constData(), source.toLocal8Bit().constData())
-                   == 0)
-            fileName = translated;
-        else if (!source.isEmpty())
-            fileName = source;
+        if (source.isEmpty() || translated.isEmpty()
+            || ORVEX_TranslateDataloopFile(translated.toLocal8Bit().constData(), source.toLocal8Bit().constData())
+                   != 0) {
+            reportTranslationFailed(source.isEmpty() ? fileName : source);
+            return nullptr;
+        }
+        fileName = translated;
     }
     const QByteArray name = fileName.toLocal8Bit();
     return again ? ORVEX_CompileFileAgain(wh, name.constData()) : ORVEX_CompileFile(wh, name.constData(), 0, 0);
+}
+
+void CommandAction::reportTranslationFailed(const QString& source)
+{
+    setFlag(TranslateFailed);
+    formatted_error report{};
+    report.kind = ERR_KIND_ERROR;
+    const QByteArray text = PreferencesData::instance().fromUnicode(tr("File translation error: %1").arg(source));
+    std::snprintf(report.message, sizeof report.message, "%s", text.constData());
+    if (FormattedErrorHook hook = ORVEX_GetFmtErrorOutputHook())
+        hook(&report);
 }
 
 // ---- Flags and mode ----

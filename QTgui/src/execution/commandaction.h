@@ -52,6 +52,7 @@ public:
         StopRequested = 0x0010,
         RunningStartupFile = 0x0020,
         WriteFailed = 0x0040, // a write of the run failed, even one the program went past
+        TranslateFailed = 0x0080, // the dataloop translator refused the program: it was not compiled
         BatchMode = 0x2000,
         BatchFileRefused = 0x4000, // a file of the batch was no program: the batch fails
     };
@@ -179,6 +180,8 @@ private:
     QString queueTypedLines();
     void beginRun(const StatementScan& scan);
     void removeTranslationFile();
+    // The translator refused source: named as an error, and a batch ends with the translation status.
+    void reportTranslationFailed(const QString& source);
     void restoreAfterRun(bool notification);
     void refreshAfterRun();
     void reportRunError();

@@ -78,11 +78,12 @@ TEST(CollectorCost, ThreadRecordsCostWhatItsLatestProbesMeasure) {
     profCallCostFx.store(savedCall);
 }
 
-// While the ticker's time stands, every line record's cost still comes out of the line it ends,
-// so that a cheap line visited as often as a dear one is charged as much: not the line that
-// happens to meet the next tick. Lines 1 and 2 alternate 100 times at 100 ns a record on one
-// tick; the tick then moves by 1 ms while line 2 is current.
-TEST(CollectorCost, EachLineVisitIsChargedItsOwnRecordsCost) {
+// While the ticker's time stands, the line records share one time: none of them takes less than
+// nothing. The line that meets the next tick takes the tick's time less the cost of every record
+// taken on the tick, so that the lines add up to the time net of the records. Lines 1 and 2
+// alternate 100 times at 100 ns a record on one tick; the tick then moves by 1 ms while line 2 is
+// current.
+TEST(CollectorCost, TheRecordsOfATickShareItsTimeAndTheNextTickIsNetOfTheirCost) {
     const bool live = profTickerLive.exchange(true);
     const int64_t tick = profTickNs.exchange(10 * MS), base = profTimeBaseNs.exchange(0),
                   excluded = profExcludedNs.exchange(0);
@@ -94,9 +95,33 @@ TEST(CollectorCost, EachLineVisitIsChargedItsOwnRecordsCost) {
     }
     profTickNs.store(11 * MS);
     profLineSumAt(s, 1, 1);
-    EXPECT_EQ(s.lines[1][1].ns, -100 * 100);
-    EXPECT_EQ(s.lines[1][2].ns, MS - 100 * 100);
+    EXPECT_EQ(s.lines[1][1].ns, 0);
+    EXPECT_EQ(s.lines[1][2].ns, MS - 200 * 100);
     EXPECT_EQ(s.lines[1][1].visits, 101);
+    profTickerLive.store(live);
+    profTickNs.store(tick);
+    profTimeBaseNs.store(base);
+    profExcludedNs.store(excluded);
+}
+
+// A loop's records on one tick, many more than a tick of a fast loop holds, do not read the clock
+// by their count: the line that meets the tick takes the tick's time, a sample in time. Five
+// lines alternate 20000 times while the tick stands; it then moves while line 3 is current.
+TEST(CollectorCost, AFastLoopsLinesAreTimedByTheTickNotByTheirCount) {
+    const bool live = profTickerLive.exchange(true);
+    const int64_t now = profClockNs();
+    const int64_t tick = profTickNs.exchange(now), base = profTimeBaseNs.exchange(0),
+                  excluded = profExcludedNs.exchange(0);
+    ThreadSummary s;
+    for (int32_t i = 0; i < 20000; ++i)
+        for (uint32_t line = 1; line <= 5; ++line) profLineSumAt(s, 1, line);
+    profLineSumAt(s, 1, 1);
+    profLineSumAt(s, 1, 2);
+    profLineSumAt(s, 1, 3);
+    profTickNs.store(now + 10 * MS);
+    profLineSumAt(s, 1, 4);
+    for (uint32_t line : {1u, 2u, 4u, 5u}) EXPECT_EQ(s.lines[1][line].ns, 0) << line;
+    EXPECT_EQ(s.lines[1][3].ns, 10 * MS);
     profTickerLive.store(live);
     profTickNs.store(tick);
     profTimeBaseNs.store(base);

@@ -158,14 +158,15 @@ QString Install::installArchive(const QString& archive)
     }
     QByteArray json;
     bool legacy = false;
+    bool found = false;
     Staging st;
     st.wrapper = wrappingFolder(zip);
     if (!st.wrapper.isEmpty())
         emit info(QStringLiteral("Found the package in folder '%1' of the archive").arg(st.wrapper.chopped(1)));
-    if (!entryNamesConfined(zip, archive) || !scanMetadata(zip, archive, st.wrapper, &json, &legacy))
+    if (!entryNamesConfined(zip, archive) || !scanMetadata(zip, archive, st.wrapper, &json, &legacy, &found))
         return QString();
     Package meta;
-    if (!json.isEmpty()) {
+    if (found) { // an empty package.json is damaged metadata, not none
         meta = Package::fromJson(json);
         if (!preparePackage(meta, archive, st))
             return QString();
@@ -202,7 +203,8 @@ bool Install::entryNamesConfined(QuaZip& zip, const QString& archive)
     return true;
 }
 
-bool Install::scanMetadata(QuaZip& zip, const QString& archive, const QString& wrapper, QByteArray* json, bool* legacy)
+bool Install::scanMetadata(QuaZip& zip, const QString& archive, const QString& wrapper, QByteArray* json, bool* legacy,
+                           bool* found)
 {
     QByteArray xml;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
@@ -223,13 +225,16 @@ bool Install::scanMetadata(QuaZip& zip, const QString& archive, const QString& w
             return false;
         }
         (isJson ? *json : xml) = entry.readAll();
-        if (isJson)
+        if (isJson) {
+            *found = true;
             return true;
+        }
     }
     if (!xml.isEmpty()) {
         emit info(QStringLiteral("Found possible legacy package metadata (XML) file. Converting to new package"));
         *json = convertLegacyMetadata(xml);
         *legacy = true;
+        *found = true;
     }
     return true;
 }
@@ -274,15 +279,28 @@ bool Install::preparePackage(const Package& meta, const QString& archive, Stagin
                        .arg(archive, offending));
         return false;
     }
+    const QString existing = existingFolder(packagesDir_, meta.name());
+    // A dlib file that no package lists is the user's: never overwritten, nor removed with a package.
+    const QStringList installedDlib =
+        existing.isEmpty() ? QStringList()
+                           : Package::fromFile(packagesDir_ + QLatin1Char('/') + existing + QLatin1Char('/')
+                                               + QLatin1String(METADATA_NAME))
+                                 .dlib();
     for (const QString& file : meta.dlib()) {
         if (const QString owner = dlibOwner(packagesDir_, meta.name(), file); !owner.isEmpty()) {
             emit error(QStringLiteral("Refused package '%1': its dlib file '%2' belongs to package '%3'")
                            .arg(archive, file, owner));
             return false;
         }
+        const QFileInfo there(homeDir_ + QLatin1String("/dlib/") + file);
+        if (!installedDlib.contains(file) && (there.exists() || there.isSymLink())) {
+            emit error(QStringLiteral("Refused package '%1': its dlib file '%2' is already in the dlib folder, "
+                                      "where no package owns it: '%3'")
+                           .arg(archive, file, native(there.filePath())));
+            return false;
+        }
     }
     QDir().mkpath(packagesDir_);
-    const QString existing = existingFolder(packagesDir_, meta.name());
     st.package = true;
     st.replacing = !existing.isEmpty();
     st.finalDir = packagesDir_ + QLatin1Char('/') + (st.replacing ? existing : meta.name());

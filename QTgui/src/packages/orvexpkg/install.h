@@ -49,7 +49,9 @@ signals:
 
 private:
     bool entryNamesConfined(QuaZip& zip, const QString& archive);
-    bool scanMetadata(QuaZip& zip, const QString& archive, const QString& wrapper, QByteArray* json, bool* legacy);
+    // found: the archive holds metadata, a package.json (an empty one too) or legacy XML.
+    bool scanMetadata(QuaZip& zip, const QString& archive, const QString& wrapper, QByteArray* json, bool* legacy,
+                      bool* found);
     bool preparePackage(const Package& meta, const QString& archive, Staging& st);
     bool ensureDlibStaging(const QString& archive, Staging& st);
     bool copyExisting(const QString& from, const QString& to);

@@ -217,3 +217,36 @@ TEST_F(InstallTest, MissingAndOtherFilesInstallNothing)
     ASSERT_EQ(errors.count(), 2);
     EXPECT_EQ(errors[1][0].toString(), QStringLiteral("Could not get open package '%1'").arg(tmp_.path() + "/broken.zip"));
 }
+
+// A package.json that is there but empty or blank is damaged metadata: nothing is extracted, in the
+// home folder least of all.
+TEST_F(InstallTest, AnEmptyOrBlankPackageJsonStopsTheInstall)
+{
+    for (const char* json : {"", " \n\t\n"}) {
+        writeFile(home() + "/startup", "mine");
+        EXPECT_EQ(install({{"package.json", json}, {"startup", "theirs"}, {"src/new.src", "n"}}), "") << json;
+        ASSERT_EQ(errors_.size(), 1) << json;
+        EXPECT_TRUE(errors_[0].endsWith("metadata is invalid")) << errors_[0].toStdString();
+        EXPECT_EQ(readFile(home() + "/startup"), "mine");
+        EXPECT_EQ(treeOf(home()), QStringList{"startup"});
+        EXPECT_TRUE(treeOf(packages()).isEmpty());
+    }
+}
+
+// A file of the dlib folder that no package lists is the user's: an install that lists its name is
+// refused naming it, and the file stays; a package's own dlib file is replaced by its new version.
+TEST_F(InstallTest, ADlibFileNoPackageOwnsRefusesAnInstallListingIt)
+{
+    writeFile(home() + "/dlib/mine.so", "the user's");
+    EXPECT_EQ(install({{"package.json", meta("demo", "1.0", R"(, "dlib": ["mine.so"])")}, {"mine.so", "theirs"}}), "");
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].contains("its dlib file 'mine.so' is already in the dlib folder, where no package owns it"))
+        << errors_[0].toStdString();
+    EXPECT_EQ(readFile(home() + "/dlib/mine.so"), "the user's");
+    EXPECT_TRUE(treeOf(packages()).isEmpty());
+
+    EXPECT_EQ(install({{"package.json", meta("demo", "1.0", R"(, "dlib": ["own.so"])")}, {"own.so", "1"}}), "demo");
+    EXPECT_EQ(install({{"package.json", meta("demo", "2.0", R"(, "dlib": ["own.so"])")}, {"own.so", "2"}}), "demo");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("|").toStdString();
+    EXPECT_EQ(readFile(home() + "/dlib/own.so"), "2");
+}
