@@ -74,7 +74,8 @@ PROG
   [ "$(tr -s ' \n' ' ' <out)" = " 30.000000 30.000000 goes on " ] || fail "no memory error 30 under the limit"
   status=0
   (ulimit -v 1000000; timeout 60 "$TORVEX" -nb -nj -x -b dta.ovs </dev/null >out 2>err) || status=$?
-  [ "$status" = 0 ] || fail "torvex exited $status on the Stata file under the limit"
+  [ "$status" = 15 ] || fail "torvex exited $status on the Stata file under the limit" # its error reported
+  grep -q "Out of memory reading" err || fail "the Stata file's memory error was not reported"
   [ "$(tr -s ' \n' ' ' <out)" = " 30.000000 goes on " ] || fail "no memory error 30 for the Stata file"
 fi
 echo "pipes refused, memory errors trapped"

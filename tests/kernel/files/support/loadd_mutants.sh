@@ -52,7 +52,8 @@ perl -e '
 } >m.ovs
 status=0
 timeout 600 "$TORVEX" -nb -nj -x -b m.ovs </dev/null >out 2>err || status=$?
-[ "$status" = 0 ] || fail "torvex exited $status over the damaged copies"
+# The damaged copies' trapped errors are reported, so -x ends the run as failed (15), never a crash.
+[ "$status" = 15 ] || fail "torvex exited $status over the damaged copies"
 grep -q "all loaded" out || fail "the program did not run to its end"
 # Under an address-space limit (not in the sanitizer build: its shadow memory cannot be reserved
 # under one, ORVEX_NO_ADDRESS_LIMIT=1).
