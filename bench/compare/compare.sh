@@ -25,7 +25,7 @@ cd "$HERE/../.."
 TORVEX=$(realpath -m "${1:-build/console/torvex}")
 ROUNDS=${ROUNDS:-5}
 LIMIT=${LIMIT:-120}
-ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strappend_1e6 ftosbuild_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 sorthc_nan_1e7 sorthc_rows_1e7 unique_1e7 aggregate_sum_1e7 aggregate_mean_1e7 aggregate_median_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 oxawrite_1e6x10 recserar_1e7 rndn_1e7 csv_1e6 csvdates_1e6 csvquoted_1e6 csvwrite_1e6 threadfor_8 fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
+ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strappend_1e6 ftosbuild_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 sorthc_nan_1e7 sorthc_rows_1e7 unique_1e7 aggregate_sum_1e7 aggregate_mean_1e7 aggregate_median_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 oxawrite_1e6x10 recserar_1e7 rndn_1e7 csv_1e6 csvdates_1e6 csvquoted_1e6 csvwrite_1e6 threadfor_8 block_global_reads fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
 # Goals (ratio med at or below 1): rndn_1e7 against NumPy's default_rng().standard_normal;
 # strappend_1e6 (s = s $+ a $+ b) against CPython's s += a + b; aggregate_sum_1e7 and
 # aggregate_mean_1e7 (10^7 rows, 1001 keys) against pandas' groupby().sum() and .mean() at 1 and 8

@@ -2,11 +2,13 @@
 // procedure symbols, and the handlers of `=` and `pop`. Not indexed stores nor the multiple assignment.
 #include "core/assign.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <unordered_set>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "base/globallocks.h"
@@ -32,10 +34,38 @@
 
 namespace {
 // While thread blocks are live (under globalStoreMutex): the globals stored as a whole meanwhile,
-// whose readers take private copies, and the blocks their first stores replaced, which readers
-// before them may still be reading.
-std::unordered_set<const ValueCell*> contendedGlobals;
+// with the readers' views of the block each holds since its last store, and the blocks stores
+// replaced that readers may still be viewing. A store keeps (retires) the block it replaces when
+// another thread may view it: at the first store (views taken before it are not known), or when a
+// thread other than the storer took a view since. Readers take views, at the cost of a read outside
+// the blocks; only past RETIRED_BYTES_MOST kept, or for a block that cannot be kept as it is (a
+// sparse matrix, a dataframe), they take private copies, and the stores then free their blocks.
+struct Contended {
+    std::thread::id viewer;    // the thread that viewed the block since the last store
+    bool viewed = false;
+    bool viewedByMany = false; // more than one thread did
+    bool copying = false;      // readers take private copies
+};
+std::unordered_map<const ValueCell*, Contended> contendedGlobals;
+uint64_t contendedClears = 0; // the table's clears: its entries stay in place until one
+// The entry a thread's reader found last, while the table has not been cleared since.
+struct FoundEntry {
+    uint64_t clears = UINT64_MAX;
+    const ValueCell* cell = nullptr;
+    Contended* entry = nullptr;
+};
+thread_local FoundEntry lastFound;
+
+Contended* findContended(const ValueCell* cell) {
+    if (lastFound.cell == cell && lastFound.clears == contendedClears) return lastFound.entry;
+    const auto at = contendedGlobals.find(cell);
+    if (at == contendedGlobals.end()) return nullptr;
+    lastFound = {contendedClears, cell, &at->second};
+    return &at->second;
+}
 std::vector<void*> retiredGlobalBlocks;
+uint64_t retiredGlobalBytes = 0;
+constexpr uint64_t RETIRED_BYTES_MOST = uint64_t(256) << 20;
 // The structures that whole stores into global structures replaced meanwhile, every one: a reader
 // walks a member path and keeps views and references of member cells inside the structure it found.
 struct RetiredStructure {
@@ -50,9 +80,11 @@ void asgReleaseRetiredBlocks() {
     if (liveThreadBlocks.load(std::memory_order_acquire) != 0) return;
     for (void* block : retiredGlobalBlocks) free(block);
     retiredGlobalBlocks.clear();
+    retiredGlobalBytes = 0;
     for (RetiredStructure& r : retiredGlobalStructures) structValueFree(r.ws, &r.cell);
     retiredGlobalStructures.clear();
     contendedGlobals.clear();
+    ++contendedClears;
 }
 
 AsgGlobalCopy::~AsgGlobalCopy() {
@@ -66,7 +98,20 @@ const ValueCell* asgLockedCopy(const ValueCell* cell, AsgGlobalCopy* copy) {
 
 const ValueCell* asgCopyInTurn(const ValueCell* cell, AsgGlobalCopy* copy) {
     copy->cell = *cell;
-    if (!copy->cell.data || valType(cell) == VT_SCALAR || !contendedGlobals.count(cell)) return &copy->cell;
+    if (!copy->cell.data || valType(cell) == VT_SCALAR) return &copy->cell;
+    Contended* found = findContended(cell);
+    if (!found) return &copy->cell;
+    Contended& c = *found;
+    if (!c.copying) { // a view, which the next store keeps for this thread
+        const std::thread::id me = std::this_thread::get_id();
+        if (!c.viewed) {
+            c.viewed = true;
+            c.viewer = me;
+        } else if (c.viewer != me) {
+            c.viewedByMany = true;
+        }
+        return &copy->cell;
+    }
     if (asgPrivateCopy(copy->ws, &copy->cell)) {
         copy->cell = ValueCell{};
         return nullptr;
@@ -199,15 +244,23 @@ void setScalarPlace(ValueCell* place, double x) {
 // ---- Globals and locals. ----
 
 // While thread blocks run, a reader may hold a view of a global's block (or a global structure's
-// member's): the first store keeps that block as it is (neither freed nor reused) until they are
-// joined, the place then holding none; readers after it take private copies. In the stores' turn.
+// member's): a store keeps that block as it is (neither freed nor reused) until they are joined,
+// the place then holding none, when a thread other than the storer may view it (the storer's own
+// views were unshared). In the stores' turn.
 int32_t keepBlockForReaders(ValueCell* place, const ValueCell* value, bool* holds) {
     if (liveThreadBlocks.load(std::memory_order_acquire) == 0) return 0;
     try {
-        const bool first = contendedGlobals.insert(place).second;
-        if (first && *holds && place->data != value->data && isPlainBlockType(valType(place)) &&
-            !(place->flags & VF_METADATA)) {
+        const auto [at, first] = contendedGlobals.try_emplace(place);
+        Contended& c = at->second;
+        auto keepable = [](const ValueCell* v) { return isPlainBlockType(valType(v)) && !(v->flags & VF_METADATA); };
+        const bool othersView = first || c.viewedByMany || (c.viewed && c.viewer != std::this_thread::get_id());
+        c.viewed = c.viewedByMany = false;
+        // Readers after this store copy where the block it replaces, or the one it stores, cannot be kept.
+        if ((first && !keepable(place)) || (value->data && !keepable(value))) c.copying = true;
+        if (othersView && keepable(place) && *holds && place->data != value->data) {
             retiredGlobalBlocks.push_back(place->data);
+            retiredGlobalBytes += place->size * 8;
+            if (retiredGlobalBytes > RETIRED_BYTES_MOST) c.copying = true; // the later blocks are freed
             place->data = nullptr;
             *holds = false;
         }

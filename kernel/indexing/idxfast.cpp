@@ -1,7 +1,10 @@
 // Fast paths of x[i], x[i, j] and x[a:b]: read the variable in place and build the result in the
 // reference's slot without an index list. Not the general path, which these fall back to.
 #include <cstring>
+#include <mutex>
 
+#include "base/globallocks.h"
+#include "core/opcodes.h"
 #include "state/workspace.h"
 #include "values/dfmeta.h"
 #include "files/dataframes/dfservices.h"
@@ -11,6 +14,12 @@
 
 namespace {
 
+
+// Whether a global (or a structure's member) is read in the stores' turn: while thread blocks
+// are live a store may replace its block meanwhile.
+bool inStoresTurn(const ValueCell* ref) {
+    return valType(ref) != OPC_LMAT && liveThreadBlocks.load(std::memory_order_acquire) != 0;
+}
 
 // The variable behind a reference of one of the kinds a fast path reads, else null.
 ValueCell* fastVariable(Workspace* ws, ValueCell* stack, const CallFrame* frame, const ValueCell* ref,
@@ -93,10 +102,15 @@ int32_t idxFastRbrk(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, cons
     const ValueCell* ix = &stack[top];
     *taken = false;
     if (valType(ix) != VT_SCALAR || idxIsRefCell(ix)) return top;
+    // While thread blocks are live a global (or a structure's member) is read in the stores' turn:
+    // one element here, anything else by the general path, which takes the turn itself.
+    std::unique_lock<std::mutex> turn(globalStoreMutex, std::defer_lock);
+    if (inStoresTurn(ref)) turn.lock();
     ValueCell* var = fastVariable(ws, stack, frame, ref, false);
     if (!var) return top;
-    *taken = true;
     const int64_t i = idxTruncate(ix->value);
+    if (turn.owns_lock() && (i == 0 || (var->flags & VF_METADATA) || valType(var) == VT_SPARSEMAT)) return top;
+    *taken = true;
     const int32_t nt = top - 1;
     switch (valType(var)) {
     case VT_SCALAR:
@@ -142,6 +156,7 @@ int32_t idxFastComma(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
     const ValueCell* b = &stack[top];
     *taken = false;
     if (valType(a) != VT_SCALAR || valType(b) != VT_SCALAR || idxIsRefCell(a) || idxIsRefCell(b)) return top;
+    if (inStoresTurn(ref)) return top; // the general path takes the turn
     ValueCell* var = fastVariable(ws, stack, frame, ref, false);
     if (!var) return top;
     *taken = true;
@@ -222,6 +237,7 @@ int32_t idxFastRange(Workspace* ws, ValueCell* stack, FreedBlockSet** freed, con
                      int64_t g, int64_t c, bool* taken) {
     ValueCell* ref = &stack[top - 2];
     *taken = false;
+    if (inStoresTurn(ref)) return top; // the general path takes the turn
     ValueCell* var = fastVariable(ws, stack, frame, ref, true);
     if (!var) return top;
     *taken = true;
