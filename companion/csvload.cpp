@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "delimtext/delimheader.h"
 #include "delimtext/delimread.h"
 #include "rsbridge/textblock.h"
 
@@ -89,13 +90,26 @@ std::vector<const char*> cellsOf(const DelimTexts& t) {
     return cells;
 }
 
-void readHeader(const DelimText& t, int64_t line, CsvResult* res) {
+// The fields the header line has past the rows' as the loader fits them (delimHeaderFit); 0 when
+// the line is not among the head rows or a data line is ragged.
+int64_t headerFit(const DelimText& t, int64_t line) {
+    DelimScan s;
+    if (!delimScan(t, 0, CSV_HEAD_ROWS, &s)) throw std::bad_alloc();
+    if (s.badLine) return 0;
+    for (size_t r = 0; r < s.headLines.size(); ++r)
+        if (s.headLines[r] == line)
+            return delimHeaderFit(s.headFields.data() + r, int64_t(s.headFields.size() - r), s.want);
+    return 0;
+}
+
+void readHeader(const DelimText& t, int64_t line, bool fitted, CsvResult* res) {
     DelimScan s;
     if (!delimScan(t, line, 1, &s)) throw std::bad_alloc();
     for (size_t r = 0; r < s.headLines.size(); ++r)
         if (s.headLines[r] >= line) {
             const auto b = s.head.begin() + std::ptrdiff_t(r * size_t(s.want));
-            res->header.assign(b, b + std::ptrdiff_t(s.want));
+            if (fitted && headerFit(t, s.headLines[r]) < 0) res->header.emplace_back();
+            res->header.insert(res->header.end(), b, b + std::ptrdiff_t(s.want));
             return;
         }
 }
@@ -209,7 +223,7 @@ CsvResult csvLoad(const CsvRequest& req) {
         }
         // lines of blanks at the end hold no row, as for the loader
         const DelimText t{text.data(), delimTrailingBlanksCut(text.data(), text.size()), req.delimiter, req.quote};
-        if (req.headerOnly) readHeader(t, req.skipLines + 1, &res);
+        if (req.headerOnly) readHeader(t, req.skipLines + 1, req.headerFitted, &res);
         else readData(req, t, &res);
     } catch (const std::bad_alloc&) {
         res = CsvResult{};
