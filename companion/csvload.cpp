@@ -90,26 +90,36 @@ std::vector<const char*> cellsOf(const DelimTexts& t) {
     return cells;
 }
 
-// The fields the header line has past the rows' as the loader fits them (delimHeaderFit); 0 when
-// the line is not among the head rows or a data line is ragged.
-int64_t headerFit(const DelimText& t, int64_t line) {
-    DelimScan s;
-    if (!delimScan(t, 0, CSV_HEAD_ROWS, &s)) throw std::bad_alloc();
-    if (s.badLine) return 0;
-    for (size_t r = 0; r < s.headLines.size(); ++r)
-        if (s.headLines[r] == line)
-            return delimHeaderFit(s.headFields.data() + r, int64_t(s.headFields.size() - r), s.want);
-    return 0;
-}
-
+// The header record at or after the line: its fields, or fitted, the names as the loader takes
+// them (delimHeaderFit) from one scan of the head rows, the line read on its own only where its
+// field count differs from the rows' and no rule fits it (its fields past the rows' count).
 void readHeader(const DelimText& t, int64_t line, bool fitted, CsvResult* res) {
     DelimScan s;
+    if (fitted) {
+        if (!delimScan(t, 0, CSV_HEAD_ROWS, &s)) throw std::bad_alloc();
+        for (size_t r = 0; r < s.headLines.size(); ++r) {
+            if (s.headLines[r] < line) continue;
+            const auto b = s.head.begin() + std::ptrdiff_t(r * size_t(s.want));
+            const int64_t fit =
+                s.badLine ? 0 : delimHeaderFit(s.headFields.data() + r, int64_t(s.headFields.size() - r), s.want);
+            if (fit < 0) { // padded to the rows' count: the names fall after the unnamed first column
+                res->header.emplace_back();
+                res->header.insert(res->header.end(), b, b + std::ptrdiff_t(s.want - 1));
+                return;
+            }
+            if (s.headFields[r] == s.want) {
+                res->header.assign(b, b + std::ptrdiff_t(s.want));
+                return;
+            }
+            break;
+        }
+        s = DelimScan{};
+    }
     if (!delimScan(t, line, 1, &s)) throw std::bad_alloc();
     for (size_t r = 0; r < s.headLines.size(); ++r)
         if (s.headLines[r] >= line) {
             const auto b = s.head.begin() + std::ptrdiff_t(r * size_t(s.want));
-            if (fitted && headerFit(t, s.headLines[r]) < 0) res->header.emplace_back();
-            res->header.insert(res->header.end(), b, b + std::ptrdiff_t(s.want));
+            res->header.assign(b, b + std::ptrdiff_t(s.want));
             return;
         }
 }
