@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "delimtext/delimheader.h"
 #include "delimtext/delimread.h"
 #include "rsbridge/textblock.h"
 
@@ -89,8 +90,31 @@ std::vector<const char*> cellsOf(const DelimTexts& t) {
     return cells;
 }
 
-void readHeader(const DelimText& t, int64_t line, CsvResult* res) {
+// The header record at or after the line: its fields, or fitted, the names as the loader takes
+// them (delimHeaderFit) from one scan of the head rows, the line read on its own only where its
+// field count differs from the rows' and no rule fits it (its fields past the rows' count).
+void readHeader(const DelimText& t, int64_t line, bool fitted, CsvResult* res) {
     DelimScan s;
+    if (fitted) {
+        if (!delimScan(t, 0, CSV_HEAD_ROWS, &s)) throw std::bad_alloc();
+        for (size_t r = 0; r < s.headLines.size(); ++r) {
+            if (s.headLines[r] < line) continue;
+            const auto b = s.head.begin() + std::ptrdiff_t(r * size_t(s.want));
+            const int64_t fit =
+                s.badLine ? 0 : delimHeaderFit(s.headFields.data() + r, int64_t(s.headFields.size() - r), s.want);
+            if (fit < 0) { // padded to the rows' count: the names fall after the unnamed first column
+                res->header.emplace_back();
+                res->header.insert(res->header.end(), b, b + std::ptrdiff_t(s.want - 1));
+                return;
+            }
+            if (s.headFields[r] == s.want) {
+                res->header.assign(b, b + std::ptrdiff_t(s.want));
+                return;
+            }
+            break;
+        }
+        s = DelimScan{};
+    }
     if (!delimScan(t, line, 1, &s)) throw std::bad_alloc();
     for (size_t r = 0; r < s.headLines.size(); ++r)
         if (s.headLines[r] >= line) {
@@ -209,7 +233,7 @@ CsvResult csvLoad(const CsvRequest& req) {
         }
         // lines of blanks at the end hold no row, as for the loader
         const DelimText t{text.data(), delimTrailingBlanksCut(text.data(), text.size()), req.delimiter, req.quote};
-        if (req.headerOnly) readHeader(t, req.skipLines + 1, &res);
+        if (req.headerOnly) readHeader(t, req.skipLines + 1, req.headerFitted, &res);
         else readData(req, t, &res);
     } catch (const std::bad_alloc&) {
         res = CsvResult{};

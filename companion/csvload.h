@@ -30,6 +30,9 @@ struct CsvRequest {
     char quote = '"';
     int64_t skipLines = 0;   // lines skipped before anything is read
     bool headerOnly = false; // read the record of the line after the skipped ones as the header
+    // with headerOnly: the names as loadd takes them from a header it finds itself
+    // (CSV_LOAD_HEADER_FITTED)
+    bool headerFitted = false;
     int64_t firstRow = 1;    // 1-based, counted among the nonblank records after the skipped lines
     int64_t rowCount = -1;   // -1: through the last row
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "csvload.h"
+#include "engine/orveximport.h"
 #include "rsbridge/textblock.h"
 
 namespace {
@@ -48,7 +49,7 @@ bool requestOf(void* const* a, CsvRequest* req) {
     const auto* quote = static_cast<const char*>(a[15]);
     int64_t type = 0, known = 0, skip = 0, header = 0, first = 0, count = 0;
     if (!path || !delim || !quote || !wholeArg(a[6], -1e9, 1e9, &type) || !wholeArg(a[7], -1, 0, &known) ||
-        !wholeArg(a[16], 0, CSV_ROW_MAX, &skip) || !wholeArg(a[17], 0, 1, &header) ||
+        !wholeArg(a[16], 0, CSV_ROW_MAX, &skip) || !wholeArg(a[17], CSV_LOAD_DATA, CSV_LOAD_HEADER_FITTED, &header) ||
         !wholeArg(a[18], 0, CSV_ROW_MAX, &first) || !wholeArg(a[19], -1, CSV_ROW_MAX, &count))
         return false;
     req->path = path;
@@ -59,7 +60,8 @@ bool requestOf(void* const* a, CsvRequest* req) {
     req->delimiter = delim[0];
     req->quote = quote[0];
     req->skipLines = skip;
-    req->headerOnly = header != 0;
+    req->headerOnly = header != CSV_LOAD_DATA;
+    req->headerFitted = header == CSV_LOAD_HEADER_FITTED;
     req->firstRow = std::max<int64_t>(first, 1);
     req->rowCount = count <= 0 ? -1 : count;
     return true;

@@ -212,6 +212,7 @@ enum Opcode : uint32_t {
     OPC_ERROREND_PRIV = 2096,     // __errorend
     OPC_MISSINGWORDS_PRIV = 2097, // __missingwords, the loader's words for a missing number
     OPC_H5LACKEDFILTER_PRIV = 2098, // __h5lackedfilter, the filter an HDF5 read lacked, for the loader
+    OPC_HEADERFIT_PRIV = 2099,    // __headerfit, a header line's fields against the rows', for the loader
     OPC_SLPOSTRUCT_TG = 539,     // defined, but the name table has no row for it
     // The plot built-ins from 1863 on (graphics/).
     OPC_PLOTTS = 1867,            // plotts
@@ -253,7 +254,7 @@ constexpr uint32_t OPC_FIRST_OPERAND = 2;
 constexpr uint32_t OPC_LAST_OPERAND = 39;
 constexpr uint32_t OPC_LAST_OPERAND_VARIANT = 807;
 constexpr uint32_t OPC_FIRST_OPERATION = 1128;
-constexpr uint32_t OPC_LAST_OPERATION = 2098;
+constexpr uint32_t OPC_LAST_OPERATION = 2099;
 constexpr uint32_t OPC_LAST_NAMED = 1862;      // the opcode name table stops here
 
 // Built-in table entry: word = precedence * 65536 + opcode.
@@ -274,7 +275,7 @@ struct OpcodeNameEntry {
     const char* name;
 };
 
-constexpr int32_t BUILTIN_COUNT = 832;
+constexpr int32_t BUILTIN_COUNT = 833;
 constexpr int32_t STATEMENT_COUNT = 112;
 constexpr int32_t OPCODE_NAME_COUNT = 855;
 

@@ -145,3 +145,10 @@ bool isCategorical(const std::vector<std::string>& values, const std::string& mi
 ImportHeaderColumnInfo detectHeader(const SniffTable& rows, const std::string& missingText, double tolerance);
 // The format that most values match, when at least trunc(threshold x values) do; else empty.
 std::string guessDateFormat(const std::vector<std::string>& values, double threshold);
+
+// ---- the companion library's CSV loader dlcsvload
+
+// What one call reads, its 17th argument: the data, the header line's fields, or the names as
+// loadd takes them from a header line it finds itself (a header one field short of the rows names
+// no first column: its first name is "", the row names R writes).
+enum CsvLoadCall : int { CSV_LOAD_DATA = 0, CSV_LOAD_HEADER = 1, CSV_LOAD_HEADER_FITTED = 2 };

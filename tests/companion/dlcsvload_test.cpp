@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "csvload.h"
+#include "engine/orveximport.h"
 #include "scratchdir.h"
 
 extern "C" int dlcsvload(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
@@ -114,6 +115,42 @@ TEST_F(CsvLoad, HeaderCallThenDataCallWithKnownColumns) {
     EXPECT_EQ(codes[8], 3);
     EXPECT_EQ(codes[9], 2);
     EXPECT_EQ(texts(d.msgs, 4)[3], "'2,5'");
+}
+
+// The header call as loadd names the columns (CSV_LOAD_HEADER_FITTED) beside the header line's
+// own fields (CSV_LOAD_HEADER): only a header one field short of every row below it (R's row
+// names) gains an unnamed first column; a title line, a ragged file or another shortfall keep the
+// line's fields.
+TEST_F(CsvLoad, HeaderCallsAsTheLoaderNamesColumns) {
+    const struct {
+        const char* name;
+        const char* text;
+        double skip;
+        std::vector<std::string> own, fitted;
+    } cases[] = {
+        {"rowNames", "a,b\nr1,1,2\nr2,3,4\n", 0, {"a", "b"}, {"", "a", "b"}},
+        {"sameCount", "a,b\n1,2\n3,4\n", 0, {"a", "b"}, {"a", "b"}},
+        {"twoShort", "a\nr,1,2\ns,3,4\n", 0, {"a"}, {"a"}},
+        {"longer", "a,b,c\n1,2\n3,4\n", 0, {"a", "b", "c"}, {"a", "b", "c"}},
+        {"raggedBelow", "a,b\nr1,1,2\nr2,3\nr3,5,6\nr4,7,8\n", 0, {"a", "b"}, {"a", "b"}},
+        {"afterATitle", "made by hand\na,b\nr1,1,2\nr2,3,4\n", 1, {"a", "b"}, {"", "a", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = file(c.text);
+        for (const CsvLoadCall call : {CSV_LOAD_HEADER, CSV_LOAD_HEADER_FITTED}) {
+            Call h;
+            h.path = p;
+            h.importType = 0;
+            h.skip = c.skip;
+            h.header = double(call);
+            h.first = h.count = 0;
+            EXPECT_EQ(h.run(), CSV_OK);
+            const std::vector<std::string>& want = call == CSV_LOAD_HEADER ? c.own : c.fitted;
+            ASSERT_EQ(h.nHead, double(want.size()));
+            EXPECT_EQ(texts(h.head, int64_t(want.size())), want);
+        }
+    }
 }
 
 TEST_F(CsvLoad, RowWindowsAndUnknownColumns) {

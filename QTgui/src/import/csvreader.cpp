@@ -72,7 +72,7 @@ void CSVReader::clearResults()
     AbstractImportReader::clearResults();
 }
 
-bool CSVReader::read(const ImportHeaderColumnInfo& info, const CSVDialect& dialect, RowRange range)
+bool CSVReader::read(const ImportHeaderColumnInfo& info, const CSVDialect& dialect, RowRange range, bool loaderNames)
 {
     const CsvLoadFn load = resolveLoader();
     if (!load) return false;
@@ -88,7 +88,7 @@ bool CSVReader::read(const ImportHeaderColumnInfo& info, const CSVDialect& diale
     if (info.headerRow() >= 0) {
         LoaderOut h;
         in.skip = info.headerRow() + dialect.skippedLines;
-        in.headerCall = 1;
+        in.headerCall = loaderNames ? CSV_LOAD_HEADER_FITTED : CSV_LOAD_HEADER;
         callLoader(load, in, h);
         replace(&headerData_, wrap("hdrdata", h.header, 1, int64_t(h.headerCount), SymStringArray));
         for (void* p : {h.lookup, h.errorCodes, h.errorMessages, h.sa, h.mat}) ORVEX_Free(p);
@@ -96,7 +96,7 @@ bool CSVReader::read(const ImportHeaderColumnInfo& info, const CSVDialect& diale
     LoaderOut d;
     in.importType = info.importKind();
     in.skip = dialect.skippedLines;
-    in.headerCall = 0;
+    in.headerCall = CSV_LOAD_DATA;
     in.first = qMax(range.first + 1, 1);
     const double rows = (range.last + 1) - in.first;
     in.count = rows > 0 ? rows : -1;

@@ -15,7 +15,9 @@ public:
     ~CSVReader() override;
 
     static bool isLoaderAvailable();
-    bool read(const ImportHeaderColumnInfo& info, const CSVDialect& dialect, RowRange range);
+    // The header line's fields, or with loaderNames the names as loadd takes them from a header it
+    // finds itself (CSV_LOAD_HEADER_FITTED), and the data in range.
+    bool read(const ImportHeaderColumnInfo& info, const CSVDialect& dialect, RowRange range, bool loaderNames = false);
     // The file's first count lines, line ends kept, as a count x 1 string array; null when the
     // file cannot be opened or holds no line.
     SymbolData* readRawLines(int count) const;

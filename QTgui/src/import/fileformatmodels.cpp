@@ -101,7 +101,8 @@ ImportHeaderColumnInfo CSVFileModel::detectHeaderInfo()
 AbstractImportReader* CSVFileModel::readData()
 {
     if (headerInfo().isEmpty()) return nullptr;
-    reader->read(headerInfo(), dialect_, {0, 0});
+    // The program leaves a sniffed header row to loadd, which names the columns from it.
+    reader->read(headerInfo(), dialect_, {0, 0}, headerInfo().headerRow() == sniffedHeaderRow());
     const SymbolData* codes = reader->errorCodes();
     const QString text = errorText(reader->errorMessages(), [&](int64_t r) {
         const int row = number(codes, r, 3) - 1, col = number(codes, r, 4) - 1;

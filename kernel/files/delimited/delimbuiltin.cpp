@@ -16,6 +16,8 @@
 //        inexact wholes: for each number column the cells that are whole numbers of more digits
 //        than a double holds exactly (read as the nearest double), 0 for the others, and the line
 //        of the first of them.
+//   __headerfit(fields, want) -> how the header line's names fall on the rows' columns
+//        (delimHeaderFit): fields the header's field count and then those of the head rows below it.
 //   __missingwords(cells) -> 1 where a cell of a string or string array is one of the words other
 //        tools write for a missing number (delimMissingWords), else 0; the cells' shape.
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include "core/opcodes.h"
 #include "core/stackwhack.h"
 #include "core/trap.h"
+#include "delimtext/delimheader.h"
 #include "delimtext/delimread.h"
 #include "files/delimited/delimdates.h"
 #include "files/io/fileio.h"
@@ -331,7 +334,24 @@ int32_t intr___missingwords(Workspace* ws, ExecState* st, ValueCell* stack, Free
     return top;
 }
 
+int32_t intr___headerfit(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
+                         int32_t top) {
+    if (top - frame->top < 2) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    ValueCell* fields = &stack[top - 1];
+    if ((fields->flags | stack[top].flags) & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    std::vector<int64_t> counts;
+    int64_t want = 0;
+    if (!argCounts(fields, 0, &counts) || !argCount(&stack[top], 0, &want))
+        return vmIntrinsicError(st, OPC_HEADERFIT_PRIV, nullptr, 2, stack, freed, top, ERR_TYPE_MISMATCH);
+    const int64_t fit = delimHeaderFit(counts.data(), int64_t(counts.size()), want);
+    valRelease(ws, &stack[top]);
+    valRelease(ws, fields);
+    valSetScalar(fields, double(fit));
+    return top - 1;
+}
+
 void filesDelimitedRegisterHandlers() {
     vmRegisterHandler(OPC_READDELIMITED_PRIV, vmPlainHandler<intr___readdelimited>);
     vmRegisterHandler(OPC_MISSINGWORDS_PRIV, vmPlainHandler<intr___missingwords>);
+    vmRegisterHandler(OPC_HEADERFIT_PRIV, vmPlainHandler<intr___headerfit>);
 }

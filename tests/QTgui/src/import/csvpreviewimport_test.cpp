@@ -174,4 +174,58 @@ TEST_F(PreviewAndImport, QuotedDelimitersBesideTimesAndNumberLikeNames) {
     }
 }
 
+// R's write.table(mtcars), space- and comma-separated (data/mtcars.R): the header has one name
+// fewer than the rows' fields, the first field being the row names. The preview names the columns
+// as loadd does (X1 over the car names, mpg over the mpg numbers), an untick drops the column it
+// names, and the program it writes loads the 32 rows of the columns left.
+TEST_F(PreviewAndImport, RowNamesWithoutAHeaderField) {
+    const QStringList names = {"X1", "mpg", "cyl", "disp", "hp", "drat", "wt", "qsec", "vs", "am", "gear", "carb"};
+    const double mpg[32] = {21,   21,   22.8, 21.4, 18.7, 18.1, 14.3, 24.4, 22.8, 19.2, 17.8,
+                            16.4, 17.3, 15.2, 10.4, 10.4, 14.7, 32.4, 30.4, 33.9, 21.5, 15.5,
+                            15.2, 13.3, 19.2, 27.3, 26,   30.4, 15.8, 19.7, 15,   21.4};
+    for (const char* file : {"mtcars.txt", "mtcars.csv"}) {
+        SCOPED_TRACE(file);
+        CSVFileModel m(QString::fromUtf8(ORVEX_IMPORT_DATA) + QLatin1String(file));
+        ASSERT_TRUE(m.isReaderAvailable());
+        QSignalSpy errors(&m, &AbstractFileModel::loadingError);
+        ASSERT_TRUE(m.loadPreview());
+        EXPECT_EQ(errors.count(), 0);
+        ASSERT_EQ(m.columnCount(), names.size());
+        ASSERT_EQ(m.startRow(), 1);
+        for (int c = 0; c < names.size(); ++c)
+            EXPECT_EQ(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), names[c].toStdString())
+                << "column " << c;
+        EXPECT_EQ(m.data(m.index(1, 0)).toString().toStdString(), "Mazda RX4");
+        EXPECT_EQ(numberOf(m.data(m.index(1, 1)).toString()), 21);
+        EXPECT_EQ(numberOf(m.data(m.index(1, 11)).toString()), 4);
+
+        // Each untick in turn: the row names, then mpg.
+        for (int untick : {0, 1}) {
+            SCOPED_TRACE(names[untick].toStdString());
+            ImportModelState state = importModelState(&m);
+            ImportDialogSettings d;
+            d.symbolName = "u";
+            d.enabled = QVector<bool>(state.columns.size(), true);
+            d.enabled[untick] = false;
+            QString refusal;
+            const QString program = importGenerateProgram(d, state, true, &refusal);
+            ASSERT_FALSE(program.isEmpty()) << refusal.toStdString();
+            run(program.toStdString());
+            const std::unique_ptr<SymbolData> u = open("u");
+            ASSERT_TRUE(u) << output;
+            ASSERT_EQ(u->rows, 32);
+            ASSERT_EQ(u->cols, 11);
+            QStringList kept = names;
+            kept.removeAt(untick);
+            EXPECT_EQ(u->metainfoRef().columnNames().join(' ').toStdString(), kept.join(' ').toStdString());
+            const int mpgAt = int(kept.indexOf("mpg"));
+            for (int r = 0; mpgAt >= 0 && r < 32; ++r)
+                EXPECT_EQ(numberOf(u->cellValue(r, mpgAt, 0, 15, 0).toString()), mpg[r]) << "row " << r;
+            if (untick == 1) {
+                EXPECT_EQ(u->cellValue(0, 0, 0, 15, 0).toString().trimmed().toStdString(), "Mazda RX4");
+            }
+        }
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "symbols/symbolfiltermodel.h"
 #include "execution_fixture.h"
 #include "import/abstractfilemodel.h"
+#include "engine/orvexconf.h"
 #include "import/formatimportdialogs.h"
 
 namespace {
@@ -70,6 +71,46 @@ TEST_F(ImportRun, RowsOfThePreviewAreTheRowsTheProgramLoads)
     ASSERT_TRUE(runToEnd("print units';"));
     EXPECT_TRUE(output().simplified().endsWith("2.0000000 3.0000000 4.0000000 4.0000000 5.0000000 6.0000000"))
         << output().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// R's write.table(mtcars) (data/mtcars.R): a header one name short of the rows, the row names
+// first. The column the preview names mpg holds the mpg numbers, unticking it writes ". - mpg",
+// and the import that loadd warns about (the unnamed row names) ends as a success with the
+// warning shown as one.
+TEST_F(ImportRun, RowNamesWithoutAHeaderFieldImportWithAWarning)
+{
+    QFile fixture(QStringLiteral(ORVEX_IMPORT_DATA "mtcars.txt"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString file = writeFile("mtcars.txt", fixture.readAll());
+    CsvDialog d(file);
+    d.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.fileModel()->columnCount() == 12; }, 5000));
+    AbstractFileModel* m = d.fileModel();
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), "mpg");
+    EXPECT_EQ(m->data(m->index(m->startRow(), 1)).toString().toDouble(), 21);
+    SymbolFilterModel* columns = d.filterEngine->symbolFilterModel();
+    ASSERT_TRUE(columns->setData(columns->index(1, 0), false, Qt::EditRole));
+    const QString shown = d.codeText();
+    EXPECT_TRUE(shown.contains("mtcars = loadd(\"" + file + "\", \". - mpg\"")) << shown.toStdString();
+
+    QList<QPair<int, QString>> reports;
+    const QMetaObject::Connection seen =
+        QObject::connect(executor(), &CommandAction::updateAllErrors, [&](const formatted_error* r) {
+            reports.append({r->kind, QString::fromUtf8(r->message)});
+        });
+    d.importData();
+    ASSERT_TRUE(waitIdle());
+    QObject::disconnect(seen);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].first, ERR_KIND_INFO);
+    EXPECT_TRUE(reports[0].second.contains("(row names) and is named X1")) << reports[0].second.toStdString();
+    // 32 cars, the 10 columns besides mpg and the row names; cyl sums to 198
+    ASSERT_TRUE(runToEnd("print rows(mtcars) cols(mtcars) sumc(mtcars[., \"cyl\"]);"));
+    EXPECT_TRUE(output().simplified().contains("32.000000 11.000000 198.00000")) << output().toStdString();
 }
 
 } // namespace
