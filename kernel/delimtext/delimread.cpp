@@ -654,6 +654,85 @@ bool delimInfinity(const char* p, uint64_t n, double* x) {
     return true;
 }
 
+namespace {
+
+// Whether a quote character q of [b, e) opens a run under the parity rule (an even number of
+// quotes before it) where no field starts: after a byte that is no delimiter d, line end or quote.
+// b starts a line. Where none does, the parity rule and the field-start rule read the same runs.
+bool strayQuote(const char* b, const char* e, char d, char q) {
+    const uint64_t quote = BYTE_ONES * uint8_t(q), delimiter = BYTE_ONES * uint8_t(d);
+    const uint64_t feed = BYTE_ONES * uint8_t('\n'), ret = BYTE_ONES * uint8_t('\r');
+    uint64_t open = 0;
+    uint64_t after = 0x80; // the byte before the word lets a field start: the mark of its first byte
+    const char* c = b;
+    for (; e - c >= 8; c += 8) {
+        const uint64_t w = wordAt(c), quotes = equalBytes(w, quote);
+        const uint64_t starts = equalBytes(w, delimiter) | equalBytes(w, feed) | equalBytes(w, ret) | quotes;
+        if (quotes && (quotes & runBytes(w, quote, &open) & ~((starts << 8) | after))) return true;
+        after = (starts >> 56) & 0x80;
+    }
+    bool inRun = open != 0, fieldStart = after != 0;
+    for (; c < e; ++c) {
+        if (*c == q) {
+            if (!inRun && !fieldStart) return true;
+            inRun = !inRun;
+        }
+        fieldStart = *c == d || *c == '\n' || *c == '\r' || *c == q;
+    }
+    return false;
+}
+
+} // namespace
+
+bool delimQuotedFields(DelimText* t, std::string* copy) {
+    const char d = t->delimiter, q = t->quote;
+    if (q == d || q == '\n' || q == '\r' || d == '\n' || d == '\r') return true;
+    const uint64_t start = textStart(*t);
+    const char* const b = t->p + start;
+    const char* const e = t->p + t->n;
+    if (!std::memchr(b, q, size_t(e - b)) || !strayQuote(b, e, d, q)) return true;
+    try {
+        std::string out;
+        out.reserve(size_t(t->n + t->n / 16));
+        out.append(t->p, size_t(start));
+        for (const char* c = b; c < e;) {
+            const char* const s = c;  // a field starts
+            const char* run = nullptr; // past the closing quote of the run it opens with
+            if (*c == q) {
+                c = e; // a run open to the end is kept as written
+                for (const char* x = s + 1; (x = static_cast<const char*>(std::memchr(x, q, size_t(e - x))));) {
+                    if (x + 1 < e && x[1] == q) {
+                        x += 2;
+                        continue;
+                    }
+                    c = run = x + 1;
+                    break;
+                }
+            }
+            bool text = false; // a quote after the run or in an unquoted field
+            for (; c < e && *c != d && *c != '\n' && *c != '\r'; ++c) text = text || *c == q;
+            if (!text) {
+                out.append(s, size_t(c - s));
+            } else {
+                out += q;
+                if (run) out.append(s + 1, size_t(run - 1 - (s + 1))); // the run's text, its quotes doubled
+                for (const char* x = run ? run : s; x < c; ++x) {
+                    if (*x == q) out += q;
+                    out += *x;
+                }
+                out += q;
+            }
+            if (c < e) out += *c++;
+        }
+        *copy = std::move(out);
+        t->p = copy->data();
+        t->n = copy->size();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 bool delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimScan* out) {
     try {
         *out = DelimScan{};

@@ -13,13 +13,22 @@
 // order mark is no part of the first line. A quote character opens a quoted run anywhere in a
 // field, the next single one closes it, and a doubled one inside stands for one; a delimiter or a
 // line end in a run is text. A record is a line, or the lines that a run's line ends join; it is
-// numbered by its first line, and the lines inside it start no row.
+// numbered by its first line, and the lines inside it start no row. Texts as files hold them go
+// through delimQuotedFields first, which leaves a quote character that does not start a field as
+// text.
 struct DelimText {
     const char* p;
     uint64_t n;
     char delimiter;
     char quote;
 };
+
+// A quote character opens a quoted run only as a field's first character; anywhere else (inside
+// an unquoted field, after a run's closing quote) it is text, as in 12" pipe or say "hi". Where
+// the text holds such a quote, *copy becomes the text with each field that holds one written as a
+// quoted run (its quotes doubled) and t points into it: the same lines, records and cells under
+// the rule of DelimText. Else t stays as it is. False when out of memory.
+bool delimQuotedFields(DelimText* t, std::string* copy);
 
 // The first rows and the checks of a whole text.
 struct DelimScan {

@@ -7,6 +7,7 @@
 #include <re2/re2.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -216,10 +217,25 @@ std::string sniffBytes(FILE* f) {
     return bytes;
 }
 
+// Whether the quote character at line[i] opens or closes a run, open telling whether one is open:
+// it closes an open one, and opens one only where a field may start, at the line's start or after
+// a byte that is no letter or digit (a delimiter, a blank); after a letter or digit (12" pipe) it
+// is text, as the readers take a quote inside a field.
+bool togglesRun(std::string_view line, size_t i, bool open) {
+    return open || i == 0 || !std::isalnum(static_cast<unsigned char>(line[i - 1]));
+}
+
+// Whether a line ends inside a run quoted with double quotes (open: one is open before it).
+bool endsInRun(std::string_view line, bool open) {
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '"' && togglesRun(line, i, open)) open = !open;
+    return open;
+}
+
 // The lines of the sniffed bytes: a line ends at a line feed, a carriage return before it is no part
 // of it. A line cut by the byte limit is left out unless it is the only one. Where a line feed falls
-// inside a field quoted with double quotes (an odd count of them so far in the record), the lines
-// are one record, joined by a blank: the methods look at records, as the readers split them.
+// inside a field quoted with double quotes (endsInRun), the lines are one record, joined by a
+// blank: the methods look at records, as the readers split them.
 std::vector<std::string> sniffRecords(const std::string& bytes, bool cut, int32_t lines) {
     std::vector<std::string> out;
     std::string record;
@@ -233,7 +249,7 @@ std::vector<std::string> sniffRecords(const std::string& bytes, bool cut, int32_
         std::string_view line(bytes.data() + at, end - at);
         at = end + 1;
         if (whole && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        for (char c : line) inQuotes ^= c == '"';
+        inQuotes = endsInRun(line, inQuotes);
         record += line;
         if (inQuotes && at < bytes.size()) {
             record += ' ';
@@ -293,9 +309,11 @@ CSVDialect CSVSniffer::guessDelimiter(const std::string& text, char quote) const
             const StringPiece line = trimmed(lines[i]);
             if (line.empty()) continue;
             std::array<int64_t, FREQUENCY_BYTES> k{};
+            const std::string_view text(line.data(), line.size());
             bool quoted = false;
-            for (char c : line) {
-                if (c == quote) quoted = !quoted;
+            for (size_t j = 0; j < text.size(); ++j) {
+                const char c = text[j];
+                if (c == quote && togglesRun(text, j, quoted)) quoted = !quoted;
                 else if (!quoted && static_cast<unsigned char>(c) < FREQUENCY_BYTES) ++k[static_cast<unsigned char>(c)];
             }
             for (int c = 0; c < FREQUENCY_BYTES; ++c) ++frequency[size_t(c)][k[size_t(c)]];

@@ -303,8 +303,12 @@ int32_t intr___readdelimited(Workspace* ws, ExecState* st, ValueCell* stack, Fre
         return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, args, code, message);
     }
     // Lines of blanks at the end (as editors and writers leave them) hold no row.
-    const DelimText t{f.m.data ? f.m.data : "", f.m.data ? delimTrailingBlanksCut(f.m.data, f.m.size) : 0, char(d),
-                      char(q)};
+    DelimText t{f.m.data ? f.m.data : "", f.m.data ? delimTrailingBlanksCut(f.m.data, f.m.size) : 0, char(d), char(q)};
+    std::string quoted; // the text with quotes inside fields made runs, where it has such quotes
+    if (!delimQuotedFields(&t, &quoted)) {
+        if (args == SCAN_ARGS) return failTrappable<SCAN_RESULTS>(ws, st, stack, freed, top, base, args, ERR_NOMEM);
+        return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, args, ERR_NOMEM);
+    }
     if (args == SCAN_ARGS) return scan(ws, st, stack, freed, top, base, t);
     return fill(ws, st, stack, freed, top, base, t);
 }

@@ -143,6 +143,45 @@ TEST(DelimRead, QuotedRunsMissingTextsAndPadding) {
     EXPECT_EQ(textsOf(t.texts), (std::vector<std::string>{"a,b", "say \"hi\"", "xyz"}));
 }
 
+// A quote character opens a run only as a field's first character; elsewhere it is text. Each
+// text read through delimQuotedFields gives the rows and cells listed, the same with CR LF ends.
+TEST(DelimRead, QuoteOpensARunOnlyAtAFieldStart) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> cells; // two a row
+        bool copied;                    // the text had a quote that starts no field
+    };
+    const std::vector<Case> cases = {
+        {"a,b\n12\" pipe,1\n3/4\" valve,2\n", {"a", "b", "12\" pipe", "1", "3/4\" valve", "2"}, true},
+        {"a,b\nsay \"hi\",1\n", {"a", "b", "say \"hi\"", "1"}, true},
+        {"a,b\nx\"\"y,1\n", {"a", "b", "x\"\"y", "1"}, true},
+        {"a,b\n\"r\"s\"t,1\n", {"a", "b", "rs\"t", "1"}, true}, // after a run's closing quote
+        {"a,b\n\"p,\"\"q\"\"\",1\n\"m\nn\",2\n", {"a", "b", "p,\"q\"", "1", "m\nn", "2"}, false},
+        {"a,b\n\"ab\"cd,1\n", {"a", "b", "abcd", "1"}, false},
+        {"a,b\n1\" cap,\"x,y\"\n\"m\nn\",2\"\n", {"a", "b", "1\" cap", "x,y", "m\nn", "2\""}, true},
+    };
+    for (const Case& c : cases)
+        for (const std::string end : {"\n", "\r\n"}) {
+            std::string s;
+            for (char ch : c.text) s += ch == '\n' ? end : std::string(1, ch);
+            std::vector<std::string> want = c.cells;
+            for (std::string& w : want) w = std::regex_replace(w, std::regex("\n"), end);
+            DelimText t = textOf(s);
+            std::string copy;
+            ASSERT_TRUE(delimQuotedFields(&t, &copy));
+            EXPECT_EQ(t.p == copy.data(), c.copied) << c.text;
+            DelimScan sc;
+            ASSERT_TRUE(delimScan(t, -1, 100, &sc));
+            EXPECT_EQ(sc.want, 2) << c.text;
+            EXPECT_EQ(sc.badLine, 0) << c.text;
+            EXPECT_EQ(sc.openLine, 0) << c.text;
+            EXPECT_EQ(sc.head, want) << c.text;
+            DelimPlan plan;
+            ASSERT_TRUE(delimPlan(t, 1, 0, &plan));
+            EXPECT_EQ(plan.rows, int64_t(c.cells.size() / 2)) << c.text;
+        }
+}
+
 TEST(DelimRead, TitleLinesAreNotCheckedAndShortRowsPad) {
     const std::string s = "Report\n\na,b,c\n1,2,3\n4,5,6\n";
     const Table t = readAll(s, {0, 1, 1}, 1);
