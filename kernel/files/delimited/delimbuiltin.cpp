@@ -2,7 +2,10 @@
 // reader's head or columns handed over as values. Not the reader (delimread.cpp) nor the loader.
 //   __readdelimited(file, delimiter, quote, header_row, head_rows)
 //     -> { head cells, their lines, last nonblank line, fields a row, first ragged line, its fields,
-//          the line of a quoted field the file ends in (0: none), the fields each head row has }
+//          the line of a quoted field the file ends in (0: none), the fields each head row has,
+//          UTF-16 without a byte order mark (0: no, 1: little-endian, 2: big-endian), the byte
+//          offset of a NUL byte that other bytes follow (-1: none) and its line }
+//   In both forms NUL bytes that only pad the end end the text (textNulStop).
 //   __readdelimited(file, delimiter, quote, fields, first, last, columns, numbers, missing, formats)
 //     -> { number and date columns, text columns, rows, faults, first fault lines, inexact wholes,
 //          their first lines }: lines first
@@ -34,6 +37,7 @@
 #include "core/stackwhack.h"
 #include "core/trap.h"
 #include "delimtext/delimread.h"
+#include "delimtext/textbytes.h"
 #include "files/delimited/delimdates.h"
 #include "files/io/fileio.h"
 #include "state/callframe.h"
@@ -48,7 +52,7 @@ namespace {
 
 constexpr int32_t SCAN_ARGS = 5;
 constexpr int32_t FILL_ARGS = 10;
-constexpr int32_t SCAN_RESULTS = 8;
+constexpr int32_t SCAN_RESULTS = 11;
 constexpr int32_t FILL_RESULTS = 7;
 
 // A mapped file, unmapped and closed at the end of the scope.
@@ -179,7 +183,13 @@ int32_t stringArrayOf(ValueCell* c, const char* pool, const uint64_t* length, in
     return valSetStringArray(c, rows, cols, texts.data());
 }
 
-int32_t scanResults(const DelimScan& s, Results<SCAN_RESULTS>* r) {
+// What tells the file is no plain text: BOM-less UTF-16, a NUL byte with data after it.
+struct TextFaults {
+    TextUtf16 utf16 = TextUtf16::None;
+    int64_t nulAt = -1, nulLine = 0;
+};
+
+int32_t scanResults(const DelimScan& s, const TextFaults& k, Results<SCAN_RESULTS>* r) {
     const int64_t rows = int64_t(s.headLines.size());
     std::vector<uint64_t> length(s.head.size());
     std::string pool;
@@ -194,17 +204,20 @@ int32_t scanResults(const DelimScan& s, Results<SCAN_RESULTS>* r) {
     valSetScalar(&r->cell[4], double(s.badLine));
     valSetScalar(&r->cell[5], double(s.badFields));
     valSetScalar(&r->cell[6], double(s.openLine));
+    valSetScalar(&r->cell[8], k.utf16 == TextUtf16::Little ? 1.0 : k.utf16 == TextUtf16::Big ? 2.0 : 0.0);
+    valSetScalar(&r->cell[9], double(k.nulAt));
+    valSetScalar(&r->cell[10], double(k.nulLine));
     return columnOf(&r->cell[7], s.headFields.data(), s.headFields.size());
 }
 
 int32_t scan(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t base,
-             const DelimText& t) {
+             const DelimText& t, const TextFaults& k) {
     int64_t headerRow, headRows;
     if (!argCount(&stack[base + 4], -1, &headerRow) || !argCount(&stack[base + 5], 1, &headRows))
         return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, SCAN_ARGS, stack, freed, top, ERR_INVALID_ARG);
     DelimScan s;
     Results<SCAN_RESULTS> r;
-    if (!delimScan(t, headerRow, headRows, &s) || scanResults(s, &r))
+    if (!delimScan(t, headerRow, headRows, &s) || scanResults(s, k, &r))
         return failTrappable<SCAN_RESULTS>(ws, st, stack, freed, top, base, SCAN_ARGS, ERR_NOMEM);
     return storeResults(ws, stack, top, base, SCAN_ARGS, &r);
 }
@@ -302,14 +315,22 @@ int32_t intr___readdelimited(Workspace* ws, ExecState* st, ValueCell* stack, Fre
         if (args == SCAN_ARGS) return failTrappable<SCAN_RESULTS>(ws, st, stack, freed, top, base, args, code, message);
         return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, args, code, message);
     }
-    // Lines of blanks at the end (as editors and writers leave them) hold no row.
-    DelimText t{f.m.data ? f.m.data : "", f.m.data ? delimTrailingBlanksCut(f.m.data, f.m.size) : 0, char(d), char(q)};
+    // NULs that pad the end and lines of blanks there (as editors and writers leave them) hold no
+    // row; a text with a NUL that data follows is read whole, for the loader to refuse.
+    const char* const data = f.m.data ? f.m.data : "";
+    uint64_t size = f.m.data ? f.m.size : 0, textEnd;
+    TextFaults k;
+    k.utf16 = textUtf16(data, size);
+    k.nulAt = textNulStop(data, size, &textEnd);
+    if (k.nulAt >= 0) k.nulLine = 1 + std::count(data, data + k.nulAt, '\n');
+    else size = textEnd;
+    DelimText t{data, delimTrailingBlanksCut(data, size), char(d), char(q)};
     std::string quoted; // the text with quotes inside fields made runs, where it has such quotes
     if (!delimQuotedFields(&t, &quoted)) {
         if (args == SCAN_ARGS) return failTrappable<SCAN_RESULTS>(ws, st, stack, freed, top, base, args, ERR_NOMEM);
         return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, args, ERR_NOMEM);
     }
-    if (args == SCAN_ARGS) return scan(ws, st, stack, freed, top, base, t);
+    if (args == SCAN_ARGS) return scan(ws, st, stack, freed, top, base, t, k);
     return fill(ws, st, stack, freed, top, base, t);
 }
 

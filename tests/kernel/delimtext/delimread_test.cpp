@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "delimtext/delimread.h"
+#include "delimtext/textbytes.h"
 #include "output/outhandlers.h"
 #include "output/outlocale.h"
 #include "values/valuecell.h"
@@ -180,6 +181,33 @@ TEST(DelimRead, QuoteOpensARunOnlyAtAFieldStart) {
             ASSERT_TRUE(delimPlan(t, 1, 0, &plan));
             EXPECT_EQ(plan.rows, int64_t(c.cells.size() / 2)) << c.text;
         }
+}
+
+// NULs alone at the end end a text; one that other bytes follow is a fault at its offset; UTF-16
+// without a byte order mark is told by the NULs of one byte of its pairs.
+TEST(TextBytes, NulStopsAndUtf16) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string bytes;
+        uint64_t end;
+        int64_t fault;
+        TextUtf16 utf16;
+    };
+    const std::vector<Case> cases = {
+        {"x\n10\n", 5, -1, TextUtf16::None},
+        {"x\n10\n\0\0\0\0"s, 5, -1, TextUtf16::None},
+        {"x\n10\0\n20\n"s, 4, 4, TextUtf16::None},
+        {"abc\0x\n"s, 3, 3, TextUtf16::None},
+        {"x\0,\0y\0\n\0""1\0,\0""2\0\n\0"s, 1, 1, TextUtf16::Little},
+        {"\0x\0,\0y\0\n"s, 0, 0, TextUtf16::Big},
+        {"", 0, -1, TextUtf16::None},
+    };
+    for (const Case& c : cases) {
+        uint64_t end = 99;
+        EXPECT_EQ(textNulStop(c.bytes.data(), c.bytes.size(), &end), c.fault) << c.bytes.size();
+        EXPECT_EQ(end, c.end) << c.bytes.size();
+        EXPECT_EQ(textUtf16(c.bytes.data(), c.bytes.size()), c.utf16) << c.bytes.size();
+    }
 }
 
 TEST(DelimRead, TitleLinesAreNotCheckedAndShortRowsPad) {

@@ -13,3 +13,12 @@ book.save("noheader_na.xlsx")
 # noheader_nan.csv: the same shape with pandas' NaN in the first row.
 pd.DataFrame({"a": ["a1", "a2", "a3"], "b": [float("nan"), 2.5, 3.5], "c": [1, 2, 3]}).to_csv(
     "noheader_nan.csv", header=False, index=False, na_rep="NaN")
+# nulpad.csv: a text whose end eight NUL bytes pad, as a killed writer or a preallocated copy
+# leaves it; nulinside.csv: one NUL after a cell with more lines after it.
+with open("nulpad.csv", "wb") as f:
+    f.write(b"x\n10\n20\n30\n" + b"\0" * 8)
+with open("nulinside.csv", "wb") as f:
+    f.write(b"x\n10\n20\0\n30\n")
+# utf16le.csv, utf16be.csv: two columns as UTF-16 without a byte order mark.
+pd.DataFrame({"x": [10, 20, 30], "y": [1, 2, 3]}).to_csv("utf16le.csv", index=False, encoding="utf-16-le")
+pd.DataFrame({"x": [10, 20, 30], "y": [1, 2, 3]}).to_csv("utf16be.csv", index=False, encoding="utf-16-be")
