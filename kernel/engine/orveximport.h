@@ -103,7 +103,7 @@ struct CSVDialect {
 constexpr size_t CSV_SNIFF_BYTES = size_t(1) << 20;
 
 // The delimiters the frequency method accepts, in order of preference.
-constexpr char CSV_CANDIDATE_DELIMITERS[] = {',', '\t', ';', ' ', ':'};
+constexpr char CSV_CANDIDATE_DELIMITERS[] = {',', '\t', ';', '|', ' ', ':'};
 
 class AbstractSniffer {
 public:

@@ -306,8 +306,11 @@ CSVDialect CSVSniffer::guessDelimiter(const std::string& text, char quote) const
     for (size_t first = 0; first < lines.size(); first += chunk) {
         ++chunks;
         for (size_t i = first; i < std::min(lines.size(), first + chunk); ++i) {
-            const StringPiece line = trimmed(lines[i]);
-            if (line.empty()) continue;
+            // blanks around a line are left out, tabs kept: a tab at either end bounds an empty field
+            StringPiece line = lines[i];
+            while (!line.empty() && line[0] == ' ') line.remove_prefix(1);
+            while (!line.empty() && line[line.size() - 1] == ' ') line.remove_suffix(1);
+            if (trimmed(line).empty()) continue;
             std::array<int64_t, FREQUENCY_BYTES> k{};
             const std::string_view text(line.data(), line.size());
             bool quoted = false;

@@ -22,3 +22,11 @@ with open("nulinside.csv", "wb") as f:
 # utf16le.csv, utf16be.csv: two columns as UTF-16 without a byte order mark.
 pd.DataFrame({"x": [10, 20, 30], "y": [1, 2, 3]}).to_csv("utf16le.csv", index=False, encoding="utf-16-le")
 pd.DataFrame({"x": [10, 20, 30], "y": [1, 2, 3]}).to_csv("utf16be.csv", index=False, encoding="utf-16-be")
+# pipe_datetime.csv, pipe_times.csv: pandas' to_csv(sep="|") with a date-time and a time column;
+# tab_index.tsv: to_csv(sep="\t") with its index, whose header starts with an empty field.
+pd.DataFrame({"id": range(1, 7), "name": ["n%d" % i for i in range(6)], "x": [0.5 * i for i in range(6)],
+              "t": pd.date_range("2024-01-05 10:01:00", periods=6, freq="min")}).to_csv(
+    "pipe_datetime.csv", sep="|", index=False)
+pd.DataFrame({"id": range(1, 7), "name": ["n%d" % i for i in range(6)],
+              "t": ["10:%02d:00" % i for i in range(6)]}).to_csv("pipe_times.csv", sep="|", index=False)
+pd.DataFrame({"a": [1, 2, 3], "t": ["x", "y", "z"]}).to_csv("tab_index.tsv", sep="\t")
