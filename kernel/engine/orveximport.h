@@ -28,7 +28,7 @@ enum ColumnType : int32_t {
 // "String", "Numeric", "Category", "Date"; empty for any other code.
 std::string columnTypeName(int32_t type);
 
-constexpr int DATE_FORMAT_ROWS = 42;
+constexpr int DATE_FORMAT_ROWS = 43;
 
 // The (pattern, format) rows in table order; a copy.
 std::vector<std::pair<std::string, std::string>> dateFormatTable();

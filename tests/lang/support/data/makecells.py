@@ -30,3 +30,13 @@ pd.DataFrame({"id": range(1, 7), "name": ["n%d" % i for i in range(6)], "x": [0.
 pd.DataFrame({"id": range(1, 7), "name": ["n%d" % i for i in range(6)],
               "t": ["10:%02d:00" % i for i in range(6)]}).to_csv("pipe_times.csv", sep="|", index=False)
 pd.DataFrame({"a": [1, 2, 3], "t": ["x", "y", "z"]}).to_csv("tab_index.tsv", sep="\t")
+# instants.csv: instants with fractions of 4, 6 and 9 digits: pandas' to_csv of a UTC column of
+# microseconds (t) and of a column of nanoseconds (ns), and ISO texts as Python and loggers write
+# them (z: 6 digits, q: 4 digits).
+t = pd.to_datetime(["2024-03-30T22:00:00.123456Z", "2024-03-30T22:00:01.5Z", "2024-03-30T22:00:02.000001Z"])
+pd.DataFrame({"t": t,
+              "ns": pd.to_datetime(["2024-03-30 22:00:00.123456789", "2024-03-30 22:00:01.000000001",
+                                    "2024-03-30 22:00:02.999999999"]),
+              "z": [x.strftime("%Y-%m-%dT%H:%M:%S.%fZ") for x in t],
+              "q": [x.strftime("%Y-%m-%dT%H:%M:%S.%f")[:-2] + "Z" for x in t],
+              "v": [1, 2, 3]}).to_csv("instants.csv", index=False)
