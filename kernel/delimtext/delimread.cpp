@@ -841,6 +841,46 @@ bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan)
     }
 }
 
+bool delimRecordLines(const DelimText& t, const std::vector<int64_t>& records, std::vector<int64_t>* lines,
+                      int64_t* count) {
+    try {
+        const uint64_t start = textStart(t);
+        const bool cr = hasCarriageReturn(t.p + start, t.n - start);
+        bool quotes;
+        const auto ranges = chunksOf(t, start, t.n, &quotes);
+        std::vector<int64_t> chunkRecords(ranges.size()), chunkLines(ranges.size());
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, ranges.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                LineCursor cur = cursorOf(t, ranges[i].first, ranges[i].second, cr, quotes);
+                const char *lb, *le;
+                while (cur.next(&lb, &le)) {
+                    ++chunkRecords[i];
+                    chunkLines[i] += 1 + cur.breaks;
+                }
+            }
+        });
+        *count = 0;
+        for (int64_t k : chunkRecords) *count += k;
+        lines->assign(records.size(), 0);
+        for (size_t j = 0; j < records.size(); ++j) {
+            int64_t record = 1, line = 1; // of the chunk's first record
+            size_t i = 0;
+            while (i < ranges.size() && record + chunkRecords[i] <= records[j]) {
+                record += chunkRecords[i];
+                line += chunkLines[i++];
+            }
+            if (records[j] < 1 || i == ranges.size()) continue;
+            LineCursor cur = cursorOf(t, ranges[i].first, ranges[i].second, cr, quotes);
+            const char *lb, *le;
+            for (; record < records[j] && cur.next(&lb, &le); ++record) line += 1 + cur.breaks;
+            (*lines)[j] = line;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 namespace {
 
 // Where the fields of a row go: for each field below want, its number slot or text slot (-1: none).

@@ -66,6 +66,12 @@ struct DelimPlan {
 // The rows of the nonblank lines first to last (last 0: to the end). False when out of memory.
 bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan);
 
+// The line each of the 1-based records starts (0: past the end) into lines, one a record, and the
+// records of the text into *count. A record is a line (a blank one too), or the lines that a quoted
+// run's line ends join. False when out of memory.
+bool delimRecordLines(const DelimText& t, const std::vector<int64_t>& records, std::vector<int64_t>* lines,
+                      int64_t* count);
+
 // The columns taken: 0-based fields, each a number, a date or a text.
 enum class DelimColumn : uint8_t { Text, Number, Date };
 // A cell of a date column (no missing text) by its column's format into *x; false when the cell

@@ -5,7 +5,9 @@
 //          the line of a quoted field the file ends in (0: none), the fields each head row has,
 //          UTF-16 without a byte order mark (0: no, 1: little-endian, 2: big-endian), the byte
 //          offset of a NUL byte that other bytes follow (-1: none) and its line }
-//   In both forms NUL bytes that only pad the end end the text (textNulStop).
+//   __readdelimited(file, delimiter, quote, records)
+//     -> { the line each of the 1-based records starts (0: past the end), the records of the file }
+//   In every form NUL bytes that only pad the end end the text (textNulStop).
 //   __readdelimited(file, delimiter, quote, fields, first, last, columns, numbers, missing, formats)
 //     -> { number and date columns, text columns, rows, faults, first fault lines, inexact wholes,
 //          their first lines }: lines first
@@ -50,6 +52,8 @@
 
 namespace {
 
+constexpr int32_t RECORD_ARGS = 4;
+constexpr int32_t RECORD_RESULTS = 2;
 constexpr int32_t SCAN_ARGS = 5;
 constexpr int32_t FILL_ARGS = 10;
 constexpr int32_t SCAN_RESULTS = 11;
@@ -222,6 +226,19 @@ int32_t scan(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
     return storeResults(ws, stack, top, base, SCAN_ARGS, &r);
 }
 
+int32_t recordLines(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top,
+                    int32_t base, const DelimText& t) {
+    std::vector<int64_t> records, lines;
+    if (!argCounts(&stack[base + 4], 0, &records))
+        return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, RECORD_ARGS, stack, freed, top, ERR_INVALID_ARG);
+    int64_t count = 0;
+    Results<RECORD_RESULTS> r;
+    if (!delimRecordLines(t, records, &lines, &count) || columnOf(&r.cell[0], lines.data(), lines.size()))
+        return failTrappable<RECORD_RESULTS>(ws, st, stack, freed, top, base, RECORD_ARGS, ERR_NOMEM);
+    valSetScalar(&r.cell[1], double(count));
+    return storeResults(ws, stack, top, base, RECORD_ARGS, &r);
+}
+
 int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t base,
              const DelimText& t) {
     DelimColumns c;
@@ -292,10 +309,11 @@ int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
 
 int32_t intr___readdelimited(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                              int32_t top) {
-    const int32_t args = top - frame->top >= SCAN_ARGS + 1
-                             ? valFindArgMarker(SCAN_ARGS, FILL_ARGS, int32_t(OPC_READDELIMITED_PRIV), frame, stack, top)
+    const int32_t args = top - frame->top >= RECORD_ARGS + 1
+                             ? valFindArgMarker(RECORD_ARGS, FILL_ARGS, int32_t(OPC_READDELIMITED_PRIV), frame, stack, top)
                              : -1;
-    if ((args != SCAN_ARGS && args != FILL_ARGS)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (args != RECORD_ARGS && args != SCAN_ARGS && args != FILL_ARGS)
+        return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     const int32_t base = top - args;
     for (int32_t k = 0; k < args; ++k)
         if (stack[top - k].flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
@@ -312,6 +330,7 @@ int32_t intr___readdelimited(Workspace* ws, ExecState* st, ValueCell* stack, Fre
         const int why = errno;
         const std::string message = "cannot read '" + name + "': " + std::strerror(why);
         const int32_t code = why == ENOMEM ? ERR_NOMEM : ERR_COULDNT_OPEN; // a memory limit refuses the mapping
+        if (args == RECORD_ARGS) return failTrappable<RECORD_RESULTS>(ws, st, stack, freed, top, base, args, code, message);
         if (args == SCAN_ARGS) return failTrappable<SCAN_RESULTS>(ws, st, stack, freed, top, base, args, code, message);
         return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, args, code, message);
     }
@@ -327,9 +346,11 @@ int32_t intr___readdelimited(Workspace* ws, ExecState* st, ValueCell* stack, Fre
     DelimText t{data, delimTrailingBlanksCut(data, size), char(d), char(q)};
     std::string quoted; // the text with quotes inside fields made runs, where it has such quotes
     if (!delimQuotedFields(&t, &quoted)) {
+        if (args == RECORD_ARGS) return failTrappable<RECORD_RESULTS>(ws, st, stack, freed, top, base, args, ERR_NOMEM);
         if (args == SCAN_ARGS) return failTrappable<SCAN_RESULTS>(ws, st, stack, freed, top, base, args, ERR_NOMEM);
         return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, args, ERR_NOMEM);
     }
+    if (args == RECORD_ARGS) return recordLines(ws, st, stack, freed, top, base, t);
     if (args == SCAN_ARGS) return scan(ws, st, stack, freed, top, base, t, k);
     return fill(ws, st, stack, freed, top, base, t);
 }

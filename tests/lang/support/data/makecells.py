@@ -40,3 +40,6 @@ pd.DataFrame({"t": t,
               "z": [x.strftime("%Y-%m-%dT%H:%M:%S.%fZ") for x in t],
               "q": [x.strftime("%Y-%m-%dT%H:%M:%S.%f")[:-2] + "Z" for x in t],
               "v": [1, 2, 3]}).to_csv("instants.csv", index=False)
+# multiline_notes.csv: pandas' to_csv of notes that hold line feeds (quoted fields over two lines).
+pd.DataFrame({"id": [1, 2, 3, 4, 5, 6], "note": ["a\nb", "c\nd", "x", "e\nf", "y", "z"]}).to_csv(
+    "multiline_notes.csv", index=False)
