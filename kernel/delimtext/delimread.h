@@ -21,13 +21,19 @@ struct DelimText {
     uint64_t n;
     char delimiter;
     char quote;
+    bool quoteFree = false; // known to hold no quote character (delimQuotedFields found none)
 };
+
+// The offsets of the first bytes a and b of the n bytes at p into *atA and *atB (n: none), looked
+// for in one pass on the task pool.
+void delimFind(const char* p, uint64_t n, char a, char b, uint64_t* atA, uint64_t* atB);
 
 // A quote character opens a quoted run only as a field's first character; anywhere else (inside
 // an unquoted field, after a run's closing quote) it is text, as in 12" pipe or say "hi". Where
 // the text holds such a quote, *copy becomes the text with each field that holds one written as a
 // quoted run (its quotes doubled) and t points into it: the same lines, records and cells under
-// the rule of DelimText. Else t stays as it is. False when out of memory.
+// the rule of DelimText. Else t stays as it is, quoteFree set where it holds no quote character
+// (looked for unless quoteFree is set already). False when out of memory.
 bool delimQuotedFields(DelimText* t, std::string* copy);
 
 // The first rows and the checks of a whole text.

@@ -335,15 +335,27 @@ int32_t intr___readdelimited(Workspace* ws, ExecState* st, ValueCell* stack, Fre
         return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, args, code, message);
     }
     // NULs that pad the end and lines of blanks there (as editors and writers leave them) hold no
-    // row; a text with a NUL that data follows is read whole, for the loader to refuse.
+    // row. The scan looks for a NUL that data follows, for the loader to refuse the text (read
+    // whole then); the other forms, which the loader calls after it, cut the NULs at the end.
     const char* const data = f.m.data ? f.m.data : "";
     uint64_t size = f.m.data ? f.m.size : 0, textEnd;
     TextFaults k;
-    k.utf16 = textUtf16(data, size);
-    k.nulAt = textNulStop(data, size, &textEnd);
-    if (k.nulAt >= 0) k.nulLine = 1 + std::count(data, data + k.nulAt, '\n');
-    else size = textEnd;
-    DelimText t{data, delimTrailingBlanksCut(data, size), char(d), char(q)};
+    bool quoteFree = false;
+    if (args == SCAN_ARGS) {
+        k.utf16 = textUtf16(data, size);
+        uint64_t nul, quote;
+        delimFind(data, size, '\0', char(q), &nul, &quote);
+        quoteFree = quote == size;
+        if (nul < size && textNulStop(data + nul, size - nul, &textEnd) >= 0) {
+            k.nulAt = int64_t(nul);
+            k.nulLine = 1 + std::count(data, data + nul, '\n');
+        } else {
+            size = nul;
+        }
+    } else {
+        while (size && data[size - 1] == '\0') --size;
+    }
+    DelimText t{data, delimTrailingBlanksCut(data, size), char(d), char(q), quoteFree};
     std::string quoted; // the text with quotes inside fields made runs, where it has such quotes
     if (!delimQuotedFields(&t, &quoted)) {
         if (args == RECORD_ARGS) return failTrappable<RECORD_RESULTS>(ws, st, stack, freed, top, base, args, ERR_NOMEM);

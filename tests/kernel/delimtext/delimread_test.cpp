@@ -210,6 +210,57 @@ TEST(TextBytes, NulStopsAndUtf16) {
     }
 }
 
+// Whole numbers no double holds exactly are counted as printing their nearest double whole and
+// comparing would tell: 16 to 19 digits (2^53 and its neighbours, powers of two times a small odd
+// number, random digits), longer ones, signs, blanks and leading zeros, in the plain and the
+// quoted fill.
+TEST(DelimRead, InexactWholesAsTheirPrintedDoubles) {
+    std::vector<std::string> cells = {"9007199254740992", "9007199254740993", "9007199254740994",
+                                      "-9007199254740993", " 18014398509481988 ", "18014398509481986",
+                                      "0009007199254740993", "9223372036854775807", "9223372036854775808",
+                                      "18446744073709551615", "123456789012345678901234", "100000000000000000000000",
+                                      "1000000000000000", "999999999999999", "+36028797018963968"};
+    std::mt19937_64 gen(163);
+    for (int i = 0; i < 2000; ++i) {
+        const int digits = 16 + int(gen() % 4);
+        std::string c(1, char('1' + gen() % 9));
+        while (int(c.size()) < digits) c += char('0' + gen() % 10);
+        cells.push_back(c);
+        const uint64_t odd = (gen() % 1000) | 1;
+        cells.push_back(std::to_string(odd << (50 + gen() % 4)));
+    }
+    int64_t want = 0;
+    for (const std::string& c : cells) {
+        double x;
+        ASSERT_TRUE(delimNumber(c.data(), c.size(), &x)) << c;
+        std::string digits = c;
+        digits.erase(std::remove_if(digits.begin(), digits.end(), [](char ch) { return ch == ' ' || ch == '+' || ch == '-'; }), digits.end());
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+        char printed[400];
+        std::snprintf(printed, sizeof printed, "%.0f", std::fabs(x));
+        want += digits != printed;
+    }
+    for (const bool quoted : {false, true}) {
+        std::string s = "n,t\n";
+        for (const std::string& c : cells) s += c + (quoted ? ",\"q\"\n" : ",q\n");
+        DelimScan sc;
+        ASSERT_TRUE(delimScan(textOf(s), 1, 10, &sc));
+        DelimColumns c;
+        c.want = 2;
+        c.field = {0};
+        c.mode = {DelimColumn::Number};
+        c.exactWholes = true;
+        DelimPlan plan;
+        ASSERT_TRUE(delimPlan(textOf(s), 2, 0, &plan));
+        std::vector<double> numbers(size_t(plan.rows));
+        DelimTexts texts;
+        DelimFaults faults;
+        ASSERT_TRUE(delimFill(textOf(s), plan, c, numbers.data(), &texts, &faults));
+        EXPECT_EQ(faults.inexact[0], want) << quoted;
+        EXPECT_EQ(faults.inexactLine[0], 3) << quoted; // 9007199254740993
+    }
+}
+
 TEST(DelimRead, TitleLinesAreNotCheckedAndShortRowsPad) {
     const std::string s = "Report\n\na,b,c\n1,2,3\n4,5,6\n";
     const Table t = readAll(s, {0, 1, 1}, 1);
