@@ -1,8 +1,10 @@
-# Writes the Python-made fixtures of loadd_plain_quotes, loadd_no_header, loadd_delimiters and
-# loadd_nul_bytes through Debian's python3-pandas 1.5 and python3-openpyxl 3.0.
+# Writes the Python-made fixtures of loadd_no_header, loadd_delimiters, loadd_nul_bytes,
+# loadd_long_fractions, loadd_record_rows and loadd_text_ids through Debian's python3-pandas 1.5,
+# python3-openpyxl 3.0 and python3-xlwt 1.3.
 # Usage: /usr/bin/python3 makecells.py (in this folder)
 import openpyxl
 import pandas as pd
+import xlwt
 
 # noheader_na.xlsx: no header row, the first row's number a text NA as R's writers leave it.
 book = openpyxl.Workbook()
@@ -43,3 +45,22 @@ pd.DataFrame({"t": t,
 # multiline_notes.csv: pandas' to_csv of notes that hold line feeds (quoted fields over two lines).
 pd.DataFrame({"id": [1, 2, 3, 4, 5, 6], "note": ["a\nb", "c\nd", "x", "e\nf", "y", "z"]}).to_csv(
     "multiline_notes.csv", index=False)
+# textids.xlsx: 18-digit order ids kept as text cells (format @), as a sheet of orders holds them,
+# beside a number column; the first ids past 2^53 and no double holds them.
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.append(["id", "qty"])
+for i, qty in enumerate([5, 7, 9, 11]):
+    sheet.append([str(123456789012345678 + 2 * i + 1) if i < 3 else "42", qty])
+    sheet.cell(row=i + 2, column=1).number_format = "@"
+book.save("textids.xlsx")
+# textids.xls: the same cells as a text-formatted .xls.
+book = xlwt.Workbook()
+sheet = book.add_sheet("orders")
+text = xlwt.easyxf(num_format_str="@")
+for j, name in enumerate(["id", "qty"]):
+    sheet.write(0, j, name)
+for i, qty in enumerate([5, 7, 9, 11]):
+    sheet.write(i + 1, 0, str(123456789012345678 + 2 * i + 1) if i < 3 else "42", text)
+    sheet.write(i + 1, 1, qty)
+book.save("textids.xls")
