@@ -3,6 +3,7 @@
 // Not the column detection (columndetect.cpp) nor the built-ins (sniffbuiltins.cpp).
 #include "sniffer/csvsniffer.h"
 #include "sniffer/sniffblank.h"
+#include "base/paths.h"
 
 #include <re2/re2.h>
 
@@ -356,7 +357,8 @@ CSVDialect CSVSniffer::guessDelimiter(const std::string& text, char quote) const
 }
 
 CSVDialect CSVSniffer::sniffFile(const std::string& path, int32_t lines) const {
-    if (path.empty() || lines <= 0) return CSVDialect{};
+    // a pipe, a device or a folder cannot be read as a file is: not opened (a pipe would hold it)
+    if (path.empty() || lines <= 0 || pathNotFileReason(path.c_str())) return CSVDialect{};
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return CSVDialect{};
     std::string bytes = sniffBytes(f);
