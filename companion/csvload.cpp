@@ -89,6 +89,24 @@ std::vector<const char*> cellsOf(const DelimTexts& t) {
     return cells;
 }
 
+// Whether the header on line has one field fewer than every row below it among the head rows
+// (row names without a header field, as R's write.table writes them): its fields then name the
+// rows' columns from the second on, as loadd names them. Looked at only where the first row
+// below the header has one field more (s: the scan by the header's count).
+bool headerOneShort(const DelimText& t, int64_t line, const DelimScan& s) {
+    if (s.badFields != s.want + 1) return false;
+    DelimScan rows;
+    if (!delimScan(t, -1, CSV_HEAD_ROWS, &rows)) throw std::bad_alloc();
+    if (rows.badLine || rows.want != s.want + 1) return false;
+    bool below = false;
+    for (size_t r = 0; r < rows.headLines.size(); ++r) {
+        if (rows.headLines[r] <= line) continue;
+        if (rows.headFields[r] != rows.want) return false;
+        below = true;
+    }
+    return below;
+}
+
 void readHeader(const DelimText& t, int64_t line, CsvResult* res) {
     DelimScan s;
     if (!delimScan(t, line, 1, &s)) throw std::bad_alloc();
@@ -96,6 +114,7 @@ void readHeader(const DelimText& t, int64_t line, CsvResult* res) {
         if (s.headLines[r] >= line) {
             const auto b = s.head.begin() + std::ptrdiff_t(r * size_t(s.want));
             res->header.assign(b, b + std::ptrdiff_t(s.want));
+            if (headerOneShort(t, s.headLines[r], s)) res->header.insert(res->header.begin(), std::string());
             return;
         }
 }

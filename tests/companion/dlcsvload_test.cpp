@@ -193,6 +193,32 @@ TEST_F(CsvLoad, BlankLinesAtTheEndHoldNoRow) {
     EXPECT_EQ(d.m(1, 1), 4);
 }
 
+// A header one field short of its rows (R's write.table with row names): the header call names
+// the rows' first column by its position (an empty name) and the others by the header, as loadd
+// does; a header as long as its rows, or short of only some of them, keeps its fields.
+TEST_F(CsvLoad, HeaderOneFieldShortNamesTheRowNamesColumn) {
+    const struct {
+        std::string text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"\"mpg\" \"cyl\"\n\"Mazda RX4\" 21 6\n\"Datsun 710\" 22.8 4\n", {"", "mpg", "cyl"}},
+        {"mpg cyl\n21 6\n22.8 4\n", {"mpg", "cyl"}},
+        {"mpg cyl\nx 21 6\n22.8 4\n", {"mpg", "cyl"}},
+    };
+    for (const auto& c : cases) {
+        Call h;
+        h.path = file(c.text);
+        h.delim = " ";
+        h.importType = 0;
+        h.skip = 0; // the header row, the first line
+        h.header = 1;
+        h.first = h.count = 0;
+        EXPECT_LT(h.run(), CSV_FAILED) << c.text;
+        ASSERT_EQ(h.nHead, double(c.names.size())) << c.text;
+        EXPECT_EQ(texts(h.head, int64_t(c.names.size())), c.names) << c.text;
+    }
+}
+
 // A quote inside an unquoted cell (12" pipe, as R's write.table(quote = FALSE) writes it) is text
 // in the preview as in the loader: no rows merge.
 TEST_F(CsvLoad, QuoteInsideACellIsText) {
