@@ -232,7 +232,9 @@ CsvResult csvLoad(const CsvRequest& req) {
             return res;
         }
         // lines of blanks at the end hold no row, as for the loader
-        const DelimText t{text.data(), delimTrailingBlanksCut(text.data(), text.size()), req.delimiter, req.quote};
+        DelimText t{text.data(), delimTrailingBlanksCut(text.data(), text.size()), req.delimiter, req.quote};
+        std::string quoted; // the text with quotes inside fields made runs, where it has such quotes
+        if (!delimQuotedFields(&t, &quoted)) throw std::bad_alloc();
         if (req.headerOnly) readHeader(t, req.skipLines + 1, req.headerFitted, &res);
         else readData(req, t, &res);
     } catch (const std::bad_alloc&) {

@@ -25,7 +25,7 @@ cd "$HERE/../.."
 TORVEX=$(realpath -m "${1:-build/console/torvex}")
 ROUNDS=${ROUNDS:-5}
 LIMIT=${LIMIT:-120}
-ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strappend_1e6 ftosbuild_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 sorthc_nan_1e7 sorthc_rows_1e7 unique_1e7 aggregate_sum_1e7 aggregate_mean_1e7 aggregate_median_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 oxawrite_1e6x10 recserar_1e7 rndn_1e7 csv_1e6 csvdates_1e6 csvquoted_1e6 csvwrite_1e6 threadfor_8 block_global_reads fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
+ALL_ROWS="startup scalar_loop proc_calls indexed strbuild_1e5 strbuild_1e6 strappend_1e6 ftosbuild_1e6 matmul elementwise outerjoin_1e6 isrowunique_1e6 inv_pd2000 chol_pd2000 solve_pd2000 solpd_2000 sortc_1e7 sorthc_1e7 sorthc_nan_1e7 sorthc_rows_1e7 unique_1e7 aggregate_sum_1e7 aggregate_mean_1e7 aggregate_median_1e7 olsqr_1e6x10 matwrite_1e6x10 matreplace_1e6x10 oxawrite_1e6x10 recserar_1e7 rndn_1e7 csv_1e6 csvdates_1e6 csvquoted_1e6 csvids_1e6 csvwrite_1e6 threadfor_8 block_global_reads fft_2e20 rfft_2e20 rfftp_2e20 eigh_1000 eighv_1000 svds_1000 spsol spcg"
 # Goals (ratio med at or below 1): rndn_1e7 against NumPy's default_rng().standard_normal;
 # strappend_1e6 (s = s $+ a $+ b) against CPython's s += a + b; aggregate_sum_1e7 and
 # aggregate_mean_1e7 (10^7 rows, 1001 keys) against pandas' groupby().sum() and .mean() at 1 and 8
@@ -199,6 +199,15 @@ case " $ROWS " in
         if (k % 10 == 0) nm = sprintf("\"Smith, J. \"\"%d\"\"\"", k); else nm = sprintf("\"item %d\"", k)
         printf "%d,%.3f,%d,%s,%.6f,%d,%.4e\n", i, i / 7, i % 13, nm, i * 0.001, int(rand() * 100000), rand() * 1e-3 } }' \
       >csvquoted_1e6.csv ;;
+esac
+# The ids row's file: plain numbers beside whole numbers of 16 digits below 2^53 (c) and of 17
+# digits past it (d), as database dumps hold order ids.
+case " $ROWS " in
+  *" csvids_1e6 "*)
+    awk 'BEGIN { srand(13); print "a,b,c,d,e,f,g"
+      for (i = 1; i <= 1000000; i++)
+        printf "%d,%.3f,%d%09d,%d%010d,%d,%.6f,%.4e\n", i, i / 7, 1000000 + i % 1000, i, 9007199 + i % 3000, i * 7, int(rand() * 100000), i * 0.001, rand() * 1e-3 }' \
+      >csvids_1e6.csv ;;
 esac
 # Each line of $WORK/results: row system round seconds peak-kib cpu-seconds wall-seconds
 declare -A DROPPED

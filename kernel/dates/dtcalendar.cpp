@@ -405,7 +405,7 @@ double dtToPosix(datetime_parts* p, double hours) {
     } else {
         s = calendarSeconds(p);
     }
-    return s + hours * 3600.0 + double(p->millisecond) / 1000.0;
+    return s + hours * 3600.0 + (double(p->millisecond) / 1000.0 + p->fraction);
 }
 
 bool dtToPosixPlain(const datetime_parts* p, double* seconds) {
@@ -413,7 +413,7 @@ bool dtToPosixPlain(const datetime_parts* p, double* seconds) {
     const int32_t y = p->year, m = p->month;
     if (y < GREGORIAN_FROM || y > PLAIN_YEAR_LAST || m < 0 || m > 11 || p->day < 1 || p->day > dtMonthLength(y, m) ||
         p->hour < 0 || p->hour > 23 || p->minute < 0 || p->minute > 59 || p->second < 0 || p->second > 59 ||
-        p->millisecond < 0 || p->millisecond > 999)
+        p->millisecond < 0 || p->millisecond > 999 || !(p->fraction >= 0 && p->fraction < 0.001))
         return false;
     // Days from 1970-01-01 of the Gregorian date (the British calendar's from 1753 on), by the
     // year counted from March so that a leap day ends its year.
@@ -426,7 +426,7 @@ bool dtToPosixPlain(const datetime_parts* p, double* seconds) {
     constexpr int64_t DAYS_0000_03_01_TO_1970 = 719468;
     const int64_t days = era * GREGORIAN_CYCLE_DAYS + doe - DAYS_0000_03_01_TO_1970;
     const int64_t s = days * DT_SECONDS_PER_DAY + int64_t(p->hour) * 3600 + int64_t(p->minute) * 60 + p->second;
-    *seconds = double(s) + double(p->millisecond) / 1000.0;
+    *seconds = double(s) + (double(p->millisecond) / 1000.0 + p->fraction);
     return true;
 }
 

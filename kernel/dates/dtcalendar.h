@@ -17,6 +17,7 @@ struct datetime_parts {
     int32_t dst;         // -1 unknown, 0 standard, 1 summer time
     int32_t millisecond; // 0-999; negative for negative non-integral POSIX times
     int32_t zoneMinutes; // the UTC offset a parsed %z named (east positive, Z 0); the conversions leave it out
+    double fraction;     // seconds below the millisecond a parsed %L read (0 to under 0.001); the POSIX conversions add it
 };
 
 constexpr int32_t DT_YEAR_BASE = 1900;       // the formatter's year offset

@@ -13,6 +13,10 @@
 const char* dtStrptime(const char* input, const char* pattern, datetime_parts* p, const char** cursor);
 // Digits within [low, high] (at most as many as high has); the position after them, or null.
 const char* dtParseNumber(const char* text, int32_t* out, int32_t low, int32_t high);
+// The digits of a fraction of a second at [text, end) (any number of them, at least one: .5 is
+// 500 milliseconds, .123456 is 123 milliseconds and 0.000456 seconds): the milliseconds into *ms,
+// the seconds below them into *below; the position after the digits, or null when none is there.
+const char* dtParseFraction(const char* text, const char* end, int32_t* ms, double* below);
 // Clears p, sets day 1, parses.
 const char* dtParseText(const char* input, const char* pattern, datetime_parts* p);
 // As dtParseText, and the consumed format length into *length (0 on failure).

@@ -200,10 +200,10 @@ bool Parser::directive(char letter, char mod) {
         p->yearday = v - 1;
         return true;
     case 'L': {
-        // a fraction of a second: .5 is 500 milliseconds, .25 is 250
-        const char* from = in;
-        if (refuses(mod, "E") || !number(&v, 0, 999)) return false;
-        for (auto k = in - from; k < 3; ++k) v *= 10;
+        // a fraction of a second of any number of digits
+        const char* next = refuses(mod, "E") ? nullptr : dtParseFraction(in, in + std::strlen(in), &v, &p->fraction);
+        if (!next) return false;
+        in = next;
         p->millisecond = v;
         return true;
     }
@@ -357,6 +357,24 @@ const char* dtParseNumber(const char* text, int32_t* out, int32_t low, int32_t h
     }
     if (v < low || v > high) return nullptr;
     *out = int32_t(v);
+    return text;
+}
+
+const char* dtParseFraction(const char* text, const char* end, int32_t* ms, double* below) {
+    constexpr int32_t MILLI_DIGITS = 3;
+    constexpr int32_t BELOW_DIGITS = 15; // digits past the milliseconds that a double's seconds can show
+    constexpr double POWERS[BELOW_DIGITS + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int32_t v = 0, k = 0;
+    for (; k < MILLI_DIGITS && text < end && isDigit(*text); ++k) v = v * 10 + (*text++ - '0');
+    if (k == 0) return nullptr;
+    for (; k < MILLI_DIGITS; ++k) v *= 10;
+    uint64_t rest = 0;
+    int32_t m = 0;
+    for (; text < end && isDigit(*text); ++text)
+        if (m < BELOW_DIGITS) rest = rest * 10 + uint64_t(*text - '0'), ++m;
+    *ms = v;
+    *below = double(rest) / POWERS[m] / 1000.0;
     return text;
 }
 

@@ -29,6 +29,8 @@ constexpr uint64_t EXACT_SIGNIFICAND = uint64_t(1) << 53; // significands below 
 constexpr int64_t EXACT_POWER = 22;                       // 10^22 is the largest exact power of ten
 constexpr int64_t EXPONENT_CAP = 100000;                  // exponents beyond this read as this
 constexpr int64_t WHOLE_EXACT_DIGITS = 16; // whole numbers of fewer digits (below 10^15) are exact doubles
+constexpr char EXACT_SIGNIFICAND_TEXT[] = "9007199254740992"; // 2^53, the 16-digit wholes up to it are exact
+constexpr int DOUBLE_SIGNIFICAND_BITS = 53;
 constexpr size_t WHOLE_PRINT_MAX = 400;    // a finite double printed whole: at most 309 digits
 constexpr double POWERS_OF_TEN[EXACT_POWER + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -146,7 +148,7 @@ struct LineCursor {
 
 // The cursor of [b, e); quotes false: the range is known to hold no quote character.
 LineCursor cursorOf(const DelimText& t, uint64_t b, uint64_t e, bool cr, bool quotes) {
-    quotes = quotes && std::memchr(t.p + b, t.quote, size_t(e - b)) != nullptr;
+    quotes = quotes && !t.quoteFree && std::memchr(t.p + b, t.quote, size_t(e - b)) != nullptr;
     return LineCursor{t.p + b, t.p + e, cr, t.quote, quotes};
 }
 
@@ -184,7 +186,7 @@ std::vector<std::pair<uint64_t, uint64_t>> chunksOf(const DelimText& t, uint64_t
     std::vector<std::pair<uint64_t, uint64_t>> out;
     const char* p = t.p;
     std::unique_ptr<QuoteParity> parity;
-    *quotes = e > b && std::memchr(p + b, t.quote, size_t(e - b));
+    *quotes = e > b && !t.quoteFree && std::memchr(p + b, t.quote, size_t(e - b));
     if (e - b > 2 * DELIM_CHUNK_BYTES && *quotes)
         parity = std::make_unique<QuoteParity>(p, b, e, t.quote);
     const auto nextLineStart = [&](uint64_t c) {
@@ -572,16 +574,55 @@ struct Decimal {
 
 namespace {
 
+// Whether [p, e), blanks and tabs around it, is a whole number (a sign and digits) whose value x
+// (its nearest double) is no exact double (inexactWhole), told from its digits: fewer than 16
+// digits, or 16 up to 2^53, are exact; a number of up to 19 digits is exact where its bits from
+// the highest to the lowest set one fit a double's significand; a longer one where x printed
+// whole gives it back.
+[[gnu::noinline]] bool inexactWholeDigits(const char* p, const char* e, double x) {
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    if (p < e && (*p == '+' || *p == '-')) ++p;
+    while (p < e && *p == '0') ++p;
+    const int64_t digits = e - p;
+    if (digits < WHOLE_EXACT_DIGITS) return false; // every whole number of fewer digits is exact
+    for (const char* c = p; c < e; ++c)
+        if (!isDigit(*c)) return false;
+    if (digits == WHOLE_EXACT_DIGITS && std::memcmp(p, EXACT_SIGNIFICAND_TEXT, size_t(digits)) <= 0) return false;
+    if (digits <= SIGNIFICAND_DIGITS) {
+        uint64_t v = 0;
+        for (const char* c = p; c < e; ++c) v = 10 * v + uint64_t(*c - '0');
+        return std::bit_width(v) - std::countr_zero(v) > DOUBLE_SIGNIFICAND_BITS;
+    }
+    if (!std::isfinite(x)) return true;
+    char buf[WHOLE_PRINT_MAX];
+    const int k = std::snprintf(buf, sizeof buf, "%.0f", std::fabs(x));
+    return k != int(e - p) || std::memcmp(buf, p, size_t(k)) != 0;
+}
+
+// inexactWhole, a cell too short for a number that can exceed 2^53 told at once.
+inline bool inexactWhole(const char* p, const char* e, double x) {
+    return e - p >= WHOLE_EXACT_DIGITS && inexactWholeDigits(p, e, x);
+}
+
+} // namespace
+
+namespace {
+
 // The decimal number [-+]digits[.digits][e[-+]digits] (or [-+].digits...) that starts at p,
 // correctly rounded into *x: where it ends (the first byte of [p, e) that cannot go on with it),
-// or null when none starts there or its exponent has no digits.
-const char* numberAt(const char* p, const char* e, double* x) {
+// or null when none starts there or its exponent has no digits. *wide (when given and the number
+// is read) is set where it is a whole number (a sign and digits) that no double holds exactly, as
+// inexactWhole tells it, and left as it is otherwise.
+const char* numberAt(const char* p, const char* e, double* x, bool* wide = nullptr) {
     Decimal m;
     const char* s = p;
     if (s < e && (*s == '+' || *s == '-')) m.negative = *s++ == '-';
     const char* c = m.digits(s, e, false);
     const bool whole = c > s;
+    bool digitsAlone = true;
     if (c < e && *c == '.') {
+        digitsAlone = false;
         const char* f = c + 1;
         c = m.digits(f, e, true);
         if (!whole && c == f) return nullptr;
@@ -589,6 +630,7 @@ const char* numberAt(const char* p, const char* e, double* x) {
         return nullptr;
     }
     if (c < e && (*c == 'e' || *c == 'E')) {
+        digitsAlone = false;
         const char* g = c + 1;
         bool minus = false;
         if (g < e && (*g == '+' || *g == '-')) minus = *g++ == '-';
@@ -598,31 +640,14 @@ const char* numberAt(const char* p, const char* e, double* x) {
         if (c == g) return nullptr;
         m.exponent += minus ? -k : k;
     }
-    if (m.exact(x)) return c;
+    if (m.exact(x)) return c; // a whole number so read is below 2^53
     const char* b = *p == '+' ? p + 1 : p; // from_chars takes no plus sign
     const std::from_chars_result r = std::from_chars(b, c, *x);
     if (r.ec != std::errc() || r.ptr != c) *x = numberByStrtod(p, c);
+    if (wide && digitsAlone) // the significand holds the whole number unless it had more digits
+        *wide = m.inexact ? inexactWholeDigits(p, c, *x)
+                          : std::bit_width(m.significand) - std::countr_zero(m.significand) > DOUBLE_SIGNIFICAND_BITS;
     return c;
-}
-
-} // namespace
-
-namespace {
-
-// Whether [p, e), blanks and tabs around it, is a whole number (a sign and digits) whose value x
-// is no exact double: more significant digits than a double holds, and x printed whole differs.
-bool inexactWhole(const char* p, const char* e, double x) {
-    while (p < e && (*p == ' ' || *p == '\t')) ++p;
-    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
-    if (p < e && (*p == '+' || *p == '-')) ++p;
-    while (p < e && *p == '0') ++p;
-    if (e - p < WHOLE_EXACT_DIGITS) return false; // every whole number of fewer digits is exact
-    for (const char* c = p; c < e; ++c)
-        if (!isDigit(*c)) return false;
-    if (!std::isfinite(x)) return true;
-    char buf[WHOLE_PRINT_MAX];
-    const int k = std::snprintf(buf, sizeof buf, "%.0f", std::fabs(x));
-    return k != int(e - p) || std::memcmp(buf, p, size_t(k)) != 0;
 }
 
 } // namespace
@@ -652,6 +677,109 @@ bool delimInfinity(const char* p, uint64_t n, double* x) {
     if ((k != 3 && k != 8) || strncasecmp(p, "infinity", k) != 0) return false;
     *x = minus ? -HUGE_VAL : HUGE_VAL;
     return true;
+}
+
+namespace {
+
+// Whether a quote character q of [b, e) opens a run under the parity rule (an even number of
+// quotes before it) where no field starts: after a byte that is no delimiter d, line end or quote.
+// b starts a line. Where none does, the parity rule and the field-start rule read the same runs.
+bool strayQuote(const char* b, const char* e, char d, char q) {
+    const uint64_t quote = BYTE_ONES * uint8_t(q), delimiter = BYTE_ONES * uint8_t(d);
+    const uint64_t feed = BYTE_ONES * uint8_t('\n'), ret = BYTE_ONES * uint8_t('\r');
+    uint64_t open = 0;
+    uint64_t after = 0x80; // the byte before the word lets a field start: the mark of its first byte
+    const char* c = b;
+    for (; e - c >= 8; c += 8) {
+        const uint64_t w = wordAt(c), quotes = equalBytes(w, quote);
+        const uint64_t starts = equalBytes(w, delimiter) | equalBytes(w, feed) | equalBytes(w, ret) | quotes;
+        if (quotes && (quotes & runBytes(w, quote, &open) & ~((starts << 8) | after))) return true;
+        after = (starts >> 56) & 0x80;
+    }
+    bool inRun = open != 0, fieldStart = after != 0;
+    for (; c < e; ++c) {
+        if (*c == q) {
+            if (!inRun && !fieldStart) return true;
+            inRun = !inRun;
+        }
+        fieldStart = *c == d || *c == '\n' || *c == '\r' || *c == q;
+    }
+    return false;
+}
+
+} // namespace
+
+void delimFind(const char* p, uint64_t n, char a, char b, uint64_t* atA, uint64_t* atB) {
+    const auto firstOf = [p](uint64_t from, uint64_t to, char c) {
+        const void* x = to > from ? std::memchr(p + from, c, size_t(to - from)) : nullptr;
+        return x ? uint64_t(static_cast<const char*>(x) - p) : to;
+    };
+    const size_t blocks = n <= 2 * DELIM_CHUNK_BYTES ? 1 : size_t((n + DELIM_CHUNK_BYTES - 1) / DELIM_CHUNK_BYTES);
+    const uint64_t size = blocks == 1 ? n : DELIM_CHUNK_BYTES;
+    std::vector<uint64_t> firstA(blocks, n), firstB(blocks, n);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, blocks, 1), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) {
+            const uint64_t from = i * size, to = std::min(n, from + size); // the block is in cache for b
+            if (const uint64_t x = firstOf(from, to, a); x < to) firstA[i] = x;
+            if (const uint64_t x = b == a ? firstA[i] : firstOf(from, to, b); x < to) firstB[i] = x;
+        }
+    });
+    *atA = *std::min_element(firstA.begin(), firstA.end());
+    *atB = *std::min_element(firstB.begin(), firstB.end());
+}
+
+bool delimQuotedFields(DelimText* t, std::string* copy) {
+    const char d = t->delimiter, q = t->quote;
+    if (q == d || q == '\n' || q == '\r' || d == '\n' || d == '\r') return true;
+    const uint64_t start = textStart(*t);
+    const char* const b = t->p + start;
+    const char* const e = t->p + t->n;
+    if (!t->quoteFree) {
+        uint64_t at, unused;
+        delimFind(b, uint64_t(e - b), q, q, &at, &unused);
+        t->quoteFree = at == uint64_t(e - b);
+    }
+    if (t->quoteFree || !strayQuote(b, e, d, q)) return true;
+    try {
+        std::string out;
+        out.reserve(size_t(t->n + t->n / 16));
+        out.append(t->p, size_t(start));
+        for (const char* c = b; c < e;) {
+            const char* const s = c;  // a field starts
+            const char* run = nullptr; // past the closing quote of the run it opens with
+            if (*c == q) {
+                c = e; // a run open to the end is kept as written
+                for (const char* x = s + 1; (x = static_cast<const char*>(std::memchr(x, q, size_t(e - x))));) {
+                    if (x + 1 < e && x[1] == q) {
+                        x += 2;
+                        continue;
+                    }
+                    c = run = x + 1;
+                    break;
+                }
+            }
+            bool text = false; // a quote after the run or in an unquoted field
+            for (; c < e && *c != d && *c != '\n' && *c != '\r'; ++c) text = text || *c == q;
+            if (!text) {
+                out.append(s, size_t(c - s));
+            } else {
+                out += q;
+                if (run) out.append(s + 1, size_t(run - 1 - (s + 1))); // the run's text, its quotes doubled
+                for (const char* x = run ? run : s; x < c; ++x) {
+                    if (*x == q) out += q;
+                    out += *x;
+                }
+                out += q;
+            }
+            if (c < e) out += *c++;
+        }
+        *copy = std::move(out);
+        t->p = copy->data();
+        t->n = copy->size();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool delimScan(const DelimText& t, int64_t headerRow, int64_t headRows, DelimScan* out) {
@@ -762,6 +890,46 @@ bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan)
     }
 }
 
+bool delimRecordLines(const DelimText& t, const std::vector<int64_t>& records, std::vector<int64_t>* lines,
+                      int64_t* count) {
+    try {
+        const uint64_t start = textStart(t);
+        const bool cr = hasCarriageReturn(t.p + start, t.n - start);
+        bool quotes;
+        const auto ranges = chunksOf(t, start, t.n, &quotes);
+        std::vector<int64_t> chunkRecords(ranges.size()), chunkLines(ranges.size());
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, ranges.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                LineCursor cur = cursorOf(t, ranges[i].first, ranges[i].second, cr, quotes);
+                const char *lb, *le;
+                while (cur.next(&lb, &le)) {
+                    ++chunkRecords[i];
+                    chunkLines[i] += 1 + cur.breaks;
+                }
+            }
+        });
+        *count = 0;
+        for (int64_t k : chunkRecords) *count += k;
+        lines->assign(records.size(), 0);
+        for (size_t j = 0; j < records.size(); ++j) {
+            int64_t record = 1, line = 1; // of the chunk's first record
+            size_t i = 0;
+            while (i < ranges.size() && record + chunkRecords[i] <= records[j]) {
+                record += chunkRecords[i];
+                line += chunkLines[i++];
+            }
+            if (records[j] < 1 || i == ranges.size()) continue;
+            LineCursor cur = cursorOf(t, ranges[i].first, ranges[i].second, cr, quotes);
+            const char *lb, *le;
+            for (; record < records[j] && cur.next(&lb, &le); ++record) line += 1 + cur.breaks;
+            (*lines)[j] = line;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 namespace {
 
 // Where the fields of a row go: for each field below want, its number slot or text slot (-1: none).
@@ -838,8 +1006,11 @@ struct RowFill {
     }
     // The number [p, e) just read into slot k: counted where it is a whole number no double holds.
     void wholeCheck(int32_t k, const char* p, const char* e) {
-        if (g.c->exactWholes && inexactWhole(p, e, out[k]) && !faults->inexact[size_t(k)]++)
-            faults->inexactLine[size_t(k)] = line;
+        if (inexactWhole(p, e, out[k])) inexact(k);
+    }
+    // Slot k's number is a whole number no double holds: counted when asked.
+    void inexact(int32_t k) {
+        if (g.c->exactWholes && !faults->inexact[size_t(k)]++) faults->inexactLine[size_t(k)] = line;
     }
     // The fields from `from` on that the line did not have read as empty.
     void pad(int64_t from) {
@@ -896,12 +1067,13 @@ void fillPlainChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk&
         const char* x = p;
         for (const char* s = p;; ++f) {
             const int32_t slot = f < int64_t(g.numberSlot.size()) ? g.numberSlot[size_t(f)] : -1;
-            x = slot >= 0 && !g.format[size_t(f)] ? numberAt(s, e, &r.out[slot]) : nullptr;
+            bool wide = false;
+            x = slot >= 0 && !g.format[size_t(f)] ? numberAt(s, e, &r.out[slot], &wide) : nullptr;
             if (!x || (x < e && *x != d && *x != '\n')) {
                 x = fieldEnd(s, e, d);
                 r.field(f, s, uint64_t(x - s));
-            } else {
-                r.wholeCheck(slot, s, x);
+            } else if (wide) {
+                r.inexact(slot);
             }
             if (x == e || *x == '\n' || f == g.lastField) break;
             s = x + 1;
@@ -965,9 +1137,9 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
         for (const char* s = p;; s = x + 1) {
             FieldRef field;
             const int32_t slot = inPlace && nf < g.numberSlot.size() && !g.format[nf] ? g.numberSlot[nf] : -1;
-            if (slot >= 0 && (x = numberAt(s, e, &out[slot])) && (x == e || *x == d || *x == '\n')) {
-                if (g.c->exactWholes && first >= plan.first && inexactWhole(s, x, out[slot]) &&
-                    !faults->inexact[size_t(slot)]++)
+            bool wide = false;
+            if (slot >= 0 && (x = numberAt(s, e, &out[slot], &wide)) && (x == e || *x == d || *x == '\n')) {
+                if (wide && g.c->exactWholes && first >= plan.first && !faults->inexact[size_t(slot)]++)
                     faults->inexactLine[size_t(slot)] = first;
                 field = {nullptr, 0};
             } else if (s < e && *s == q) {

@@ -13,13 +13,28 @@
 // order mark is no part of the first line. A quote character opens a quoted run anywhere in a
 // field, the next single one closes it, and a doubled one inside stands for one; a delimiter or a
 // line end in a run is text. A record is a line, or the lines that a run's line ends join; it is
-// numbered by its first line, and the lines inside it start no row.
+// numbered by its first line, and the lines inside it start no row. Texts as files hold them go
+// through delimQuotedFields first, which leaves a quote character that does not start a field as
+// text.
 struct DelimText {
     const char* p;
     uint64_t n;
     char delimiter;
     char quote;
+    bool quoteFree = false; // known to hold no quote character (delimQuotedFields found none)
 };
+
+// The offsets of the first bytes a and b of the n bytes at p into *atA and *atB (n: none), looked
+// for in one pass on the task pool.
+void delimFind(const char* p, uint64_t n, char a, char b, uint64_t* atA, uint64_t* atB);
+
+// A quote character opens a quoted run only as a field's first character; anywhere else (inside
+// an unquoted field, after a run's closing quote) it is text, as in 12" pipe or say "hi". Where
+// the text holds such a quote, *copy becomes the text with each field that holds one written as a
+// quoted run (its quotes doubled) and t points into it: the same lines, records and cells under
+// the rule of DelimText. Else t stays as it is, quoteFree set where it holds no quote character
+// (looked for unless quoteFree is set already). False when out of memory.
+bool delimQuotedFields(DelimText* t, std::string* copy);
 
 // The first rows and the checks of a whole text.
 struct DelimScan {
@@ -56,6 +71,12 @@ struct DelimPlan {
 
 // The rows of the nonblank lines first to last (last 0: to the end). False when out of memory.
 bool delimPlan(const DelimText& t, int64_t first, int64_t last, DelimPlan* plan);
+
+// The line each of the 1-based records starts (0: past the end) into lines, one a record, and the
+// records of the text into *count. A record is a line (a blank one too), or the lines that a quoted
+// run's line ends join. False when out of memory.
+bool delimRecordLines(const DelimText& t, const std::vector<int64_t>& records, std::vector<int64_t>* lines,
+                      int64_t* count);
 
 // The columns taken: 0-based fields, each a number, a date or a text.
 enum class DelimColumn : uint8_t { Text, Number, Date };

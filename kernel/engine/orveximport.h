@@ -28,7 +28,7 @@ enum ColumnType : int32_t {
 // "String", "Numeric", "Category", "Date"; empty for any other code.
 std::string columnTypeName(int32_t type);
 
-constexpr int DATE_FORMAT_ROWS = 42;
+constexpr int DATE_FORMAT_ROWS = 43;
 
 // The (pattern, format) rows in table order; a copy.
 std::vector<std::pair<std::string, std::string>> dateFormatTable();
@@ -103,7 +103,7 @@ struct CSVDialect {
 constexpr size_t CSV_SNIFF_BYTES = size_t(1) << 20;
 
 // The delimiters the frequency method accepts, in order of preference.
-constexpr char CSV_CANDIDATE_DELIMITERS[] = {',', '\t', ';', ' ', ':'};
+constexpr char CSV_CANDIDATE_DELIMITERS[] = {',', '\t', ';', '|', ' ', ':'};
 
 class AbstractSniffer {
 public:

@@ -3,10 +3,12 @@
 // Not the column detection (columndetect.cpp) nor the built-ins (sniffbuiltins.cpp).
 #include "sniffer/csvsniffer.h"
 #include "sniffer/sniffblank.h"
+#include "base/paths.h"
 
 #include <re2/re2.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -216,10 +218,25 @@ std::string sniffBytes(FILE* f) {
     return bytes;
 }
 
+// Whether the quote character at line[i] opens or closes a run, open telling whether one is open:
+// it closes an open one, and opens one only where a field may start, at the line's start or after
+// a byte that is no letter or digit (a delimiter, a blank); after a letter or digit (12" pipe) it
+// is text, as the readers take a quote inside a field.
+bool togglesRun(std::string_view line, size_t i, bool open) {
+    return open || i == 0 || !std::isalnum(static_cast<unsigned char>(line[i - 1]));
+}
+
+// Whether a line ends inside a run quoted with double quotes (open: one is open before it).
+bool endsInRun(std::string_view line, bool open) {
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '"' && togglesRun(line, i, open)) open = !open;
+    return open;
+}
+
 // The lines of the sniffed bytes: a line ends at a line feed, a carriage return before it is no part
 // of it. A line cut by the byte limit is left out unless it is the only one. Where a line feed falls
-// inside a field quoted with double quotes (an odd count of them so far in the record), the lines
-// are one record, joined by a blank: the methods look at records, as the readers split them.
+// inside a field quoted with double quotes (endsInRun), the lines are one record, joined by a
+// blank: the methods look at records, as the readers split them.
 std::vector<std::string> sniffRecords(const std::string& bytes, bool cut, int32_t lines) {
     std::vector<std::string> out;
     std::string record;
@@ -233,7 +250,7 @@ std::vector<std::string> sniffRecords(const std::string& bytes, bool cut, int32_
         std::string_view line(bytes.data() + at, end - at);
         at = end + 1;
         if (whole && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        for (char c : line) inQuotes ^= c == '"';
+        inQuotes = endsInRun(line, inQuotes);
         record += line;
         if (inQuotes && at < bytes.size()) {
             record += ' ';
@@ -290,12 +307,17 @@ CSVDialect CSVSniffer::guessDelimiter(const std::string& text, char quote) const
     for (size_t first = 0; first < lines.size(); first += chunk) {
         ++chunks;
         for (size_t i = first; i < std::min(lines.size(), first + chunk); ++i) {
-            const StringPiece line = trimmed(lines[i]);
-            if (line.empty()) continue;
+            // blanks around a line are left out, tabs kept: a tab at either end bounds an empty field
+            StringPiece line = lines[i];
+            while (!line.empty() && line[0] == ' ') line.remove_prefix(1);
+            while (!line.empty() && line[line.size() - 1] == ' ') line.remove_suffix(1);
+            if (trimmed(line).empty()) continue;
             std::array<int64_t, FREQUENCY_BYTES> k{};
+            const std::string_view text(line.data(), line.size());
             bool quoted = false;
-            for (char c : line) {
-                if (c == quote) quoted = !quoted;
+            for (size_t j = 0; j < text.size(); ++j) {
+                const char c = text[j];
+                if (c == quote && togglesRun(text, j, quoted)) quoted = !quoted;
                 else if (!quoted && static_cast<unsigned char>(c) < FREQUENCY_BYTES) ++k[static_cast<unsigned char>(c)];
             }
             for (int c = 0; c < FREQUENCY_BYTES; ++c) ++frequency[size_t(c)][k[size_t(c)]];
@@ -335,7 +357,8 @@ CSVDialect CSVSniffer::guessDelimiter(const std::string& text, char quote) const
 }
 
 CSVDialect CSVSniffer::sniffFile(const std::string& path, int32_t lines) const {
-    if (path.empty() || lines <= 0) return CSVDialect{};
+    // a pipe, a device or a folder cannot be read as a file is: not opened (a pipe would hold it)
+    if (path.empty() || lines <= 0 || pathNotFileReason(path.c_str())) return CSVDialect{};
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return CSVDialect{};
     std::string bytes = sniffBytes(f);

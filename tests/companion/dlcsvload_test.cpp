@@ -230,4 +230,16 @@ TEST_F(CsvLoad, BlankLinesAtTheEndHoldNoRow) {
     EXPECT_EQ(d.m(1, 1), 4);
 }
 
+// A quote inside an unquoted cell (12" pipe, as R's write.table(quote = FALSE) writes it) is text
+// in the preview as in the loader: no rows merge.
+TEST_F(CsvLoad, QuoteInsideACellIsText) {
+    Call d;
+    d.path = file("item,qty\n12\" pipe,10\nelbow,20\nsay \"hi\",30\n");
+    d.importType = 0;
+    EXPECT_LT(d.run(), CSV_FAILED);
+    ASSERT_EQ(d.sRows, 4); // the header line too: this call skips none
+    ASSERT_EQ(d.sCols, 2);
+    EXPECT_EQ(texts(d.sa, 8), (std::vector<std::string>{"item", "qty", "12\" pipe", "10", "elbow", "20", "say \"hi\"", "30"}));
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "asciiconv.h"
+#include "delimtext/textbytes.h"
 
 namespace {
 
@@ -28,12 +29,11 @@ struct AcInput {
         const size_t want = AC_BLOCK - len;
         const size_t got = want ? std::fread(buf.data() + len, 1, want, fp) : 0;
         if (got < want) more = false;
-        const char* start = buf.data() + len;
-        const char* nul = static_cast<const char*>(std::memchr(start, 0, got));
-        if (nul && (std::find_if(nul, start + got, [](char c) { return c != 0; }) != start + got || dataFollows()))
-            nulAt = base + int64_t(nul - buf.data());
-        len += nul ? size_t(nul - start) : got;
-        if (nul) more = false;
+        uint64_t end;
+        const bool dataAfter = textNulStop(buf.data() + len, got, &end) >= 0;
+        if (end < got && (dataAfter || dataFollows())) nulAt = base + int64_t(len + end);
+        len += size_t(end);
+        if (end < got) more = false;
         buf[len] = 0;
     }
     // Whether the rest of the file holds a byte other than NUL (what it reads is not wanted then).

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QInputDialog>
@@ -381,6 +383,16 @@ void MatrixEditor::importFile(QString file)
                                             &selectedFilter);
         if (file.isEmpty()) return;
         rememberFileDialogChoice(file);
+    }
+    // A pipe, a device or a folder is refused before any reader opens it: a pipe without a writer
+    // would hold the open, and the desktop with it.
+    if (const QFileInfo info(file); info.exists() && !info.isFile()) {
+        QMessageBox::critical(dialogParent(), tr("Import Data"),
+                              tr("%1 is not a regular file (a pipe, a device, a socket or a folder): save its data to a "
+                                 "file first")
+                                  .arg(QDir::toNativeSeparators(file)),
+                              QMessageBox::Ok);
+        return;
     }
     QDialog* dialog = createImportDialog(file);
     if (!dialog) {

@@ -27,6 +27,7 @@
 #include "core/pushops.h"
 #include "core/stackwhack.h"
 #include "core/symtable.h"
+#include "core/trap.h"
 #include "values/strelems.h"
 #include "values/valuecell.h"
 #include "files/io/closeall.h"
@@ -554,6 +555,12 @@ int32_t stmt_open(VmContext& ctx, int32_t top) {
     if (err) {
         fileTableClose(ws, ctx.state, slot);
         if (err < 0) return VM_REPORTED;
+        // under trap 1 a file that is no data set, or a damaged one, gives its code as the handle
+        if (ctx.state->trapFlags & TRAP_RETURN_CODES) {
+            const int32_t t = datasetPushHandle(ctx, top, -1);
+            if (t >= 0) valSetErrorCode(ws, &ctx.stack[t], err);
+            return t;
+        }
         return raise(ctx, top, err, err == ERR_FILE_NOT_FOUND ? dhtName : badName[0] ? badName : nullptr);
     }
     r.kind = h.kind;

@@ -2,7 +2,12 @@
 // reader's head or columns handed over as values. Not the reader (delimread.cpp) nor the loader.
 //   __readdelimited(file, delimiter, quote, header_row, head_rows)
 //     -> { head cells, their lines, last nonblank line, fields a row, first ragged line, its fields,
-//          the line of a quoted field the file ends in (0: none), the fields each head row has }
+//          the line of a quoted field the file ends in (0: none), the fields each head row has,
+//          UTF-16 without a byte order mark (0: no, 1: little-endian, 2: big-endian), the byte
+//          offset of a NUL byte that other bytes follow (-1: none) and its line }
+//   __readdelimited(file, delimiter, quote, records)
+//     -> { the line each of the 1-based records starts (0: past the end), the records of the file }
+//   In every form NUL bytes that only pad the end end the text (textNulStop).
 //   __readdelimited(file, delimiter, quote, fields, first, last, columns, numbers, missing, formats)
 //     -> { number and date columns, text columns, rows, faults, first fault lines, inexact wholes,
 //          their first lines }: lines first
@@ -37,6 +42,7 @@
 #include "core/trap.h"
 #include "delimtext/delimheader.h"
 #include "delimtext/delimread.h"
+#include "delimtext/textbytes.h"
 #include "files/delimited/delimdates.h"
 #include "files/io/fileio.h"
 #include "state/callframe.h"
@@ -49,9 +55,11 @@
 
 namespace {
 
+constexpr int32_t RECORD_ARGS = 4;
+constexpr int32_t RECORD_RESULTS = 2;
 constexpr int32_t SCAN_ARGS = 5;
 constexpr int32_t FILL_ARGS = 10;
-constexpr int32_t SCAN_RESULTS = 8;
+constexpr int32_t SCAN_RESULTS = 11;
 constexpr int32_t FILL_RESULTS = 7;
 
 // A mapped file, unmapped and closed at the end of the scope.
@@ -182,7 +190,13 @@ int32_t stringArrayOf(ValueCell* c, const char* pool, const uint64_t* length, in
     return valSetStringArray(c, rows, cols, texts.data());
 }
 
-int32_t scanResults(const DelimScan& s, Results<SCAN_RESULTS>* r) {
+// What tells the file is no plain text: BOM-less UTF-16, a NUL byte with data after it.
+struct TextFaults {
+    TextUtf16 utf16 = TextUtf16::None;
+    int64_t nulAt = -1, nulLine = 0;
+};
+
+int32_t scanResults(const DelimScan& s, const TextFaults& k, Results<SCAN_RESULTS>* r) {
     const int64_t rows = int64_t(s.headLines.size());
     std::vector<uint64_t> length(s.head.size());
     std::string pool;
@@ -197,19 +211,35 @@ int32_t scanResults(const DelimScan& s, Results<SCAN_RESULTS>* r) {
     valSetScalar(&r->cell[4], double(s.badLine));
     valSetScalar(&r->cell[5], double(s.badFields));
     valSetScalar(&r->cell[6], double(s.openLine));
+    valSetScalar(&r->cell[8], k.utf16 == TextUtf16::Little ? 1.0 : k.utf16 == TextUtf16::Big ? 2.0 : 0.0);
+    valSetScalar(&r->cell[9], double(k.nulAt));
+    valSetScalar(&r->cell[10], double(k.nulLine));
     return columnOf(&r->cell[7], s.headFields.data(), s.headFields.size());
 }
 
 int32_t scan(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t base,
-             const DelimText& t) {
+             const DelimText& t, const TextFaults& k) {
     int64_t headerRow, headRows;
     if (!argCount(&stack[base + 4], -1, &headerRow) || !argCount(&stack[base + 5], 1, &headRows))
         return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, SCAN_ARGS, stack, freed, top, ERR_INVALID_ARG);
     DelimScan s;
     Results<SCAN_RESULTS> r;
-    if (!delimScan(t, headerRow, headRows, &s) || scanResults(s, &r))
+    if (!delimScan(t, headerRow, headRows, &s) || scanResults(s, k, &r))
         return failTrappable<SCAN_RESULTS>(ws, st, stack, freed, top, base, SCAN_ARGS, ERR_NOMEM);
     return storeResults(ws, stack, top, base, SCAN_ARGS, &r);
+}
+
+int32_t recordLines(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top,
+                    int32_t base, const DelimText& t) {
+    std::vector<int64_t> records, lines;
+    if (!argCounts(&stack[base + 4], 0, &records))
+        return vmIntrinsicError(st, OPC_READDELIMITED_PRIV, nullptr, RECORD_ARGS, stack, freed, top, ERR_INVALID_ARG);
+    int64_t count = 0;
+    Results<RECORD_RESULTS> r;
+    if (!delimRecordLines(t, records, &lines, &count) || columnOf(&r.cell[0], lines.data(), lines.size()))
+        return failTrappable<RECORD_RESULTS>(ws, st, stack, freed, top, base, RECORD_ARGS, ERR_NOMEM);
+    valSetScalar(&r.cell[1], double(count));
+    return storeResults(ws, stack, top, base, RECORD_ARGS, &r);
 }
 
 int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, int32_t top, int32_t base,
@@ -282,10 +312,11 @@ int32_t fill(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** fre
 
 int32_t intr___readdelimited(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlockSet** freed, CallFrame* frame,
                              int32_t top) {
-    const int32_t args = top - frame->top >= SCAN_ARGS + 1
-                             ? valFindArgMarker(SCAN_ARGS, FILL_ARGS, int32_t(OPC_READDELIMITED_PRIV), frame, stack, top)
+    const int32_t args = top - frame->top >= RECORD_ARGS + 1
+                             ? valFindArgMarker(RECORD_ARGS, FILL_ARGS, int32_t(OPC_READDELIMITED_PRIV), frame, stack, top)
                              : -1;
-    if ((args != SCAN_ARGS && args != FILL_ARGS)) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
+    if (args != RECORD_ARGS && args != SCAN_ARGS && args != FILL_ARGS)
+        return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
     const int32_t base = top - args;
     for (int32_t k = 0; k < args; ++k)
         if (stack[top - k].flags & VF_REFERENCE) return StackWhackError(ws, stack, freed, top, ERR_MISSING_ARGS);
@@ -302,13 +333,40 @@ int32_t intr___readdelimited(Workspace* ws, ExecState* st, ValueCell* stack, Fre
         const int why = errno;
         const std::string message = "cannot read '" + name + "': " + std::strerror(why);
         const int32_t code = why == ENOMEM ? ERR_NOMEM : ERR_COULDNT_OPEN; // a memory limit refuses the mapping
+        if (args == RECORD_ARGS) return failTrappable<RECORD_RESULTS>(ws, st, stack, freed, top, base, args, code, message);
         if (args == SCAN_ARGS) return failTrappable<SCAN_RESULTS>(ws, st, stack, freed, top, base, args, code, message);
         return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, args, code, message);
     }
-    // Lines of blanks at the end (as editors and writers leave them) hold no row.
-    const DelimText t{f.m.data ? f.m.data : "", f.m.data ? delimTrailingBlanksCut(f.m.data, f.m.size) : 0, char(d),
-                      char(q)};
-    if (args == SCAN_ARGS) return scan(ws, st, stack, freed, top, base, t);
+    // NULs that pad the end and lines of blanks there (as editors and writers leave them) hold no
+    // row. The scan looks for a NUL that data follows, for the loader to refuse the text (read
+    // whole then); the other forms, which the loader calls after it, cut the NULs at the end.
+    const char* const data = f.m.data ? f.m.data : "";
+    uint64_t size = f.m.data ? f.m.size : 0, textEnd;
+    TextFaults k;
+    bool quoteFree = false;
+    if (args == SCAN_ARGS) {
+        k.utf16 = textUtf16(data, size);
+        uint64_t nul, quote;
+        delimFind(data, size, '\0', char(q), &nul, &quote);
+        quoteFree = quote == size;
+        if (nul < size && textNulStop(data + nul, size - nul, &textEnd) >= 0) {
+            k.nulAt = int64_t(nul);
+            k.nulLine = 1 + std::count(data, data + nul, '\n');
+        } else {
+            size = nul;
+        }
+    } else {
+        while (size && data[size - 1] == '\0') --size;
+    }
+    DelimText t{data, delimTrailingBlanksCut(data, size), char(d), char(q), quoteFree};
+    std::string quoted; // the text with quotes inside fields made runs, where it has such quotes
+    if (!delimQuotedFields(&t, &quoted)) {
+        if (args == RECORD_ARGS) return failTrappable<RECORD_RESULTS>(ws, st, stack, freed, top, base, args, ERR_NOMEM);
+        if (args == SCAN_ARGS) return failTrappable<SCAN_RESULTS>(ws, st, stack, freed, top, base, args, ERR_NOMEM);
+        return failTrappable<FILL_RESULTS>(ws, st, stack, freed, top, base, args, ERR_NOMEM);
+    }
+    if (args == RECORD_ARGS) return recordLines(ws, st, stack, freed, top, base, t);
+    if (args == SCAN_ARGS) return scan(ws, st, stack, freed, top, base, t, k);
     return fill(ws, st, stack, freed, top, base, t);
 }
 

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr uint64_t DATE_CELL_MAX = 255; // longest cell parsed here; a longer one is left to the loader
+constexpr uint8_t FRACTION_DIGITS_MAX = 255; // a fraction of a second has any number of digits
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -114,13 +115,7 @@ bool layoutCell(const DelimDateFormat* f, const char* p, uint64_t n, double* x) 
         *fields[step.kind] = v;
     }
     --parts.month;
-    if (f->layoutMilliseconds) {
-        int ms = 0, k = 0;
-        for (; k < 3 && p < e && isDigit(*p); ++k) ms = ms * 10 + (*p++ - '0');
-        if (k == 0 || (p < e && isDigit(*p))) return false;
-        for (; k < 3; ++k) ms *= 10; // a fraction of a second: .5 is 500 milliseconds
-        parts.millisecond = ms;
-    }
+    if (f->layoutMilliseconds && !(p = dtParseFraction(p, e, &parts.millisecond, &parts.fraction))) return false;
     int32_t zone = 0;
     if (f->layoutZone) {
         if (p < e && *p == 'Z') {
@@ -250,7 +245,7 @@ bool delimDateFormatOf(const std::string& pattern, DelimDateFormat* out) {
             case 'Y': digits(&parts, 4, 4); break;
             case 'y': digits(&parts, 2, 2); break;
             case 'm': case 'd': case 'H': case 'I': case 'M': case 'S': digits(&parts, 1, 2); break;
-            case 'L': digits(&parts, 1, 3); break;
+            case 'L': digits(&parts, 1, FRACTION_DIGITS_MAX); break;
             case 'q': parts.push_back({Part::Quarter}); break;
             case 'B': case 'b': parts.push_back({Part::Letters}); break;
             case 'p': parts.push_back({Part::Meridiem}); break;

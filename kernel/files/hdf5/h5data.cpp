@@ -345,8 +345,20 @@ constexpr const char* SET_KIND_TEXT[H5_KIND_COUNT] = {
 // Opens the file of n in a reader and its data set: true, or false after the exit. A file or
 // set that cannot be opened is openErr, a damaged file and a set that holds no numbers are 82;
 // each given as the result under trap 1.
+// A name that is there but no regular file (a pipe, a device, a folder) refused before any reader
+// opens it, as err (its code under trap 1): a pipe without a writer would hold the open. True
+// after the message and the exit.
+bool h5RefusedNotFile(const DfCall& call, const H5Names& n, int32_t err, int32_t* exit) {
+    const char* why = pathNotFileReason(n.file);
+    if (!why) return false;
+    reportErrorf(call.ws, "Error in '%s': Could not open file '%s': %s\n", call.name(), n.shown, why);
+    *exit = call.failTrappable(err);
+    return true;
+}
+
 bool h5ReaderSet(const DfCall& call, const H5Names& n, int32_t openErr, H5Reader* rd, H5SetInfo* info,
                  int32_t* exit) {
+    if (h5RefusedNotFile(call, n, openErr, exit)) return false;
     H5Answer a = h5ReaderOpen(call.ws, n.file, rd);
     if (a == H5Answer::OK) a = rd->openSet(n.name, info);
     if (a == H5Answer::FAILED) {
@@ -1023,6 +1035,7 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
     if (!h5BeginCall(&call, ctx, top, OPC_H5READATTRIBUTE, 3, 3, &exit, false)) return exit;
     H5Names names;
     if (!h5NameArgs(call, &names, &exit)) return exit;
+    if (h5RefusedNotFile(call, names, ERR_FILE_OPEN_ERROR, &exit)) return exit;
     H5Reader rd;
     H5Answer a = h5ReaderOpen(ctx.ws, names.file, &rd);
     if (a == H5Answer::FAILED)

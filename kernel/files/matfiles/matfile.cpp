@@ -706,6 +706,13 @@ int32_t intr_dataload(VmContext& ctx, int32_t top) {
     const bool fmt = dot && strncasecmp(dot + 1, "fmt", 3) == 0;
     const bool fst = dot && strncasecmp(dot + 1, "fst", 3) == 0;
     if (!fmt && !fst) return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_INVALID_FILE_TYPE);
+    // A pipe, a device or a folder is refused before it is opened (a pipe would hold the open).
+    if (const char* why = pathNotFileReason(name)) {
+        if (ctx.state->trapFlags & TRAP_RETURN_CODES)
+            return vmTrapError(ctx.state, ctx.stack, ctx.freed, top, file, ERR_COULDNT_OPEN, ERR_COULDNT_OPEN);
+        return vmIntrinsicErrorf(ctx.state, OPC_DATALOAD, nullptr, 1, ctx.stack, ctx.freed, top, ERR_COULDNT_OPEN,
+                                 "'%s': %s", name, why);
+    }
     ValueCell value{};
     int32_t e = matfileRead(ws, ctx.state, name, fmt ? MF_MATRIX : MF_STRING, 0, 1, &value);
     // A file that cannot be read (missing, damaged, too large) is the error code under trap 1.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "delimtext/delimread.h"
+#include "delimtext/textbytes.h"
 #include "output/outhandlers.h"
 #include "output/outlocale.h"
 #include "values/valuecell.h"
@@ -141,6 +142,123 @@ TEST(DelimRead, QuotedRunsMissingTextsAndPadding) {
     EXPECT_EQ(t.numbers[0], 1);
     EXPECT_TRUE(std::isnan(t.numbers[1]) && std::isnan(t.numbers[2]));
     EXPECT_EQ(textsOf(t.texts), (std::vector<std::string>{"a,b", "say \"hi\"", "xyz"}));
+}
+
+// A quote character opens a run only as a field's first character; elsewhere it is text. Each
+// text read through delimQuotedFields gives the rows and cells listed, the same with CR LF ends.
+TEST(DelimRead, QuoteOpensARunOnlyAtAFieldStart) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> cells; // two a row
+        bool copied;                    // the text had a quote that starts no field
+    };
+    const std::vector<Case> cases = {
+        {"a,b\n12\" pipe,1\n3/4\" valve,2\n", {"a", "b", "12\" pipe", "1", "3/4\" valve", "2"}, true},
+        {"a,b\nsay \"hi\",1\n", {"a", "b", "say \"hi\"", "1"}, true},
+        {"a,b\nx\"\"y,1\n", {"a", "b", "x\"\"y", "1"}, true},
+        {"a,b\n\"r\"s\"t,1\n", {"a", "b", "rs\"t", "1"}, true}, // after a run's closing quote
+        {"a,b\n\"p,\"\"q\"\"\",1\n\"m\nn\",2\n", {"a", "b", "p,\"q\"", "1", "m\nn", "2"}, false},
+        {"a,b\n\"ab\"cd,1\n", {"a", "b", "abcd", "1"}, false},
+        {"a,b\n1\" cap,\"x,y\"\n\"m\nn\",2\"\n", {"a", "b", "1\" cap", "x,y", "m\nn", "2\""}, true},
+    };
+    for (const Case& c : cases)
+        for (const std::string end : {"\n", "\r\n"}) {
+            std::string s;
+            for (char ch : c.text) s += ch == '\n' ? end : std::string(1, ch);
+            std::vector<std::string> want = c.cells;
+            for (std::string& w : want) w = std::regex_replace(w, std::regex("\n"), end);
+            DelimText t = textOf(s);
+            std::string copy;
+            ASSERT_TRUE(delimQuotedFields(&t, &copy));
+            EXPECT_EQ(t.p == copy.data(), c.copied) << c.text;
+            DelimScan sc;
+            ASSERT_TRUE(delimScan(t, -1, 100, &sc));
+            EXPECT_EQ(sc.want, 2) << c.text;
+            EXPECT_EQ(sc.badLine, 0) << c.text;
+            EXPECT_EQ(sc.openLine, 0) << c.text;
+            EXPECT_EQ(sc.head, want) << c.text;
+            DelimPlan plan;
+            ASSERT_TRUE(delimPlan(t, 1, 0, &plan));
+            EXPECT_EQ(plan.rows, int64_t(c.cells.size() / 2)) << c.text;
+        }
+}
+
+// NULs alone at the end end a text; one that other bytes follow is a fault at its offset; UTF-16
+// without a byte order mark is told by the NULs of one byte of its pairs.
+TEST(TextBytes, NulStopsAndUtf16) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string bytes;
+        uint64_t end;
+        int64_t fault;
+        TextUtf16 utf16;
+    };
+    const std::vector<Case> cases = {
+        {"x\n10\n", 5, -1, TextUtf16::None},
+        {"x\n10\n\0\0\0\0"s, 5, -1, TextUtf16::None},
+        {"x\n10\0\n20\n"s, 4, 4, TextUtf16::None},
+        {"abc\0x\n"s, 3, 3, TextUtf16::None},
+        {"x\0,\0y\0\n\0""1\0,\0""2\0\n\0"s, 1, 1, TextUtf16::Little},
+        {"\0x\0,\0y\0\n"s, 0, 0, TextUtf16::Big},
+        {"", 0, -1, TextUtf16::None},
+    };
+    for (const Case& c : cases) {
+        uint64_t end = 99;
+        EXPECT_EQ(textNulStop(c.bytes.data(), c.bytes.size(), &end), c.fault) << c.bytes.size();
+        EXPECT_EQ(end, c.end) << c.bytes.size();
+        EXPECT_EQ(textUtf16(c.bytes.data(), c.bytes.size()), c.utf16) << c.bytes.size();
+    }
+}
+
+// Whole numbers no double holds exactly are counted as printing their nearest double whole and
+// comparing would tell: 16 to 19 digits (2^53 and its neighbours, powers of two times a small odd
+// number, random digits), longer ones, signs, blanks and leading zeros, in the plain and the
+// quoted fill.
+TEST(DelimRead, InexactWholesAsTheirPrintedDoubles) {
+    std::vector<std::string> cells = {"9007199254740992", "9007199254740993", "9007199254740994",
+                                      "-9007199254740993", " 18014398509481988 ", "18014398509481986",
+                                      "0009007199254740993", "9223372036854775807", "9223372036854775808",
+                                      "18446744073709551615", "123456789012345678901234", "100000000000000000000000",
+                                      "1000000000000000", "999999999999999", "+36028797018963968"};
+    std::mt19937_64 gen(163);
+    for (int i = 0; i < 2000; ++i) {
+        const int digits = 16 + int(gen() % 4);
+        std::string c(1, char('1' + gen() % 9));
+        while (int(c.size()) < digits) c += char('0' + gen() % 10);
+        cells.push_back(c);
+        const uint64_t odd = (gen() % 1000) | 1;
+        cells.push_back(std::to_string(odd << (50 + gen() % 4)));
+    }
+    int64_t want = 0;
+    for (const std::string& c : cells) {
+        double x;
+        ASSERT_TRUE(delimNumber(c.data(), c.size(), &x)) << c;
+        std::string digits = c;
+        digits.erase(std::remove_if(digits.begin(), digits.end(), [](char ch) { return ch == ' ' || ch == '+' || ch == '-'; }), digits.end());
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+        char printed[400];
+        std::snprintf(printed, sizeof printed, "%.0f", std::fabs(x));
+        want += digits != printed;
+    }
+    for (const bool quoted : {false, true}) {
+        std::string s = "n,t\n";
+        for (const std::string& c : cells) s += c + (quoted ? ",\"q\"\n" : ",q\n");
+        DelimScan sc;
+        ASSERT_TRUE(delimScan(textOf(s), 1, 10, &sc));
+        DelimColumns c;
+        c.want = 2;
+        c.field = {0};
+        c.mode = {DelimColumn::Number};
+        c.exactWholes = true;
+        DelimPlan plan;
+        ASSERT_TRUE(delimPlan(textOf(s), 2, 0, &plan));
+        std::vector<double> numbers(size_t(plan.rows));
+        DelimTexts texts;
+        DelimFaults faults;
+        ASSERT_TRUE(delimFill(textOf(s), plan, c, numbers.data(), &texts, &faults));
+        EXPECT_EQ(faults.inexact[0], want) << quoted;
+        EXPECT_EQ(faults.inexactLine[0], 3) << quoted; // 9007199254740993
+    }
 }
 
 TEST(DelimRead, TitleLinesAreNotCheckedAndShortRowsPad) {

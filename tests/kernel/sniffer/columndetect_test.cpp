@@ -25,7 +25,7 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 
 } // namespace
 
-TEST(DateFormatTable, FortyTwoRowsThatEachCompileAndMatchTheirOwnExample) {
+TEST(DateFormatTable, FortyThreeRowsThatEachCompileAndMatchTheirOwnExample) {
     const auto table = dateFormatTable();
     ASSERT_EQ(table.size(), size_t(DATE_FORMAT_ROWS));
     for (const auto& [pattern, format] : table) EXPECT_TRUE(RE2(pattern).ok()) << pattern;
@@ -36,10 +36,10 @@ TEST(DateFormatTable, FortyTwoRowsThatEachCompileAndMatchTheirOwnExample) {
         "202001311020", "20200131 1020", "31-01-2020 10:20", "2020-01-31 10:20", "01/31/2020 10:20",
         "2020/01/31 10:20", "31 January 2020 10:20", "20200131102030", "20200131 102030", "10:20:30",
         "31-01-2020 10:20:30", "2020-01-31 10:20:30", "2020-01-31 10:20:30+01:00", "2020-01-31 10:20:30.5",
-        "01/31/2020 10:20:30 PM", "01/31/2020 10:20:30", "2020/01/31 10:20:30", "01/31/2020 10:20:30.25",
+        "2020-01-31 10:20:30.123456+00:00", "01/31/2020 10:20:30 PM", "01/31/2020 10:20:30", "2020/01/31 10:20:30", "01/31/2020 10:20:30.25",
         "31 January 2020 10:20:30", "2020-01-31T10:20", "2020-01-31T10:20T+01:00", "2020-01-31T10:20:30",
         "2020-01-31T10:20:30T+0100", "2020-01-31T10:20:30-05", "2020-01-31T10:20:30.5",
-        "2020-01-31T10:20:30.5+01:00", "2020-01-31T10:20:30.5T+01:00", "2020-01-31T10:20:30.5Z"};
+        "2020-01-31T10:20:30.5+01:00", "2020-01-31T10:20:30.5T+01:00", "2020-01-31T10:20:30.123456789Z"};
     for (int i = 0; i < DATE_FORMAT_ROWS; ++i)
         EXPECT_EQ(guessDateFormat({examples[i]}, 0), table[size_t(i)].second) << examples[i];
 }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <sys/stat.h>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -294,6 +295,31 @@ TEST_F(DataPage, ImportWithoutADialogFactoryRefusesTheFileAndUsesOneWhenRegister
     made->accept();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(made.isNull()); // a finished dialog deletes itself
+}
+
+// A name that is no regular file (a pipe without a writer, a folder) is refused at once with the
+// reason, before any dialog or reader opens it: no import hook is asked.
+TEST_F(DataPage, ImportRefusesAPipeOrAFolderBeforeAnyDialog)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath("pipe.csv"), folder = dir.filePath("folder.csv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    QStringList asked;
+    setDataImportHooks({nullptr, [&](const QString& file) -> QDialog* {
+                            asked << file;
+                            return nullptr;
+                        }});
+    for (const QString& name : {pipe, folder}) {
+        QString box;
+        closeNextBox(&box);
+        page->importFile(name);
+        EXPECT_EQ(box, QDir::toNativeSeparators(name) + " is not a regular file (a pipe, a device, a socket or a folder): "
+                                                        "save its data to a file first");
+    }
+    setDataImportHooks({});
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 // The next file dialog: the folder it shows, then the file chosen in it (none: cancelled).

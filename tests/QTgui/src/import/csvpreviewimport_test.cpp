@@ -37,7 +37,7 @@ struct TrickyFile {
 };
 
 const TrickyFile FILES[] = {
-    {"quotes", "a,b\n\"x,y\",\"say \"\"hi\"\"\"\nab\"c,d\"e,3\n", true},
+    {"quotes", "a,b\n\"x,y\",\"say \"\"hi\"\"\"\nab\"c,12\" pipe\n", true}, // a quote inside a cell is text
     {"lineEnds", "a,b\n\"one\ntwo\",2\n\"p\r\nq\",3\n", true},
     {"bomAndCrLf", "\xEF\xBB\xBFid,name\r\n1,caf\xC3\xA9\r\n2,\"x\"\r\n", true},
     {"bareCr", "a,b\r1,2\r3,4\r", true},

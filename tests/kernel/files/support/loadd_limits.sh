@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # loadd of files a program cannot read as it reads regular ones, under trap 1: a named pipe (with
-# no writer, and with one) is refused at once with 87, never waited on or read twice; under a
+# no writer, and with one) is refused at once with 87, never waited on or read twice, and so is
+# a pipe by h5read, h5readattribute (each with its open error) and dataload, and csvguessdialectf
+# gives the results of a file it cannot read; under a
 # 2 GB address-space limit a delimited file larger than the limit (sparse: it takes no disk) and
 # h5read of a set that declares 12.8 GB, and under a 1 GB limit a Stata file of 1.5x10^8 rows
 # (sparse too), give the memory error 30, and the program goes on.
@@ -15,6 +17,12 @@ trap '[ -n "$writer" ] && kill "$writer" 2>/dev/null; rm -rf "$WORK"' EXIT
 export TEMP=$WORK TMPDIR=$WORK
 cd "$WORK"
 fail() { echo "$1"; tail -n 20 out err 2>/dev/null; exit 1; }
+# runs the program $1, which must end with status 0 ($2 names what it met otherwise)
+run() {
+  status=0
+  timeout 30 "$TORVEX" -nb -nj -x -b "$1" </dev/null >out 2>err || status=$?
+  [ "$status" = 0 ] || fail "torvex exited $status on $2"
+}
 mkfifo pipe.csv
 cat >pipe.ovs <<'PROG'
 trap 1;
@@ -24,19 +32,32 @@ x = loadd("pipe.csv, /x");
 print scalerr(x);
 print "goes on";
 PROG
-status=0
-timeout 30 "$TORVEX" -nb -nj -x -b pipe.ovs </dev/null >out 2>err || status=$?
-[ "$status" = 0 ] || fail "torvex exited $status on a pipe without a writer"
+run pipe.ovs "a pipe without a writer"
 [ "$(tr -s ' \n' ' ' <out)" = " 87.000000 87.000000 goes on " ] || fail "a pipe without a writer was not refused with 87"
 # with a writer waiting: still refused, the pipe left unread
 (printf 'a,b\n1,2\n' >pipe.csv) & writer=$!
-status=0
-timeout 30 "$TORVEX" -nb -nj -x -b pipe.ovs </dev/null >out 2>err || status=$?
-[ "$status" = 0 ] || fail "torvex exited $status on a pipe with a writer"
+run pipe.ovs "a pipe with a writer"
 grep -q "goes on" out || fail "the program did not go on after the pipe"
 [ "$(cat pipe.csv)" = "$(printf 'a,b\n1,2')" ] || fail "the loader read from the pipe"
 wait "$writer" 2>/dev/null || true
 writer=""
+# the other readers of a file by its name, on pipes without a writer
+mkfifo pipe.h5 pipe.fmt
+cat >readers.ovs <<'PROG'
+trap 1;
+x = h5read("pipe.h5", "/x");
+print scalerr(x);
+x = h5readattribute("pipe.h5", "/x", "headers");
+print scalerr(x);
+x = dataload("pipe.fmt");
+print scalerr(x);
+{ d, q, dq, sp, sk } = csvguessdialectf("pipe.csv");
+print strlen(d);
+print "goes on";
+PROG
+run readers.ovs "the readers' pipes"
+[ "$(tr -s ' \n' ' ' <out)" = " 720.00000 720.00000 87.000000 0.0000000 goes on " ] ||
+  fail "a reader did not refuse a pipe at once"
 # Under an address-space limit (not in the sanitizer build, ORVEX_NO_ADDRESS_LIMIT=1).
 if [ "${ORVEX_NO_ADDRESS_LIMIT:-}" != 1 ]; then
   printf 'a,b\n1,2\n3,4\n' >big.csv
