@@ -250,11 +250,12 @@ for host in QTgui tkfview tools orvexpkg tecplot; do
 done
 
 # The companion library stands beside the kernel: of it only the libraries of our own at its bottom,
-# which include nothing of the interpreter.
+# which include nothing of the interpreter, and the public header that states dlcsvload's calls.
 COMPANION_GRANTED=" dynlib hashpool linalgkit palettes rsbridge delimtext "
+COMPANION_PUBLIC=" engine/orveximport.h "
 if [ -d "$ROOT/companion" ]; then
     granted=$(cd "$ROOT/kernel" && for d in $COMPANION_GRANTED; do
-        [ -d "$d" ] && find "$d" \( -name '*.h' -o -name '*.def' \) -printf ' %p'; done)
+        [ -d "$d" ] && find "$d" \( -name '*.h' -o -name '*.def' \) -printf ' %p'; done)$COMPANION_PUBLIC
     report_breaks < <(kernel_includes_outside companion "$granted " "only the kernel's own libraries:$COMPANION_GRANTED")
 fi
 

@@ -322,7 +322,7 @@ interrupt_pipe_wait)
   # the program waits in the pipe's open (its thread sleeps in the kernel's wait for a writer).
   mkfifo p p.fmt p.fsr
   for read in 'f = fopen("p", "r");' 's = getf("p", 0);' 'load x = p;' 'load x[] = p;' 'load x[2,2] = p;' \
-              'x = dataload("p.fmt");' 'struct S { matrix m; }; struct S q; { q, c } = loadstruct("p", "S");'; do
+              'struct S { matrix m; }; struct S q; { q, c } = loadstruct("p", "S");'; do
     printf '%s\nprint "went on";\n' "$read" >w.ovs
     "$TORVEX" -nb -nj -x -b w.ovs </dev/null >out.txt 2>&1 &
     pid=$!

@@ -114,7 +114,7 @@ TEST(DateFormatDialog, StartsEmptyAndSamplesWhatIsPickedOrTyped) {
     EXPECT_EQ(d.formatCombo->lineEdit()->placeholderText(), "Select format");
     EXPECT_EQ(d.sampleLabel->text(), "");
     QAbstractItemModel* formats = d.formatView->model();
-    ASSERT_EQ(formats->rowCount(), 42);
+    ASSERT_EQ(formats->rowCount(), DATE_FORMAT_ROWS);
     EXPECT_EQ(formats->index(0, 0).data().toString(), "%Y%m%d");
     const QModelIndex iso = rowOf(formats, "%Y-%m-%d");
     ASSERT_TRUE(iso.isValid());

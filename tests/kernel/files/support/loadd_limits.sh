@@ -17,11 +17,11 @@ trap '[ -n "$writer" ] && kill "$writer" 2>/dev/null; rm -rf "$WORK"' EXIT
 export TEMP=$WORK TMPDIR=$WORK
 cd "$WORK"
 fail() { echo "$1"; tail -n 20 out err 2>/dev/null; exit 1; }
-# runs the program $1, which must end with status 0 ($2 names what it met otherwise)
+# runs the program $1, which must end with status $3, 0 by default ($2 names what it met otherwise)
 run() {
   status=0
   timeout 30 "$TORVEX" -nb -nj -x -b "$1" </dev/null >out 2>err || status=$?
-  [ "$status" = 0 ] || fail "torvex exited $status on $2"
+  [ "$status" = "${3:-0}" ] || fail "torvex exited $status on $2"
 }
 mkfifo pipe.csv
 cat >pipe.ovs <<'PROG'
@@ -55,7 +55,7 @@ print scalerr(x);
 print strlen(d);
 print "goes on";
 PROG
-run readers.ovs "the readers' pipes"
+run readers.ovs "the readers' pipes" 15 # h5read's trapped errors are reported
 [ "$(tr -s ' \n' ' ' <out)" = " 720.00000 720.00000 87.000000 0.0000000 goes on " ] ||
   fail "a reader did not refuse a pipe at once"
 # Under an address-space limit (not in the sanitizer build, ORVEX_NO_ADDRESS_LIMIT=1).
