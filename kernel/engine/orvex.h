@@ -73,7 +73,11 @@ extern "C" {
 #endif
 
 // Set-up and hooks.
+// Sets the process's handling of SIGXFSZ (below) and the hooks' defaults.
 int32_t ORVEX_GlobalInit(void);
+// Writes over the file-size limit fail with EFBIG, which their writers report, instead of killing
+// the process with the file half written; a host calls it before it writes anything.
+void ORVEX_IgnoreFileSizeSignal(void);
 int32_t ORVEX_GlobalFree(void);
 void ORVEX_SetOutputHook(OutputHook hook);
 void ORVEX_SetFlushOutputHook(FlushHook hook);

@@ -203,6 +203,7 @@ void mainPrintUnknownOption(const char* option)
 
 int orvexMain(int argc, char** argv)
 {
+    ORVEX_IgnoreFileSizeSignal(); // before the first start copies the help files
     if (mainPrintRequested(argc, argv))
         return 0;
     if (const char* option = mainUnknownOption(argc, argv)) {

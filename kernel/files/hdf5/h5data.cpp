@@ -77,6 +77,11 @@ int32_t closeHandle(FileHandleRecord* r) {
     H5Handle* h = handleOf(*r);
     if (!h) return 0;
     const int32_t rc = closeIds(h->ids);
+    if (rc != 0 && h->ids.file >= 0) {
+        const int e = errno;
+        h5NoteFailedWrite(); // the library holds the file half written (see h5WriteRows)
+        errno = e;
+    }
     delete h; // a reader ends with it
     std::memset(r->kindIds, 0, sizeof r->kindIds);
     return rc;
@@ -664,6 +669,7 @@ int32_t h5WriteRows(Workspace* ws, int32_t slot, const ValueCell* x) {
     H5Ids& ids = handleOf(r)->ids;
     const auto rows = uint64_t(x->rows);
     const int rank = handleOf(r)->rank;
+    errno = 0; // what the library's own write met, for the message
     if (uint64_t(r.rows - r.position) < rows) {
         hsize_t size[2] = {hsize_t(r.position) + rows, hsize_t(r.cols)};
         if (h5.Dset_extent(ids.dset, size) < 0) {
@@ -679,7 +685,14 @@ int32_t h5WriteRows(Workspace* ws, int32_t slot, const ValueCell* x) {
     const bool ok = h5.Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
                     h5.Sset_extent_simple(ids.mspace, rank, count, nullptr) >= 0 &&
                     h5.Dwrite(ids.dset, h5.T_NATIVE_DOUBLE, ids.mspace, ids.fspace, H5P_DEFAULT, x->data) >= 0;
-    if (!ok) return ERR_FILE_WRITE_ERROR;
+    if (!ok) {
+        // The library holds the file half written: its clean-up at the process's end would write
+        // it once more and crash.
+        const int e = errno;
+        h5NoteFailedWrite();
+        reportWriteFailure(ws, OPC_WRITER, r.name, e);
+        return ERR_FILE_WRITE_ERROR;
+    }
     r.position += int64_t(rows);
     return 0;
 }
