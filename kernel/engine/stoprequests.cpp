@@ -10,12 +10,14 @@
 #include "engine/handles.h"
 #include "engine/orvex.h"
 #include "base/globallocks.h"
+#include "base/stoppoll.h"
 #include "state/workspace.h"
 
 extern "C" void ORVEX_StopAll(void) {
     std::lock_guard<std::recursive_mutex> g(interruptMutex);
     engStopAll.store(1);
     engIntrPending.store(1);
+    baseWakeStopWaiters();
 }
 
 extern "C" void ORVEX_ClearStopAll(void) {
@@ -40,6 +42,7 @@ int32_t setHandleStop(Handle* h, uint32_t magic, int32_t badHandle, bool stop, i
         else if (clearPending) engRecomputePending();
     }
     engHandleUnpin(h);
+    if (stop) baseWakeStopWaiters();
     return 0;
 }
 } // namespace
