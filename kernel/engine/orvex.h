@@ -148,6 +148,8 @@ void ORVEX_ClearAltExecutor(ProgramHandle* ph);
 
 // Interrupts and stop requests. The handle forms return 0, or 495/496 for a bad handle.
 void ORVEX_StopAll(void);
+// ORVEX_StopAll for a signal handler (async-signal-safe): 1 when that stop was already pending.
+int32_t ORVEX_StopAllFromSignal(void);
 void ORVEX_ClearStopAll(void);
 int32_t ORVEX_StopWorkspace(WorkspaceHandle* wh);
 int32_t ORVEX_ClearStopWorkspace(WorkspaceHandle* wh, int32_t clearPending);

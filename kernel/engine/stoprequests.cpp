@@ -20,6 +20,14 @@ extern "C" void ORVEX_StopAll(void) {
     baseWakeStopWaiters();
 }
 
+extern "C" int32_t ORVEX_StopAllFromSignal(void) {
+    static_assert(std::atomic<int32_t>::is_always_lock_free);
+    const int32_t pending = engStopAll.exchange(1) != 0 ? 1 : 0; // no lock: the handler may interrupt its holder
+    engIntrPending.store(1);
+    baseWakeStopWaiters();
+    return pending;
+}
+
 extern "C" void ORVEX_ClearStopAll(void) {
     std::lock_guard<std::recursive_mutex> g(interruptMutex);
     engStopAll.store(0);
