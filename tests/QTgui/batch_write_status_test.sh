@@ -40,7 +40,8 @@ CASES=(
 )
 
 # Under a file-size limit, which no run may die of, as CASES: the setup in the program, the file
-# under the limit until the write; %s in the warning is the test folder. Writes in place (h5open's
+# under the limit until the write; %s in the warning is the test folder (an error's text is given
+# whole, from "Error in"). Writes in place (h5open's
 # rows) leave the file as far as they got; the run ends with the failure's status, not with a
 # crash at its end; a write whose failure is an error ends the run ("stops" as a fifth field).
 LIMIT_KB=64
@@ -50,6 +51,13 @@ LIMIT_CASES=(
   "oxawrite limit@limit@call oxacreate(\"a.oxa\", 1); call oxawrite(\"a.oxa\", $BIG, \"x\");@'oxawrite': could not write file 'a.oxa': File too large"
   "h5open append limit@limit@inf = 1/0; call h5create(\"t.h5\", \"/s\", inf|2); f = h5open(\"t.h5\", \"/s\", \"append\"); $H5_ROWS@'close': could not write file '%s/t.h5': File too large"
   "h5open update limit@limit@call h5create(\"t.h5\", \"/s\", 40000|2); f = h5open(\"t.h5\", \"/s\", \"update\"); $H5_ROWS@'writer': could not write file '%s/t.h5': File too large@stops"
+  "save limit@limit@x = $BIG; save x;@'save': could not write file 'x.fmt': File too large@stops"
+  "saveall limit@limit@x = $BIG; saveall ws;@'saveall': could not write file 'ws.ocg': File too large@stops"
+  "compile limit@limit@compile big.orv prog.ocg;@'compile': could not write file '%s/prog.ocg': File too large@stops"
+  "writer limit@limit@create f = ds with x, 1, 8; call writer(f, $BIG);@'writer': could not write file '%s/ds.dat': File too large@stops"
+  "h5write limit@limit@call h5create(\"t.h5\", \"/x\", 40000|1); call h5write(\"t.h5\", \"/x\", $BIG);@Error in 'h5write': could not write file 't.h5': File too large@stops"
+  "output limit@limit@screen off; output file = o.txt reset; print $BIG; output off; screen on;@'output': could not write file '%s/o.txt': File too large@stops"
+  "fflush@limit@f = fopen(\"/dev/full\", \"w\"); call fputs(f, \"abc\"); call fflush(f);@'fflush': could not write file '/dev/full': it is a device, not a file"
 )
 
 # run_in <torvex|orvex> <file-size limit in KB, or unlimited> <argument>...: the run of torvex -x
@@ -89,11 +97,14 @@ run_case() {
   echo 'call oxacreate("mnt/old.oxa", 1);' >setup.ovs
   # shellcheck disable=SC2059
   said=$(printf "$said" "$dir")
+  case $said in "Error in"*) ;; *) said="Warning in $said" ;; esac
   for program in torvex orvex; do
     limit=unlimited
     case $fault in
       here) rm -f pipe && mkfifo pipe ;;
-      limit) limit=$LIMIT_KB; rm -rf d.fmt a.oxa t.h5 data ;;
+      limit) limit=$LIMIT_KB; rm -rf ./*.fmt ./*.oxa ./*.h5 ./*.ocg ./*.dat data
+        # compile's program: one with a large constant
+        for i in $(seq 1 40); do printf 'x = { %s };\n' "$(seq -s ' ' $((i * 1000)) $((i * 1000 + 999)))"; done >big.orv ;;
       *) mounted mnt || { echo "FAIL [$name]: no tmpfs mounted"; exit 1; }
          # an archive to write to, before the file system turns read-only
          "$TORVEX" -nb -nj -b setup.ovs </dev/null >/dev/null 2>&1
@@ -105,7 +116,7 @@ run_case() {
     out=$(cat "$program.out")
     [ "$status" -eq 15 ] || { echo "FAIL [$name]: $program ended with $status, not 15: $out"; exit 1; }
     [ -n "$stops" ] || [[ "$out" == *"went on"* ]] || { echo "FAIL [$name]: $program stopped the run: $out"; exit 1; }
-    [[ "$out" == *"Warning in $said"* ]] || { echo "FAIL [$name]: $program did not say \"$said\": $out"; exit 1; }
+    [[ "$out" == *"$said"* ]] || { echo "FAIL [$name]: $program did not say \"$said\": $out"; exit 1; }
   done
 }
 
@@ -133,13 +144,14 @@ run_open() {
   mkdir -p "$dir" && cd "$dir" || exit 1
   printf 'f = fopen("/dev/full", "w"); r = fputs(f, "abc"); %s print "went on";\n' "$1" >w.ovs
   for program in torvex orvex; do
-    run_in $program unlimited -b w.ovs >"$program.out" 2>&1
+    run_in $program unlimited -b w.ovs >"$program.out" 2>"$program.err"
     status=$?
-    out=$(cat "$program.out")
+    out=$(cat "$program.out" "$program.err")
     [ "$status" -eq 15 ] || { echo "FAIL [open ${1:-left}]: $program ended with $status, not 15: $out"; exit 1; }
     [[ "$out" == *"went on"* ]] || { echo "FAIL [open ${1:-left}]: $program stopped the run: $out"; exit 1; }
-    [[ "$out" == *"could not write file '/dev/full': it is a device, not a file"* ]] ||
-      { echo "FAIL [open ${1:-left}]: $program did not name the file: $out"; exit 1; }
+    [[ "$(cat "$program.err")" == *"could not write file '/dev/full': it is a device, not a file"* ]] ||
+      { echo "FAIL [open ${1:-left}]: $program did not name the file on standard error: $out"; exit 1; }
+    ! grep -q "could not write" "$program.out" || { echo "FAIL [open ${1:-left}]: $program warned on standard output"; exit 1; }
   done
 }
 side_by_side run_first file expression

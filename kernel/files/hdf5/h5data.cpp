@@ -239,12 +239,20 @@ bool h5BeginCopy(const DfCall& call, const H5Names& n, bool create, H5Replace* c
     return false;
 }
 
+// The exit of a by-name write that failed inside the library (the copy keeps the file's old
+// contents), naming the file and the reason (e, 0 when none is known).
+int32_t h5WriteFailedExit(const DfCall& call, const H5Names& n, int e) {
+    h5NoteFailedWrite();
+    return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not write file '%s': %s\n", n.shown,
+                   e ? std::strerror(e) : "it could not be written whole");
+}
+
 // The end of a by-name write: the library's ids closed with their errors checked, then the copy
 // renamed over the file. 0, or the exit after the message (the file keeps its old contents).
 int32_t h5Commit(const DfCall& call, const H5Names& n, H5Open* h, H5Replace* copy) {
+    errno = 0;
     if (h5CloseChecked(h) && copy->commit()) return 0;
-    h5NoteFailedWrite();
-    return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not write file '%s'\n", n.shown);
+    return h5WriteFailedExit(call, n, errno);
 }
 
 // Argument 1, the file's name; false after the exit with its error (set in *exit).
@@ -834,12 +842,11 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
         return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': dataset hyperslab selection failed\n");
     const hid_t mem = h5.Screate_simple(f, want.data(), nullptr);
     if (mem < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not create memory dataspace\n");
+    errno = 0;
     const bool ok = h5.Dwrite(h.dset, h5.T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, v.elems) >= 0;
+    const int e = errno;
     h5.Sclose(mem);
-    if (!ok) {
-        h5NoteFailedWrite();
-        return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': data write failed\n");
-    }
+    if (!ok) return h5WriteFailedExit(call, names, e);
     if (int32_t err = h5Commit(call, names, &h, &copy)) return err;
     return finishScalar(call, 0);
 }

@@ -245,6 +245,13 @@ uint64_t fileTableWrite(Workspace* ws, int32_t slot, const void* data, uint64_t 
     return n;
 }
 
+uint64_t fileTableWriteOrWhy(Workspace* ws, int32_t slot, const void* data, uint64_t size) {
+    errno = 0;
+    uint64_t n = fileTableWrite(ws, slot, data, size);
+    if (n > 0 && n < size && errno == 0) n += fileTableWrite(ws, slot, static_cast<const char*>(data) + n, size - n);
+    return n;
+}
+
 int64_t fileTableSeek(Workspace* ws, int32_t slot, int64_t offset, int32_t origin) {
     FileHandleRecord* r = osFile(ws, slot);
     if (!r || origin < 0 || origin > 2) return -1;
