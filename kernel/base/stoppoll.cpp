@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <semaphore.h>
+#include <sys/single_threaded.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -23,9 +24,10 @@ constexpr int WAKE_SIGNAL = SIGURG; // ignored by default: a stray one harms no 
 constexpr long REWAKE_NS = 5'000'000;
 
 std::atomic<pid_t> waiters[WAIT_SLOTS]; // the kernel ids of the waiting threads; 0 a free slot
+std::atomic<bool> handlerInstalled{false};
 std::atomic<bool> watcherStarted{false};
 sem_t wakeRequests; // posted by baseWakeStopWaiters, once the watcher runs
-std::once_flag started;
+std::once_flag handlerOnce, watcherOnce;
 
 void ignoreWake(int) {}
 
@@ -55,12 +57,20 @@ bool signalWaiters() {
     }
 }
 
-void start() {
+// The handler, at the first wait.
+void installHandler() {
     struct sigaction sa {};
     sa.sa_handler = ignoreWake;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0; // no SA_RESTART: the waiting call returns EINTR
     sigaction(WAKE_SIGNAL, &sa, nullptr);
+    handlerInstalled.store(true);
+}
+
+// The watcher, at the first wait of a process with more than one thread (a thread of its own would
+// cost a single-threaded process the C library's single-thread paths; its one thread is the one a
+// signal's handler runs on, whose open the signal breaks itself).
+void startWatcher() {
     if (sem_init(&wakeRequests, 0, 0) != 0) return;
     sigset_t all, previous; // the watcher takes none of the process's signals
     sigfillset(&all);
@@ -70,15 +80,19 @@ void start() {
     watcherStarted.store(true);
 }
 
+// The thread's kernel id, 0 until its first wait.
+__attribute__((tls_model("initial-exec"))) thread_local pid_t ownId = 0;
+
 pid_t threadId() {
-    thread_local const pid_t id = pid_t(syscall(SYS_gettid));
-    return id;
+    if (ownId == 0) ownId = pid_t(syscall(SYS_gettid));
+    return ownId;
 }
 
 } // namespace
 
 StopWakeableWait::StopWakeableWait() {
-    std::call_once(started, start);
+    if (!handlerInstalled.load(std::memory_order_acquire)) std::call_once(handlerOnce, installHandler);
+    if (!__libc_single_threaded && !watcherStarted.load(std::memory_order_acquire)) std::call_once(watcherOnce, startWatcher);
     const pid_t id = threadId();
     for (int i = 0; i < WAIT_SLOTS; ++i) {
         pid_t expected = 0;
@@ -94,7 +108,7 @@ StopWakeableWait::~StopWakeableWait() {
 }
 
 void baseWakeStopWaiters() {
-    if (!watcherStarted.load()) return; // no wait was ever registered
+    if (!handlerInstalled.load()) return; // no wait was ever registered
     signalWaiters();
-    sem_post(&wakeRequests);
+    if (watcherStarted.load()) sem_post(&wakeRequests);
 }

@@ -4,6 +4,7 @@
 set -u
 TORVEX=$1
 CASE=$2
+HERE=$(dirname "$(realpath "$0")")
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
@@ -351,7 +352,7 @@ interrupt_pipe_waits)
   printf '%s\n' 'threadbegin; s = getf("p1", 0); print "after p1"; threadend;' \
     'threadbegin; f = fopen("p2", "r"); print "after p2"; threadend;' \
     'threadbegin; s = getf("plain.txt", 0); print "read" s; threadend;' 'threadjoin; print "went on";' >w.ovs
-  python3 "$(dirname "$0")/ptyinterrupt.py" 2 read "$TORVEX" -nb -nj -x -b w.ovs >out.txt 2>&1
+  python3 "$HERE/ptyinterrupt.py" 2 read "$TORVEX" -nb -nj -x -b w.ovs >out.txt 2>&1
   got=$?
   [ $got -eq 15 ] || fail "one Ctrl+C: exit $got: $(cat out.txt)"
   contains out.txt "readplain"
