@@ -35,6 +35,7 @@ CASES=(
   "fputs@full@f = fopen(\"mnt/t.txt\", \"w\"); i = 0; do while i < 4000; call fputs(f, $LINE); i = i + 1; endo; call close(f);@'fputs': could not write file 'mnt/t.txt': No space left on device"
   "oxawrite@full@call oxacreate(\"mnt/a.oxa\", 1); call oxawrite(\"mnt/a.oxa\", $BIG, \"x\");@'oxawrite': could not write file 'mnt/a.oxa': No space left on device"
   "datasave@full@call datasave(\"mnt/d.fmt\", $BIG);@'datasave': could not write file 'mnt/d.fmt': No space left on device"
+  "writer@full@create f = mnt/ds with x, 1, 8; call writer(f, $BIG);@'writer': could not write file '%s/mnt/ds.dat': No space left on device@stops"
   "oxacreate pipe@here@call oxacreate(\"pipe\", 1);@'oxacreate': could not write file 'pipe': it is a pipe, not a file"
   "oxacreate device@here@call oxacreate(\"/dev/null\", 1);@'oxacreate': could not write file '/dev/null': it is a device, not a file"
 )
