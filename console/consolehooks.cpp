@@ -247,12 +247,6 @@ void consoleInstallSigint() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-void consoleIgnoreFileSizeSignal() {
-    // Over the file-size limit a write then fails with EFBIG and takes its writer's failure path;
-    // the default action would kill the process with the file half written.
-    signal(SIGXFSZ, SIG_IGN);
-}
-
 void consoleClearPending() {
     consoleState.pendingCount = 0;
     consoleState.pending[0] = '\0';

@@ -29,8 +29,6 @@ bool consoleSecondInterrupt(int64_t nowNs, int64_t* lastNs, bool firstPending);
 void consoleInstallHooks();
 // Installs consoleSigintHandler for SIGINT; the calling thread is the one whose reads it interrupts.
 void consoleInstallSigint();
-// Writes over the file-size limit fail (EFBIG) instead of killing the process.
-void consoleIgnoreFileSizeSignal();
 
 // The default batch-log name: the folder (when empty the user's own folder in the temporary folder,
 // else the temporary folder itself), "orvex.log." and the pid.

@@ -149,10 +149,9 @@ int32_t findProgramOnPath(const char* name, char* found, int32_t size) {
 }
 
 int consoleMain(int argc, char** argv) {
-    ORVEX_GlobalInit();
+    ORVEX_GlobalInit(); // writes over the file-size limit fail instead of killing the process
     consoleRemoveEndedBatchLogs();
     consoleInstallSigint();
-    consoleIgnoreFileSizeSignal();
     if (!consoleBannerSuppressed(argc, argv)) printBanner();
 
     char home[CONSOLE_PATH_LEN];

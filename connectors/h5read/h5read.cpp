@@ -402,6 +402,7 @@ int h5readMain(int argc, char** argv) {
         return 2;
     }
     const char* name = argv[argc - 1];
+    readerEndWithParent();
     readerLimitMemory();
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); // failures are answered as steps
     Reader r;

@@ -4,10 +4,12 @@
 
 #include "readerproc.h"
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <new>
 
 namespace {
@@ -45,6 +47,11 @@ bool StreamOut::flush() {
     if (!failed && !writeAll(buf.data(), buf.size())) failed = true;
     buf.clear();
     return !failed;
+}
+
+void readerEndWithParent() {
+    const pid_t parent = getppid();
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(READER_EXIT_PARENT_GONE);
 }
 
 void readerLimitMemory() {

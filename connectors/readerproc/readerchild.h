@@ -41,6 +41,10 @@ private:
 // sanitizer a reader program links readeroptions.cpp, which sets the sanitizer's bounds to it.
 #define READER_MEMORY_MB 4096
 
+// Ends the reader with its parent (a reader whose open of a pipe waits would otherwise stay):
+// the parent's end kills it, and a parent already gone ends it here.
+void readerEndWithParent();
+
 // Limits the process's address space to the reader's memory (not under the address sanitizer,
 // whose own bounds stand in); an allocation past it ends the reader with READER_EXIT_NO_MEMORY.
 void readerLimitMemory();

@@ -16,6 +16,8 @@ using ReaderStopTest = bool (*)();
 
 // The exit status of a reader that ran out of memory (its allocations past its limit).
 constexpr int READER_EXIT_NO_MEMORY = 3;
+// The exit status of a reader whose parent ended as it started (no one reads its stream).
+constexpr int READER_EXIT_PARENT_GONE = 4;
 
 // The reader's process and the parent's end of its stream; the child is always waited for.
 class ReaderProcess {

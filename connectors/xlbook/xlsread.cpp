@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE.xls\n", argv[0]);
         return 2;
     }
+    readerEndWithParent();
     readerLimitMemory();
     BookOut book;
     if (readBook(&book, argv[1])) {

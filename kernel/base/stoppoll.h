@@ -37,3 +37,25 @@ public:
 private:
     int64_t steps_ = STOP_POLL_STEPS;
 };
+
+// A wait in a system call that only a signal breaks (the open of a pipe that no program has open
+// at its other end). While it lasts, a stop request (baseWakeStopWaiters) sends the waiting thread
+// a signal whose handler does nothing, so that the call fails with EINTR and the waiter polls the
+// stop; in a process of more than one thread, as long as the stop is pending and a waiter is
+// left, the signal is sent again every few milliseconds (a waiter that had polled just before the
+// request but not yet entered the call).
+// A full table of waiters leaves a wait as it was.
+class StopWakeableWait {
+public:
+    StopWakeableWait();
+    ~StopWakeableWait();
+    StopWakeableWait(const StopWakeableWait&) = delete;
+    StopWakeableWait& operator=(const StopWakeableWait&) = delete;
+
+private:
+    int slot_ = -1;
+};
+
+// Breaks every StopWakeableWait of the process; async-signal-safe. Called by every stop request
+// after its flags are set.
+void baseWakeStopWaiters();

@@ -18,6 +18,7 @@
 #include "core/opcodes.h"
 #include "base/logfile.h"
 #include "base/paths.h"
+#include "base/stoppoll.h"
 #include "base/process.h"
 #include "core/stackwhack.h"
 #include "base/tempfiles.h"
@@ -218,6 +219,7 @@ void consoleSignalStop() {
     static_assert(std::atomic<int32_t>::is_always_lock_free);
     engStopAll.store(1);
     engIntrPending.store(1);
+    baseWakeStopWaiters();
 }
 
 void consoleClearInterrupts() { engClearInterruptList(); }

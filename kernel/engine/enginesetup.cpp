@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,7 +113,10 @@ void engDeleteUsedFileList(Workspace* ws) {
     if (n > 0 && n < int(sizeof name)) unlink(name);
 }
 
+extern "C" void ORVEX_IgnoreFileSizeSignal(void) { std::signal(SIGXFSZ, SIG_IGN); }
+
 extern "C" int32_t ORVEX_GlobalInit(void) {
+    ORVEX_IgnoreFileSizeSignal();
     char runFolder[ENG_PATH_LEN];
     engLogSetDefaults(engRunFilesDir(runFolder));
     // The global mutexes are static objects and the slots thread_local: nothing to create.

@@ -73,7 +73,11 @@ extern "C" {
 #endif
 
 // Set-up and hooks.
+// Sets the process's handling of SIGXFSZ (below) and the hooks' defaults.
 int32_t ORVEX_GlobalInit(void);
+// Writes over the file-size limit fail with EFBIG, which their writers report, instead of killing
+// the process with the file half written; a host calls it before it writes anything.
+void ORVEX_IgnoreFileSizeSignal(void);
 int32_t ORVEX_GlobalFree(void);
 void ORVEX_SetOutputHook(OutputHook hook);
 void ORVEX_SetFlushOutputHook(FlushHook hook);
@@ -144,6 +148,8 @@ void ORVEX_ClearAltExecutor(ProgramHandle* ph);
 
 // Interrupts and stop requests. The handle forms return 0, or 495/496 for a bad handle.
 void ORVEX_StopAll(void);
+// ORVEX_StopAll for a signal handler (async-signal-safe): 1 when that stop was already pending.
+int32_t ORVEX_StopAllFromSignal(void);
 void ORVEX_ClearStopAll(void);
 int32_t ORVEX_StopWorkspace(WorkspaceHandle* wh);
 int32_t ORVEX_ClearStopWorkspace(WorkspaceHandle* wh, int32_t clearPending);

@@ -45,6 +45,7 @@
 #include "core/structtable.h"
 #include "core/errors.h"
 #include "base/errortable.h"
+#include "core/messages.h"
 #include "core/opcodes.h"
 #include "core/sourcefiles.h"
 #include "core/symbols.h"
@@ -174,6 +175,7 @@ struct Writer {
     FILE* f;
     bool failed = false;
     int32_t error = 0;
+    int why = 0; // errno at the first failure
 
     uint64_t pos() {
         off_t p = ftello(f);
@@ -184,7 +186,10 @@ struct Writer {
         if (fwrite(p, 1, n, f) != n) fail(ERR_DISK_FULL);
     }
     void fail(int32_t err) {
-        if (!failed) error = err;
+        if (!failed) {
+            error = err;
+            why = errno;
+        }
         failed = true;
     }
     void seek(uint64_t at) {
@@ -872,7 +877,7 @@ int32_t progImageLoad(CompiledProgram* cp, const void* image) {
 }
 
 int32_t progFileSave(Workspace* ws, ExecState* st, const uint32_t* code, int64_t codeLength, const char* path,
-                     const char* extra, WorkspaceBody* body) {
+                     const char* extra, WorkspaceBody* body, int32_t opcode) {
     if (!ws || !path || !*path || strlen(path) >= PROGFILE_NAME_LEN - 8) {
         progFileReport(st, ERR_INVALID_FILENAME, path);
         return ERR_INVALID_FILENAME;
@@ -895,16 +900,25 @@ int32_t progFileSave(Workspace* ws, ExecState* st, const uint32_t* code, int64_t
     }
     Writer w{f};
     int32_t err;
+    errno = 0;
     try {
         err = writeFile(w, ws, code, codeLength, extra, body ? body->name : nullptr);
     } catch (...) {
         err = ERR_NOMEM;
     }
-    if (fflush(f) != 0 && !err) err = ERR_DISK_FULL;
-    if (fclose(f) != 0 && !err) err = ERR_DISK_FULL;
-    if (fileIoAtomicEnd(&a, err == 0) != 0 && !err) err = ERR_DISK_FULL;
+    int why = w.why;
+    const auto failed = [&](bool ok) {
+        if (!ok && !err) {
+            err = ERR_DISK_FULL;
+            why = errno;
+        }
+    };
+    failed(fflush(f) == 0);
+    failed(fclose(f) == 0);
+    failed(fileIoAtomicEnd(&a, err == 0) == 0);
     if (err) {
         fileIoNoteFailedWrite(); // the run goes on, but it lost the file
+        if (st && opcode && err == ERR_DISK_FULL) reportWriteFailure(ws, opcode, path, why);
         progFileReport(st, err, path);
     }
     return err;

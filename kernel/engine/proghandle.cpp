@@ -342,7 +342,7 @@ extern "C" int32_t ORVEX_SaveProgram(ProgramHandle* ph, const char* path) {
     if (int32_t rc = engProgramEnter(ph, EngLockMode::Shared, EngLockMode::Shared)) return rc; // recorded
     WorkspaceBody* wb = ph->body->workspaceHandle->body;
     const CompiledProgram* cp = ph->body->compiled;
-    int32_t rc = progFileSave(wb->ws, nullptr, cp->code, cp->codeLength, path, nullptr, wb);
+    int32_t rc = progFileSave(wb->ws, nullptr, cp->code, cp->codeLength, path, nullptr, wb, 0);
     engProgramLeave(ph);
     return rc;
 }
@@ -352,7 +352,7 @@ extern "C" int32_t ORVEX_SaveWorkspace(WorkspaceHandle* wh, const char* path) {
     int32_t rc;
     {
         std::lock_guard<std::mutex> g(initMutex); // saving is serialised with start and shutdown
-        rc = progFileSave(wh->body->ws, nullptr, nullptr, 0, path, nullptr, wh->body);
+        rc = progFileSave(wh->body->ws, nullptr, nullptr, 0, path, nullptr, wh->body, 0);
     }
     engWorkspaceLeave(wh);
     return rc;

@@ -11,6 +11,7 @@
 #include "compiler/dataloopentry.h"
 #include "compiler/libindex.h"
 #include "compiler/srcpaths.h"
+#include "core/opcodes.h"
 #include "core/dispatch.h"
 #include "base/errortable.h"
 #include "base/paths.h"
@@ -141,7 +142,7 @@ int32_t stmt_compile(VmContext& ctx, int32_t top) {
     int32_t rc = 0;
     if (!noOutput) {
         const CompiledProgram* made = ph->body->compiled;
-        rc = progFileSave(ws, st, made->code, made->codeLength, target, source, ctx.handle->body);
+        rc = progFileSave(ws, st, made->code, made->codeLength, target, source, ctx.handle->body, int32_t(OPC_COMPILE));
     }
     progHandleDiscard(ph);
     if (rc != 0) return VM_REPORTED;
@@ -237,6 +238,6 @@ int32_t stmt_saveall(VmContext& ctx, int32_t top) {
     snprintf(absolute, sizeof absolute, "%s", name);
     if (pathMakeAbsolute(absolute) != 0 || !endsWithOcg(absolute)) strcat(name, OCG_EXT);
     releaseArgs(ws, ctx.stack, base, top);
-    progFileSave(ws, st, nullptr, 0, name, nullptr, nullptr); // reports its own errors
+    progFileSave(ws, st, nullptr, 0, name, nullptr, nullptr, int32_t(OPC_SAVEALL)); // reports its own errors
     return base;
 }

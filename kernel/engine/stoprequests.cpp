@@ -10,12 +10,22 @@
 #include "engine/handles.h"
 #include "engine/orvex.h"
 #include "base/globallocks.h"
+#include "base/stoppoll.h"
 #include "state/workspace.h"
 
 extern "C" void ORVEX_StopAll(void) {
     std::lock_guard<std::recursive_mutex> g(interruptMutex);
     engStopAll.store(1);
     engIntrPending.store(1);
+    baseWakeStopWaiters();
+}
+
+extern "C" int32_t ORVEX_StopAllFromSignal(void) {
+    static_assert(std::atomic<int32_t>::is_always_lock_free);
+    const int32_t pending = engStopAll.exchange(1) != 0 ? 1 : 0; // no lock: the handler may interrupt its holder
+    engIntrPending.store(1);
+    baseWakeStopWaiters();
+    return pending;
 }
 
 extern "C" void ORVEX_ClearStopAll(void) {
@@ -40,6 +50,7 @@ int32_t setHandleStop(Handle* h, uint32_t magic, int32_t badHandle, bool stop, i
         else if (clearPending) engRecomputePending();
     }
     engHandleUnpin(h);
+    if (stop) baseWakeStopWaiters();
     return 0;
 }
 } // namespace

@@ -25,7 +25,7 @@ int32_t effectiveWidth(const ExecState* st) {
 }
 
 bool put(Workspace* ws, int32_t h, const char* p, uint64_t n) {
-    return n == 0 || fileTableWrite(ws, h, p, n) == n;
+    return n == 0 || fileTableWriteOrWhy(ws, h, p, n) == n;
 }
 
 // Writes the pending line (with CR LF when asked) and empties it.

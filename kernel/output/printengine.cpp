@@ -3,11 +3,13 @@
 // then written once per channel; number text runs under the "C" locale.
 #include "output/printengine.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <pthread.h>
 
@@ -466,8 +468,11 @@ bool printEmit(Workspace* ws, ExecState* st, int32_t route, const char* text, ui
         }
     }
     if (st->outputFile && !outfileWrite(ws, st, st->outputFile, text, field ? 1 : 0, len)) {
+        const int why = errno;
+        const std::string name = st->outputFileName;
         outfileClose(ws, st);
-        outRaise(st, ERR_DISK_FULL, nullptr);
+        reportWriteFailure(ws, int32_t(OPC_OUTPUT), name.c_str(), why);
+        outRaise(st, ERR_DISK_FULL, name.c_str());
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 
 #include "state/execstate.h"
 #include "base/globallocks.h"
+#include "base/stoppoll.h"
 #include "state/workspace.h"
 
 std::atomic<int32_t> engStopAll{0};
@@ -138,5 +139,6 @@ int64_t engInterruptListAdd(pthread_t thread) {
     else
         interruptList = entry;
     engIntrPending.store(1); // every new entry must reach the polling code
+    baseWakeStopWaiters();
     return 0;
 }

@@ -3,7 +3,7 @@
 # each writer's failure through torvex -x and through orvex -b (offscreen), which must both end
 # with 15, and name the file and the reason whatever form the call takes. Faults: a read-only
 # file system and a full one (small tmpfs mounts, skipped where none can be mounted), a pipe and
-# a device given as an archive.
+# a device given as an archive, a file-size limit.
 # Usage: batch_write_status_test.sh <torvex> <orvex> <home folder>
 set -u
 TORVEX=$(realpath -m "$1")
@@ -35,40 +35,89 @@ CASES=(
   "fputs@full@f = fopen(\"mnt/t.txt\", \"w\"); i = 0; do while i < 4000; call fputs(f, $LINE); i = i + 1; endo; call close(f);@'fputs': could not write file 'mnt/t.txt': No space left on device"
   "oxawrite@full@call oxacreate(\"mnt/a.oxa\", 1); call oxawrite(\"mnt/a.oxa\", $BIG, \"x\");@'oxawrite': could not write file 'mnt/a.oxa': No space left on device"
   "datasave@full@call datasave(\"mnt/d.fmt\", $BIG);@'datasave': could not write file 'mnt/d.fmt': No space left on device"
+  "writer@full@create f = mnt/ds with x, 1, 8; call writer(f, $BIG);@'writer': could not write file '%s/mnt/ds.dat': No space left on device@stops"
   "oxacreate pipe@here@call oxacreate(\"pipe\", 1);@'oxacreate': could not write file 'pipe': it is a pipe, not a file"
   "oxacreate device@here@call oxacreate(\"/dev/null\", 1);@'oxacreate': could not write file '/dev/null': it is a device, not a file"
 )
+
+# Under a file-size limit, which no run may die of, as CASES: the setup in the program, the file
+# under the limit until the write; %s in the warning is the test folder (an error's text is given
+# whole, from "Error in"). Writes in place (h5open's
+# rows) leave the file as far as they got; the run ends with the failure's status, not with a
+# crash at its end; a write whose failure is an error ends the run ("stops" as a fifth field).
+LIMIT_KB=64
+H5_ROWS='i = 0; do while i < 40; i = i + 1; call writer(f, ones(1000, 2) * i); endo; f = close(f);'
+LIMIT_CASES=(
+  "datasave limit@limit@call datasave(\"d.fmt\", $BIG);@'datasave': could not write file 'd.fmt': File too large"
+  "oxawrite limit@limit@call oxacreate(\"a.oxa\", 1); call oxawrite(\"a.oxa\", $BIG, \"x\");@'oxawrite': could not write file 'a.oxa': File too large"
+  "h5open append limit@limit@inf = 1/0; call h5create(\"t.h5\", \"/s\", inf|2); f = h5open(\"t.h5\", \"/s\", \"append\"); $H5_ROWS@'close': could not write file '%s/t.h5': File too large"
+  "h5open update limit@limit@call h5create(\"t.h5\", \"/s\", 40000|2); f = h5open(\"t.h5\", \"/s\", \"update\"); $H5_ROWS@'writer': could not write file '%s/t.h5': File too large@stops"
+  "save limit@limit@x = $BIG; save x;@'save': could not write file 'x.fmt': File too large@stops"
+  "saveall limit@limit@x = $BIG; saveall ws;@'saveall': could not write file 'ws.ocg': File too large@stops"
+  "compile limit@limit@compile big.orv prog.ocg;@'compile': could not write file '%s/prog.ocg': File too large@stops"
+  "writer limit@limit@create f = ds with x, 1, 8; call writer(f, $BIG);@'writer': could not write file '%s/ds.dat': File too large@stops"
+  "h5write limit@limit@call h5create(\"t.h5\", \"/x\", 40000|1); call h5write(\"t.h5\", \"/x\", $BIG);@Error in 'h5write': could not write file 't.h5': File too large@stops"
+  "output limit@limit@screen off; output file = o.txt reset; print $BIG; output off; screen on;@'output': could not write file '%s/o.txt': File too large@stops"
+  "fflush@limit@f = fopen(\"/dev/full\", \"w\"); call fputs(f, \"abc\"); call fflush(f);@'fflush': could not write file '/dev/full': it is a device, not a file"
+)
+
+# run_in <torvex|orvex> <file-size limit in KB, or unlimited> <argument>...: the run of torvex -x
+# or orvex (from a data folder of the test's own) with standard input empty.
+run_in() {
+  local program=$1 limit=$2
+  shift 2
+  if [ "$program" = torvex ]; then
+    (ulimit -f "$limit"; "$TORVEX" -nb -nj -x "$@" </dev/null)
+  else
+    (ulimit -f "$limit"; ORVEXHOME25=$HOME_DIR timeout 120 "$ORVEX" "$@" </dev/null)
+  fi
+}
+
+# A fresh data folder's first start under the limit (the help files copied) runs the program.
+run_fresh() {
+  local dir=$WORK/fresh status out
+  mkdir -p "$dir" && cd "$dir" || exit 1
+  echo 'print "ran" 1+1;' >p.ovs
+  XDG_DATA_HOME=$dir/data run_in orvex $LIMIT_KB -b p.ovs >orvex.out 2>&1
+  status=$?
+  out=$(cat orvex.out)
+  [ "$status" -eq 0 ] || { echo "FAIL [fresh]: orvex ended with $status, not 0: $out"; exit 1; }
+  [[ "$out" == *"ran"* ]] || { echo "FAIL [fresh]: the program did not run: $out"; exit 1; }
+}
 
 # mounted <folder>: a small tmpfs there.
 mounted() { mkdir -p "$1" && mount -t tmpfs -o size=$FS_SIZE tmpfs "$1" 2>/dev/null; }
 
 # run_case <row>: the program through both, each on a fresh fault.
 run_case() {
-  local name fault prog said dir program status out
-  IFS='@' read -r name fault prog said <<<"$1"
+  local name fault prog said stops dir program status out limit
+  IFS='@' read -r name fault prog said stops <<<"$1"
   dir=$WORK/${name// /-}
   mkdir -p "$dir" && cd "$dir" || exit 1
   printf '%s\nprint "went on";\n' "$prog" >w.ovs
   echo 'call oxacreate("mnt/old.oxa", 1);' >setup.ovs
+  # shellcheck disable=SC2059
+  said=$(printf "$said" "$dir")
+  case $said in "Error in"*) ;; *) said="Warning in $said" ;; esac
   for program in torvex orvex; do
+    limit=unlimited
     case $fault in
       here) rm -f pipe && mkfifo pipe ;;
+      limit) limit=$LIMIT_KB; rm -rf ./*.fmt ./*.oxa ./*.h5 ./*.ocg ./*.dat data
+        # compile's program: one with a large constant
+        for i in $(seq 1 40); do printf 'x = { %s };\n' "$(seq -s ' ' $((i * 1000)) $((i * 1000 + 999)))"; done >big.orv ;;
       *) mounted mnt || { echo "FAIL [$name]: no tmpfs mounted"; exit 1; }
          # an archive to write to, before the file system turns read-only
          "$TORVEX" -nb -nj -b setup.ovs </dev/null >/dev/null 2>&1
          [ "$fault" = full ] || mount -o remount,ro mnt || exit 1 ;;
     esac
-    if [ "$program" = torvex ]; then
-      "$TORVEX" -nb -nj -x -b w.ovs </dev/null >"$program.out" 2>&1
-    else
-      ORVEXHOME25=$HOME_DIR timeout 120 "$ORVEX" -b w.ovs </dev/null >"$program.out" 2>&1
-    fi
+    XDG_DATA_HOME=$dir/data run_in $program $limit -b w.ovs >"$program.out" 2>&1
     status=$?
-    [ "$fault" = here ] || umount mnt
+    case $fault in here | limit) ;; *) umount mnt ;; esac
     out=$(cat "$program.out")
     [ "$status" -eq 15 ] || { echo "FAIL [$name]: $program ended with $status, not 15: $out"; exit 1; }
-    [[ "$out" == *"went on"* ]] || { echo "FAIL [$name]: $program stopped the run: $out"; exit 1; }
-    [[ "$out" == *"Warning in $said"* ]] || { echo "FAIL [$name]: $program did not say \"$said\": $out"; exit 1; }
+    [ -n "$stops" ] || [[ "$out" == *"went on"* ]] || { echo "FAIL [$name]: $program stopped the run: $out"; exit 1; }
+    [[ "$out" == *"$said"* ]] || { echo "FAIL [$name]: $program did not say \"$said\": $out"; exit 1; }
   done
 }
 
@@ -82,11 +131,7 @@ run_first() {
   local args=(-b w.ovs ok.ovs)
   [ "$1" = expression ] && args=(-e 'call datasave("nosuch/d.fmt", 1|2);' -b ok.ovs)
   for program in torvex orvex; do
-    if [ "$program" = torvex ]; then
-      "$TORVEX" -nb -nj -x "${args[@]}" </dev/null >"$program.out" 2>&1
-    else
-      ORVEXHOME25=$HOME_DIR timeout 120 "$ORVEX" "${args[@]}" </dev/null >"$program.out" 2>&1
-    fi
+    run_in $program unlimited "${args[@]}" >"$program.out" 2>&1
     status=$?
     out=$(cat "$program.out")
     [ "$status" -eq 15 ] || { echo "FAIL [first $1]: $program ended with $status, not 15: $out"; exit 1; }
@@ -100,20 +145,19 @@ run_open() {
   mkdir -p "$dir" && cd "$dir" || exit 1
   printf 'f = fopen("/dev/full", "w"); r = fputs(f, "abc"); %s print "went on";\n' "$1" >w.ovs
   for program in torvex orvex; do
-    if [ "$program" = torvex ]; then
-      "$TORVEX" -nb -nj -x -b w.ovs </dev/null >"$program.out" 2>&1
-    else
-      ORVEXHOME25=$HOME_DIR timeout 120 "$ORVEX" -b w.ovs </dev/null >"$program.out" 2>&1
-    fi
+    run_in $program unlimited -b w.ovs >"$program.out" 2>"$program.err"
     status=$?
-    out=$(cat "$program.out")
+    out=$(cat "$program.out" "$program.err")
     [ "$status" -eq 15 ] || { echo "FAIL [open ${1:-left}]: $program ended with $status, not 15: $out"; exit 1; }
     [[ "$out" == *"went on"* ]] || { echo "FAIL [open ${1:-left}]: $program stopped the run: $out"; exit 1; }
-    [[ "$out" == *"could not write file '/dev/full': it is a device, not a file"* ]] ||
-      { echo "FAIL [open ${1:-left}]: $program did not name the file: $out"; exit 1; }
+    [[ "$(cat "$program.err")" == *"could not write file '/dev/full': it is a device, not a file"* ]] ||
+      { echo "FAIL [open ${1:-left}]: $program did not name the file on standard error: $out"; exit 1; }
+    ! grep -q "could not write" "$program.out" || { echo "FAIL [open ${1:-left}]: $program warned on standard output"; exit 1; }
   done
 }
 side_by_side run_first file expression
+side_by_side run_case "${LIMIT_CASES[@]}"
+side_by_side run_fresh ''
 side_by_side run_open '' 'closeall;'
 
 mounted "$WORK/probe/mnt" || { echo "skipped: no tmpfs can be mounted here"; exit 0; }

@@ -4,6 +4,7 @@
 set -u
 TORVEX=$1
 CASE=$2
+HERE=$(dirname "$(realpath "$0")")
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
@@ -341,6 +342,23 @@ interrupt_pipe_wait)
     lacks out.txt "went on"
     lacks out.txt "error V"
   done
+  ;;
+interrupt_pipe_waits)
+  # Thread tasks waiting on pipes no program writes hold no other task up, and one Ctrl+C typed on
+  # the terminal breaks every one of them: two tasks wait in the pipes' opens while a third reads
+  # an ordinary file.
+  mkfifo p1 p2
+  echo plain >plain.txt
+  printf '%s\n' 'threadbegin; s = getf("p1", 0); print "after p1"; threadend;' \
+    'threadbegin; f = fopen("p2", "r"); print "after p2"; threadend;' \
+    'threadbegin; s = getf("plain.txt", 0); print "read" s; threadend;' 'threadjoin; print "went on";' >w.ovs
+  python3 "$HERE/ptyinterrupt.py" 2 read "$TORVEX" -nb -nj -x -b w.ovs >out.txt 2>&1
+  got=$?
+  [ $got -eq 15 ] || fail "one Ctrl+C: exit $got: $(cat out.txt)"
+  contains out.txt "readplain"
+  contains out.txt "User interrupt"
+  lacks out.txt "after p"
+  lacks out.txt "went on"
   ;;
 interrupt)
   # Ctrl+C stops the running program: "User interrupt", and with -x status 15. No sleeps: the

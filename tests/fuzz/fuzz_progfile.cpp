@@ -33,7 +33,7 @@ void fuzzProgramFile() {
         return;
     }
     const std::string again = filePath() + ".again";
-    if (progFileSave(s.ws, nullptr, s.cp->code, s.cp->codeLength, again.c_str(), nullptr, nullptr) != 0) std::abort();
+    if (progFileSave(s.ws, nullptr, s.cp->code, s.cp->codeLength, again.c_str(), nullptr, nullptr, 0) != 0) std::abort();
     std::remove(again.c_str());
     if (s.cp->code && fuzzRunnable(s.listing())) fuzzRun(s);
 }

@@ -10,6 +10,7 @@
 #include "common/appsettings.h"
 #include "common/breakpadqt.h"
 #include "common/guiutils.h"
+#include "execution/commandaction.h"
 
 #include "engine/exitstatus.h"
 #include "engine/orvex.h"
@@ -18,12 +19,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +101,38 @@ constexpr int EXIT_UNKNOWN_OPTION = 1;
 const char* const ORGANISATION_NAME = "Tarnex Systems";
 const char* const ORGANISATION_DOMAIN = "orvex.org";
 const char* const RELEASE_FEED_HOST = "https://www.orvex.org";
+
+int interruptPipe[2] = {-1, -1}; // the handler's word to the event loop
+
+// A batch run's Ctrl+C (SIGINT) stops the run at once, breaking its waits, and then, from the
+// event loop, as the window's stop does (the queued runs dropped); a second one while that stop is
+// pending ends the process as SIGINT does by default. Async-signal-safe.
+void batchInterrupt(int signum)
+{
+    if (ORVEX_StopAllFromSignal()) {
+        std::signal(signum, SIG_DFL);
+        std::raise(signum);
+        return;
+    }
+    const char byte = 1;
+    if (interruptPipe[1] >= 0 && write(interruptPipe[1], &byte, 1) < 0) {
+        // the pipe is full of earlier requests, which the event loop has yet to take
+    }
+}
+
+void catchBatchInterrupt(QObject* parent)
+{
+    if (pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char bytes[64];
+        while (read(interruptPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        CommandAction::instance()->interruptExecution();
+    });
+    std::signal(SIGINT, batchInterrupt);
+}
 
 } // namespace
 
@@ -203,6 +241,7 @@ void mainPrintUnknownOption(const char* option)
 
 int orvexMain(int argc, char** argv)
 {
+    ORVEX_IgnoreFileSizeSignal(); // before the first start copies the help files
     if (mainPrintRequested(argc, argv))
         return 0;
     if (const char* option = mainUnknownOption(argc, argv)) {
@@ -232,6 +271,8 @@ int orvexMain(int argc, char** argv)
     BreakpadQt::instance().setDumpPath(QStringLiteral("tmp"));
     BreakpadQt::instance().setReporter(QStringLiteral("reporter"));
     registerPageAreas();
+    if (mainIsBatchRun(argc, argv))
+        catchBatchInterrupt(&application);
     setUnattendedRun(mainIsBatchRun(argc, argv) ||
                      QGuiApplication::platformName() == QLatin1String(OFFSCREEN_PLATFORM)); // no one sees a box
     int result = 0;

@@ -314,8 +314,15 @@ void CommandAction::executeDone(bool notification)
     restoreAfterRun(notification);
     if (testFlag(BatchMode) && !testFlag(RunningStartupFile) && (queuedCommands.isEmpty() || testFlag(WriteFailed))) {
         queuedCommands.clear(); // a lost write ends the batch at that run, as the console's does
-        if (WorkspaceHandle* wh = mainWorkspace(); wh && batchCloseFiles(wh)) // the files' buffered rests
+        // The files' buffered rests; what their close says goes where the run's reports went.
+        const FormattedErrorHook runReports = ORVEX_GetFmtErrorOutputHook();
+        const OutputHook runErrors = ORVEX_GetErrorOutputHook();
+        ORVEX_SetFmtErrorOutputHook([](const formatted_error* report) { instance()->writeBatchError(report); });
+        ORVEX_SetErrorOutputHook([](const char*) {}); // the line of the report above
+        if (WorkspaceHandle* wh = mainWorkspace(); wh && batchCloseFiles(wh))
             setFlag(WriteFailed);
+        ORVEX_SetErrorOutputHook(runErrors);
+        ORVEX_SetFmtErrorOutputHook(runReports);
         // The statuses of the console's batch run with exit statuses: a lost write fails the run too.
         const int status = testFlag(TranslateFailed) ? EXIT_TRANSLATE_FAILED
                            : testFlag(ErrorReported) ? (testFlag(Compiled) ? EXIT_RUN_FAILED : EXIT_COMPILE_FAILED)

@@ -25,12 +25,14 @@ namespace {
 constexpr int STARTUP_FAILURE_EXIT = 1;
 
 
-// The message on standard error too, so that a start without a screen says why it ended.
+// The message on standard error too, so that a start without a screen says why it ended; a box
+// only where someone can close it (a batch run's would wait offscreen for ever).
 [[noreturn]] void startupFailure(const QString& title, const QString& text)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
-    QMessageBox::critical(dialogParent(), title, text, QMessageBox::Ok);
+    if (!unattendedRun())
+        QMessageBox::critical(dialogParent(), title, text, QMessageBox::Ok);
     std::exit(STARTUP_FAILURE_EXIT);
 }
 

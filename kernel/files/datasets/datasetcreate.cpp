@@ -363,7 +363,8 @@ int32_t stmt_create(VmContext& ctx, int32_t top) {
         return datasetPushHandle(ctx, top, -1);
     }
     FileHandleRecord& r = ws->files[slot];
-    if (fileTableWrite(ws, slot, head.data(), head.size()) != head.size()) {
+    if (fileTableWriteOrWhy(ws, slot, head.data(), head.size()) != head.size()) {
+        reportWriteFailure(ws, int32_t(ctx.opcode), path, errno);
         std::free(types);
         fileTableClose(ws, st, slot);
         return StackWhackError(ws, ctx.stack, ctx.freed, top, ERR_DISK_FULL);

@@ -626,10 +626,17 @@ int32_t intr_close(VmContext& ctx, int32_t top) {
             if (c != 0 && !warned) reportWriteFailure(ctx.ws, int32_t(OPC_CLOSEF), name.c_str(), errno); // its rest is lost
             keep.done(ctx.state, c != 0);
         } else {
+            const std::string name = r.name;
+            const bool written = (r.flags & FILE_FLAG_WRITABLE) && !r.writeFailed; // else warned by the write
             datasetWriteRowCount(&r);
             errno = 0;
             c = fileTableClose(ctx.ws, ctx.state, slot);
             rc = closeResult(c);
+            if (c != 0 && written) { // what the close was to write out is lost
+                const int e = errno;
+                fileIoNoteFailedWrite();
+                reportWriteFailure(ctx.ws, int32_t(OPC_CLOSEF), name.c_str(), e);
+            }
         }
     }
     ValueCell result{};

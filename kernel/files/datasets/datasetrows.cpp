@@ -5,6 +5,7 @@
 
 #include "core/dispatch.h"
 #include "base/errortable.h"
+#include "core/messages.h"
 #include "core/opcodes.h"
 #include "values/valuecell.h"
 #include "files/datasets/datasetformat.h"
@@ -237,7 +238,8 @@ int32_t writeRows(Workspace* ws, int32_t slot, const ValueCell* x, uint64_t* wri
         }
     }
     const int64_t oldSize = r.fileSize;
-    const uint64_t got = total ? fileTableWrite(ws, slot, data, total) : 0;
+    const uint64_t got = total ? fileTableWriteOrWhy(ws, slot, data, total) : 0;
+    const int why = errno;
     std::free(buf);
     const uint64_t whole = got / rowSize;
     int32_t err = 0;
@@ -245,6 +247,7 @@ int32_t writeRows(Workspace* ws, int32_t slot, const ValueCell* x, uint64_t* wri
         // A short write: cut the file back to the last whole row it now holds, never below what it held.
         const int64_t end = r.position + int64_t(whole * rowSize);
         if (end < r.position + int64_t(got)) fileIoTruncate(r.fd, end > oldSize ? end : oldSize);
+        reportWriteFailure(ws, int32_t(OPC_WRITER), r.name, why);
         err = ERR_DISK_FULL;
     }
     r.position += int64_t(whole * rowSize);

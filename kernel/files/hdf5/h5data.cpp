@@ -78,6 +78,11 @@ int32_t closeHandle(FileHandleRecord* r) {
     H5Handle* h = handleOf(*r);
     if (!h) return 0;
     const int32_t rc = closeIds(h->ids);
+    if (rc != 0 && h->ids.file >= 0) {
+        const int e = errno;
+        h5NoteFailedWrite(); // the library holds the file half written (see h5WriteRows)
+        errno = e;
+    }
     delete h; // a reader ends with it
     std::memset(r->kindIds, 0, sizeof r->kindIds);
     return rc;
@@ -231,12 +236,20 @@ bool h5BeginCopy(const DfCall& call, const H5Names& n, bool create, H5Replace* c
     return false;
 }
 
+// The exit of a by-name write that failed inside the library (the copy keeps the file's old
+// contents), naming the file and the reason (e, 0 when none is known).
+int32_t h5WriteFailedExit(const DfCall& call, const H5Names& n, int e) {
+    h5NoteFailedWrite();
+    return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not write file '%s': %s\n", n.shown,
+                   e ? std::strerror(e) : "it could not be written whole");
+}
+
 // The end of a by-name write: the library's ids closed with their errors checked, then the copy
 // renamed over the file. 0, or the exit after the message (the file keeps its old contents).
 int32_t h5Commit(const DfCall& call, const H5Names& n, H5Open* h, H5Replace* copy) {
+    errno = 0;
     if (h5CloseChecked(h) && copy->commit()) return 0;
-    h5NoteFailedWrite();
-    return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not write file '%s'\n", n.shown);
+    return h5WriteFailedExit(call, n, errno);
 }
 
 // Argument 1, the file's name; false after the exit with its error (set in *exit).
@@ -688,6 +701,7 @@ int32_t h5WriteRows(Workspace* ws, int32_t slot, const ValueCell* x) {
     H5Ids& ids = handleOf(r)->ids;
     const auto rows = uint64_t(x->rows);
     const int rank = handleOf(r)->rank;
+    errno = 0; // what the library's own write met, for the message
     if (uint64_t(r.rows - r.position) < rows) {
         hsize_t size[2] = {hsize_t(r.position) + rows, hsize_t(r.cols)};
         if (h5.Dset_extent(ids.dset, size) < 0) {
@@ -703,7 +717,14 @@ int32_t h5WriteRows(Workspace* ws, int32_t slot, const ValueCell* x) {
     const bool ok = h5.Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
                     h5.Sset_extent_simple(ids.mspace, rank, count, nullptr) >= 0 &&
                     h5.Dwrite(ids.dset, h5.T_NATIVE_DOUBLE, ids.mspace, ids.fspace, H5P_DEFAULT, x->data) >= 0;
-    if (!ok) return ERR_FILE_WRITE_ERROR;
+    if (!ok) {
+        // The library holds the file half written: its clean-up at the process's end would write
+        // it once more and crash.
+        const int e = errno;
+        h5NoteFailedWrite();
+        reportWriteFailure(ws, OPC_WRITER, r.name, e);
+        return ERR_FILE_WRITE_ERROR;
+    }
     r.position += int64_t(rows);
     return 0;
 }
@@ -845,12 +866,11 @@ int32_t intr_h5write(VmContext& ctx, int32_t top) {
         return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': dataset hyperslab selection failed\n");
     const hid_t mem = h5.Screate_simple(f, want.data(), nullptr);
     if (mem < 0) return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not create memory dataspace\n");
+    errno = 0;
     const bool ok = h5.Dwrite(h.dset, h5.T_NATIVE_DOUBLE, mem, h.space, H5P_DEFAULT, v.elems) >= 0;
+    const int e = errno;
     h5.Sclose(mem);
-    if (!ok) {
-        h5NoteFailedWrite();
-        return failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': data write failed\n");
-    }
+    if (!ok) return h5WriteFailedExit(call, names, e);
     if (int32_t err = h5Commit(call, names, &h, &copy)) return err;
     return finishScalar(call, 0);
 }

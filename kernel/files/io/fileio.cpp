@@ -45,15 +45,16 @@ ssize_t writeOnce(int fd, const char* p, size_t n) {
 }
 
 // open(2) retried on EINTR, except after a stop request: a pipe that no program writes holds its
-// reader's open until the program is stopped. -1 with errno EINTR then.
+// reader's open until the program is stopped, which breaks the wait. -1 with errno EINTR then.
 int openRetrying(const char* path, int flags, mode_t mode) {
+    const StopWakeableWait wait;
     for (;;) {
-        const int fd = ::open(path, flags, mode);
-        if (fd >= 0 || errno != EINTR) return fd;
         if (baseStopPoll()) {
             errno = EINTR;
             return -1;
         }
+        const int fd = ::open(path, flags, mode);
+        if (fd >= 0 || errno != EINTR) return fd;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "base/errortable.h"
+#include "base/stoppoll.h"
 #include "core/messages.h"
 #include "core/sourcefiles.h"
 #include "files/io/fileio.h"
@@ -53,9 +54,9 @@ void fill(Workspace* ws, int32_t slot, const char* path, int fd, int32_t mode, i
 // The slot of path opened with the layer's open type; open forms: 0 the table's own, 1 the
 // descriptor form.
 int32_t openAs(Workspace* ws, ExecState* st, const char* path, int32_t type, int32_t fdForm) {
-    std::lock_guard<std::mutex> lock(ws->filesMutex);
-    int fd = fileIoOpen(path, type);
+    const int fd = fileIoOpen(path, type); // outside the table's lock: the open of a pipe waits
     if (fd < 0) return -1;
+    std::lock_guard<std::mutex> lock(ws->filesMutex);
     int32_t slot = fileTableTakeSlotLocked(ws, FILE_STATE_OS);
     if (slot < 0) {
         fileIoClose(fd);
@@ -197,7 +198,18 @@ int32_t fileTableStreamOpen(Workspace* ws, ExecState* st, const char* path, cons
     if (!path || !mode) return 0;
     int saved = errno;
     errno = 0;
-    FILE* fp = std::fopen(path, mode);
+    FILE* fp = nullptr;
+    {
+        const StopWakeableWait wait; // the open of a pipe waits for its other end
+        for (;;) {
+            if (baseStopPoll()) {
+                errno = EINTR;
+                break;
+            }
+            fp = std::fopen(path, mode);
+            if (fp || errno != EINTR) break;
+        }
+    }
     int err = errno;
     if (!fp) {
         if (err != 0 && st) st->lastFileError = err;
@@ -248,6 +260,13 @@ uint64_t fileTableWrite(Workspace* ws, int32_t slot, const void* data, uint64_t 
     if (!r || size == 0) return 0;
     const uint64_t n = fileIoWritePieces(r->fd, data, size, r->fdForm ? FILE_TABLE_FD_PIECE : FILEIO_PIECE);
     if (n != size) r->writeFailed = 1;
+    return n;
+}
+
+uint64_t fileTableWriteOrWhy(Workspace* ws, int32_t slot, const void* data, uint64_t size) {
+    errno = 0;
+    uint64_t n = fileTableWrite(ws, slot, data, size);
+    if (n > 0 && n < size && errno == 0) n += fileTableWrite(ws, slot, static_cast<const char*>(data) + n, size - n);
     return n;
 }
 

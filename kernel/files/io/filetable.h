@@ -55,6 +55,9 @@ int64_t fileTableRead(Workspace* ws, int32_t slot, void* buf, uint64_t size);
 // Bytes written at the current position: fewer than size on failure (noted in the slot), 0 for a
 // slot that is not an operating-system file.
 uint64_t fileTableWrite(Workspace* ws, int32_t slot, const void* data, uint64_t size);
+// As fileTableWrite, with errno the reason when fewer bytes were written (0 when none is known):
+// the rest of a short write, which says no reason, is written once more.
+uint64_t fileTableWriteOrWhy(Workspace* ws, int32_t slot, const void* data, uint64_t size);
 // New 64-bit position, or -1. Origin 0 start, 1 current, 2 end.
 int64_t fileTableSeek(Workspace* ws, int32_t slot, int64_t offset, int32_t origin);
 // Whether a slot 1-100 is in use, read under the table's mutex.

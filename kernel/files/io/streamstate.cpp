@@ -100,7 +100,12 @@ STREAM_HANDLER(intr_fflush) {
                          &exit)) return exit;
     StreamErrno keep;
     const int r = std::fflush(fp);
-    if (r != 0) streamNoteFailedWrite();
+    if (r != 0) {
+        const int e = errno;
+        streamNoteFailedWrite();
+        streamWarnFailedWrite(ws, call.arg(1), int32_t(OPC_FFLUSH), e); // the buffered rest is lost
+        errno = e;
+    }
     keep.done(st, r != 0);
     return streamFinishNumber(call, r == 0 ? 0 : -1);
 }

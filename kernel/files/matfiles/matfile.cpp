@@ -617,10 +617,12 @@ int32_t matfileSaveHandler(VmContext& ctx, int32_t top) {
         raise(ctx.state, e, name);
         return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, 0);
     }
+    errno = 0;
     int32_t e = matfileWrite(path, cell, (type == VT_PROC || type == VT_FUN || type == VT_KEYWORD) ? 92 : layout);
     if (e == ERR_ARG_TYPE) e = ERR_ILLEGAL_TYPE_SAVE;
     if (e) {
         if (e == ERR_NOMEM) return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, e);
+        if (e == ERR_DISK_FULL || e == ERR_CANNOT_CREATE_FILE) reportWriteFailure(ws, int32_t(OPC_SAVE), path, errno);
         raise(ctx.state, e, path);
         return StackWhackError(ws, ctx.stack, ctx.freed, top - 1, 0);
     }

@@ -47,6 +47,7 @@
 #include <QPaintEngine>
 #include <QPalette>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
@@ -60,6 +61,10 @@
 #include <QTimer>
 
 #include <climits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -785,6 +790,41 @@ TEST_F(CommandWindowUse, CtrlPauseStopsARunStartedFromTheCommandWindow)
     }
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(waitIdle());
+}
+
+// The threads of this process that sleep in the kernel's wait for a pipe's other end.
+int threadsWaitingOnPipes()
+{
+    int n = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile wchan(QStringLiteral("/proc/self/task/%1/wchan").arg(task));
+        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll().trimmed() == "wait_for_partner")
+            ++n;
+    }
+    return n;
+}
+
+// Ctrl+Pause breaks a run whose thread tasks wait in the opens of pipes that no program writes
+// (getf and fopen), every one of them, as it breaks a loop.
+TEST_F(CommandWindowUse, CtrlPauseBreaksEveryWaitOnAPipe)
+{
+    const QString p1 = scratch->filePath(QStringLiteral("p1")), p2 = scratch->filePath(QStringLiteral("p2"));
+    ASSERT_EQ(mkfifo(p1.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(p2.toLocal8Bit().constData(), 0600), 0);
+    const int before = threadsWaitingOnPipes();
+    typeCommand(QStringLiteral("threadbegin; s = getf(\"%1\", 0); threadend; threadbegin; f = fopen(\"%2\", \"r\"); "
+                               "threadend; threadjoin; print 600+66;")
+                    .arg(p1, p2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return threadsWaitingOnPipes() >= before + 2; }, WAIT_MS));
+    QTest::keyClick(output(), Qt::Key_Pause, Qt::ControlModifier);
+    const bool stopped = waitIdle();
+    if (!stopped) { // the waits let go, so that the next test starts idle
+        for (const QString& p : {p1, p2})
+            ::close(::open(p.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(waitIdle());
+    EXPECT_FALSE(output()->text().contains(QLatin1String("666")));
 }
 
 // While a command runs the status bar says how to stop it, and shows the lines typed meanwhile, in

@@ -106,7 +106,10 @@ protected:
         env.insert("TMPDIR", tempFolder.isEmpty() ? folder.filePath("tmp") : tempFolder);
         env.remove("TEMP"); // TEMP would come first
 
-        env.insert("ORVEXHOME25", homeFolder.isEmpty() ? QString(ORVEX_TEST_HOME) : homeFolder);
+        if (withoutHome)
+            env.remove("ORVEXHOME25");
+        else
+            env.insert("ORVEXHOME25", homeFolder.isEmpty() ? QString(ORVEX_TEST_HOME) : homeFolder);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder.path());
         process.setProcessChannelMode(err ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
@@ -180,6 +183,7 @@ protected:
     QString tempFolder; // TMPDIR when not the test folder's "tmp"
     bool withoutDisplay = false; // neither a display nor a platform named
     qint64 addressSpaceKb = 0; // the runs' limit of virtual memory when not 0
+    bool withoutHome = false; // no ORVEXHOME25: the home is the program's folder, which lacks the companion library
 };
 
 // The file runs after the start-up file, the log is "orvex.log" and the process id in the user's
@@ -305,6 +309,23 @@ TEST_F(OrvexProgram, WithoutADisplayABatchRunRunsAndTheWindowSaysItNeedsOne)
     EXPECT_EQ(run({"show.ovs"}, nullptr, &out, &err), EXIT_NO_DISPLAY) << err.constData();
     EXPECT_EQ(err.count('\n'), 1) << err.constData();
     EXPECT_TRUE(err.contains("display")) << err.constData();
+}
+
+// A batch run whose interpreter cannot start (no ORVEXHOME25, the program's folder no home) says
+// why on standard error and ends with a failure, on a display or offscreen: no box waits for a click.
+TEST_F(OrvexProgram, ABatchRunThatCannotStartSaysWhyAndEnds)
+{
+    withoutHome = true;
+    write("show.ovs", "print \"ran\" 1+1;\n");
+    for (bool display : {true, false}) {
+        SCOPED_TRACE(display ? "display" : "no display");
+        withoutDisplay = !display;
+        QByteArray out, err;
+        const int status = run({"-b", "show.ovs"}, nullptr, &out, &err);
+        EXPECT_GT(status, 0) << err.constData();
+        EXPECT_FALSE(out.contains("ran")) << out.constData();
+        EXPECT_TRUE(err.contains("Cannot stat file") && err.contains("orvex.so")) << err.constData();
+    }
 }
 
 // Thread tasks that each draw and save a graph in a batch run, on the display and without one: the
