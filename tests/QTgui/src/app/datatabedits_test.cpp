@@ -1,7 +1,8 @@
 // A data tab of the desktop program's main window on a virtual X display, built as orvex builds it
 // over the build tree's home folder, edited while the program writes the same values from the
 // command window: undo and redo after the program's writes, pastes that do not fit, the status bar
-// of the current cell, String cells, a filter after a write in place, the headers after an error.
+// of the current cell, String cells, a filter after a write in place, the headers after an error;
+// and a quit that would lose a stream's rest.
 #include "app/mainwindow.h"
 
 #include "command/commandpage.h"
@@ -29,12 +30,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QScreen>
 #include <QPalette>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -314,6 +317,28 @@ TEST_F(DataTabEdits, TheHeadersStayDrawnWhenTheErrorDockOpens)
         EXPECT_TRUE(QTest::qWaitFor([&] { return shownAsPainted(header->viewport()); }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return shownAsPainted(names->viewport()); }, 5000));
     }
+}
+
+// Quitting with a stream whose buffered rest cannot be written (a full disk, here /dev/full) names
+// the file and the reason, and lets the user stay; staying leaves the window open.
+TEST_F(DataTabEdits, AQuitNamesAStreamsLostRestAndOffersToStay)
+{
+    ASSERT_TRUE(command(QStringLiteral("fh = fopen(\"/dev/full\", \"w\"); n = fputs(fh, \"results 1.5 2.5\");")));
+    QString text;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        text = box->text();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QLatin1String("&Stay")) button->click();
+    });
+    answer.start(10);
+    window->close();
+    answer.stop();
+    EXPECT_TRUE(text.contains(QLatin1String("could not write file '/dev/full': it is a device, not a file"))) << text.toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(command(QStringLiteral("print \"still here\";")));
 }
 
 } // namespace
