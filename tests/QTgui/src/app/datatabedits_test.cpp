@@ -1,13 +1,15 @@
 // A data tab of the desktop program's main window on a virtual X display, built as orvex builds it
 // over the build tree's home folder, edited while the program writes the same values from the
 // command window: undo and redo after the program's writes, pastes that do not fit, the status bar
-// of the current cell, String cells, a filter after a write in place, the headers after an error;
-// and a quit that would lose a stream's rest.
+// of the current cell, String cells, a filter after a write in place, the headers after an error,
+// a date typed in the Filter tab; and a quit that would lose a stream's rest.
 #include "app/mainwindow.h"
 
 #include "command/commandpage.h"
 #include "command/ovprogramoutput.h"
 #include "data/filterdatamodel.h"
+#include "data/filterdatavaluewidget.h"
+#include "data/filterdataview.h"
 #include "data/matrixeditor.h"
 #include "data/orvexsymbolwindow.h"
 #include "data/symbolfilterengine.h"
@@ -29,12 +31,15 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QDateTime>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QPalette>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -317,6 +322,44 @@ TEST_F(DataTabEdits, TheHeadersStayDrawnWhenTheErrorDockOpens)
         EXPECT_TRUE(QTest::qWaitFor([&] { return shownAsPainted(header->viewport()); }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return shownAsPainted(names->viewport()); }, 5000));
     }
+}
+
+// A date typed into the Value box of the Filter tab's entry row is kept whole: with Return the
+// condition is added and the rows of that day pass.
+TEST_F(DataTabEdits, ADateTypedInTheFilterTabIsKeptWhole)
+{
+    const QString path = writeFileIn(*scratch, QStringLiteral("days.csv"),
+                                     "id,day,x\n1,2024-03-01,1.5\n2,2024-03-03,2.5\n3,2000-03-03,3.5\n4,2024-03-03,4.5\n");
+    OrvexSymbolWindow* shown = madeAndOpened(QStringLiteral("dd = loadd(\"%1\");").arg(path), QStringLiteral("dd"));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->tableModel()->columnType(1), COLTYPE_DATE);
+    shown->manageToggle()->setChecked(true);
+    auto* rows = shown->findChild<FilterDataView*>();
+    ASSERT_TRUE(rows);
+    for (QWidget* up = rows; up; up = up->parentWidget()) // the Filter tab in front
+        if (auto* tabs = qobject_cast<QTabWidget*>(up))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(rows)) tabs->setCurrentIndex(i);
+    FilterDataModel* conditions = shown->symbolFilterEngine()->dataFilterWidget()->filterModel();
+    conditions->refreshHeaders();
+    conditions->setData(conditions->index(0, FilterDataModel::VariableCell), 1);
+    conditions->setData(conditions->index(0, FilterDataModel::OperationCell), FilterOpEqual);
+    const QModelIndex valueCell = rows->model()->index(0, FilterDataModel::ValueCell);
+    rows->setCurrentIndex(valueCell);
+    rows->edit(valueCell);
+    FilterDataValueWidget* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = rows->findChild<FilterDataValueWidget*>()) && box->isVisible(); }, WAIT_MS));
+    QLineEdit* line = box->lineEdit;
+    ASSERT_TRUE(line->isVisible());
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("2024-03-03"));
+    QTest::keyClick(line, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conditions->filterClauses().size() == 1; }, WAIT_MS));
+    EXPECT_EQ(conditions->condition(1).value().toDateTime(), QDateTime(QDate(2024, 3, 3), QTime(0, 0), Qt::UTC));
+    SymbolFilterEngine* engine = shown->symbolFilterEngine();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->isComputing() && passingIds(shown) == QList<int>{2, 4}; }, WAIT_MS))
+        << passingIds(shown).size();
 }
 
 // Quitting with a stream whose buffered rest cannot be written (a full disk, here /dev/full) names
