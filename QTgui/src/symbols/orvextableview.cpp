@@ -189,11 +189,14 @@ void OrvexTableView::pasteClipboard()
         rows << line.split(QLatin1Char('\t'));
         width = std::max(width, int(rows.last().size()));
     }
-    if (top + rows.size() > rowLimit || left + width > columnLimit) {
-        emit showStatusMessage(tr("Nothing pasted: the clipboard's %1 x %2 cells from row %3, column %4 reach row %5, "
-                                  "column %6; the table has %7 x %8")
-                                   .arg(rows.size()).arg(width).arg(top + 1).arg(left + 1)
-                                   .arg(top + rows.size()).arg(left + width).arg(rowLimit).arg(columnLimit));
+    if (top + rows.size() > rowLimit) {
+        emit showStatusMessage(tr("Nothing pasted: %1 rows from row %2 need %3, the table has %4")
+                                   .arg(rows.size()).arg(top + 1).arg(top + rows.size()).arg(rowLimit));
+        return;
+    }
+    if (left + width > columnLimit) {
+        emit showStatusMessage(tr("Nothing pasted: %1 columns from column %2 need %3, the table has %4")
+                                   .arg(width).arg(left + 1).arg(left + width).arg(columnLimit));
         return;
     }
     QList<SymbolModifyCommand*> steps;
@@ -231,7 +234,7 @@ void OrvexTableView::closeOpenEditor()
 
 QString OrvexTableView::droppedStepsText() const
 {
-    return tr("the program wrote %1 after this tab's edits, whose undo steps are dropped").arg(tableModel->symbolName());
+    return tr("the program wrote %1, so its undo steps are dropped").arg(tableModel->symbolName());
 }
 
 void OrvexTableView::undo()

@@ -191,11 +191,11 @@ TEST_F(DataTabEdits, APasteThatDoesNotFitWritesNothingAndSaysSo)
     QUndoStack* steps = shown->tableView()->undoStack();
     paste(shown, 7, 0, QStringLiteral("51\n52\n53\n54\n55"));
     for (int r = 7; r < 10; ++r) EXPECT_EQ(cell(shown, r, 0), r + 1);
-    EXPECT_TRUE(status(shown).contains(QLatin1String("Nothing pasted"))) << status(shown).toStdString();
+    EXPECT_EQ(status(shown), QStringLiteral("Nothing pasted: 5 rows from row 8 need 12, the table has 10"));
     EXPECT_EQ(steps->count(), 0);
     paste(shown, 0, 1, QStringLiteral("61\t62"));
     EXPECT_EQ(cell(shown, 0, 1), 1);
-    EXPECT_TRUE(status(shown).contains(QLatin1String("Nothing pasted"))) << status(shown).toStdString();
+    EXPECT_EQ(status(shown), QStringLiteral("Nothing pasted: 2 columns from column 2 need 3, the table has 2"));
     paste(shown, 5, 0, QStringLiteral("51\n52\n53\n54\n55"));
     for (int r = 5; r < 10; ++r) EXPECT_EQ(cell(shown, r, 0), 46 + r);
     EXPECT_EQ(steps->count(), 1);
