@@ -399,7 +399,7 @@ extern "C" int32_t ORVEX_ValueColumnLabels(WorkspaceHandle* wh, const ValueCell*
 extern "C" int32_t ORVEX_ValueColumnAddLabel(WorkspaceHandle* wh, ValueCell* v, int64_t col, const char* text,
                                              int32_t* code) {
     if (!text || !code) return engFail(ERR_NULL_POINTER);
-    if (int32_t rc = engWorkspaceEnter(wh, EngLockMode::Exclusive)) return rc;
+    if (int32_t rc = engWorkspaceEnter(wh, EngLockMode::ExclusiveNoWait)) return rc; // the caller's GUI waits on none
     Workspace* ws = wh->body->ws;
     int32_t rc = 0;
     {

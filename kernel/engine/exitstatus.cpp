@@ -10,9 +10,14 @@ RunWriteCheck::RunWriteCheck() : before_(fileIoFailedWrites()) {}
 
 bool RunWriteCheck::lostWrites() const { return fileIoFailedWrites() != before_; }
 
-bool batchCloseFiles(WorkspaceHandle* wh, std::vector<std::string>* said) {
+bool batchCloseFiles(WorkspaceHandle* wh, std::vector<std::string>* said, bool* busy) {
     const RunWriteCheck writes;
-    if (engWorkspaceEnter(wh, EngLockMode::Exclusive) != 0) return false;
+    int32_t taken = 0;
+    if (busy) *busy = false;
+    if (engWorkspaceEnterBusy(wh, busy ? EngLockMode::ExclusiveNoWait : EngLockMode::Exclusive, &taken) != 0) {
+        if (busy) *busy = taken != 0;
+        return false;
+    }
     filesCloseAll(wh->body->ws, true, said);
     engWorkspaceLeave(wh);
     return writes.lostWrites();

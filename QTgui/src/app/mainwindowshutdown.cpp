@@ -99,8 +99,9 @@ void MainWindow::stopForShutdown()
 bool MainWindow::closeFilesForQuit(bool mayStay)
 {
     std::vector<std::string> said;
+    bool busy = false; // another thread holds the workspace: the files are closed at the process's end
     WorkspaceHandle* wh = mainWorkspace();
-    if (!wh || !batchCloseFiles(wh, &said) || said.empty()) return true; // a write that failed earlier was named then
+    if (!wh || !batchCloseFiles(wh, &said, &busy) || said.empty()) return true; // a failed write was named then
     QStringList texts;
     for (const std::string& text : said) texts << QString::fromLocal8Bit(text.c_str());
     const QString lost = texts.join(QLatin1Char('\n'));

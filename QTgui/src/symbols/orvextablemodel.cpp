@@ -284,7 +284,8 @@ SymbolData::Encoded OrvexTableModel::encodeText(int column, const QString& text,
     if (kind == COLTYPE_STRING) { // the text itself, a label found or added
         int32_t code = 0;
         if (!symbol->labelCode(column, typed, &code)) {
-            *reason = tr("\"%1\" could not be added to the column's texts").arg(typed);
+            *reason = tr("\"%1\" could not be added to the column's texts now: the workspace is in use or memory ran out")
+                          .arg(typed);
             return SymbolData::Encoded::Rejected;
         }
         *bits = std::bit_cast<uint64_t>(double(code));

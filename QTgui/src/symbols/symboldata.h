@@ -112,7 +112,8 @@ public:
     int64_t elementPlace(int64_t row, int64_t column, int64_t planeOffset) const;
 
     // The code of text among the labels of a string column of a dataframe, added as a new label
-    // when it is none; false when the column takes no new text or memory runs out.
+    // when it is none; false when the column takes no new text, another thread holds the workspace
+    // (nothing waits for it) or memory runs out.
     bool labelCode(int64_t column, const QString& text, int32_t* code);
 
     QString valueSummary() const;

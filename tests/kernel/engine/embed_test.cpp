@@ -282,6 +282,18 @@ TEST_F(Embed, AStringColumnTakesANewLabelForItsFrameAlone) {
     EXPECT_EQ(ORVEX_ValueColumnAddLabel(wh, const_cast<ValueCell*>(value("v")), 0, "x", &code),
               ERR_ARGUMENT_MUST_DATAFRAME);
     EXPECT_EQ(ORVEX_ValueColumnAddLabel(wh, df, 0, nullptr, &code), ERR_NULL_POINTER);
+    std::atomic<int> stage{0}; // another thread holds the workspace: refused at once, no wait
+    std::thread holder([&] {
+        WorkspaceToken* t = ORVEX_WorkspaceLockRead(wh);
+        stage = 1;
+        while (stage.load() != 2) std::this_thread::yield();
+        ORVEX_WorkspaceUnlockRead(t);
+    });
+    while (stage.load() != 1) std::this_thread::yield();
+    EXPECT_EQ(ORVEX_ValueColumnAddLabel(wh, df, 0, "later", &code), ERR_LOCK_VIOLATION);
+    stage = 2;
+    holder.join();
+    EXPECT_EQ(ORVEX_ValueColumnAddLabel(wh, df, 0, "later", &code), 0);
 }
 
 TEST_F(Embed, DataframeReadersRefuseBadHandlesColumnsAndPlainMatrices) {
