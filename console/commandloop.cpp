@@ -17,6 +17,7 @@
 #include "consolerun.h"
 #include "consolestate.h"
 #include "engine/consoleapi.h"
+#include "engine/exitstatus.h"
 #include "engine/orvex.h"
 
 namespace {
@@ -74,6 +75,12 @@ ReadResult readLine(std::string& line) {
 void printErrorText(int32_t r) {
     char text[ORVEX_ERROR_TEXT_LEN];
     std::printf("%s\n", ORVEX_ErrorText(text, r));
+}
+
+// The user's end of the session: the files' buffered rests are written while a lost one can be
+// named (a warning), and fails the exit status as a batch's does.
+[[noreturn]] void quitSession() {
+    consoleExit(batchCloseFiles(consoleState.workspace) ? EXIT_RUN_FAILED : 0);
 }
 
 void exitIfRequested() {
@@ -171,7 +178,7 @@ void dispatch(const std::string& command) {
     const char* c = command.c_str();
     if (strcasecmp(c, "config") == 0) configCommand();
     else if (hasPrefix(command, "run ")) runFileCommand(c + 4);
-    else if (strcasecmp(c, "quit") == 0) consoleExit(0);
+    else if (strcasecmp(c, "quit") == 0) quitSession();
     else if (hasPrefix(command, "debug ")) {
         consoleDebug(c + 6);
         exitIfRequested();
@@ -217,7 +224,7 @@ void consoleCommandLoop() {
         if (rr == ReadResult::EndOfInput) {
             ORVEX_WriteOutput("\n");
             if (!command.empty()) dispatch(command); // a continued command is complete at the end
-            consoleExit(0); // then end of input is quit
+            quitSession(); // then end of input is quit
         }
         if (rr == ReadResult::TooLong) {
             std::printf("Command longer than %zu characters, ignored.\n", CONSOLE_COMMAND_MAX);

@@ -1,6 +1,7 @@
 // Printf-style reporters, the error log, the engine-log formatter and the output hook wrappers.
 // Not the record writers themselves (errors.cpp).
 #include "core/messages.h"
+#include "core/writefailure.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -45,11 +46,15 @@ void reportMessagef(Workspace* ws, const char* fmt, ...) {
     writeKernelMessage(ws, &rec);
 }
 
-void reportWriteFailure(Workspace* ws, int32_t opcode, const char* file, int err) {
+std::string writeFailureText(int32_t opcode, const char* file, int err) {
     const char* why = pathNotFileReason(file);
     if (!why) why = err ? std::strerror(err) : "it could not be written whole";
     const char* builtin = opcodeSpelling(opcode);
-    reportMessagef(ws, "Warning in '%s': could not write file '%s': %s", builtin ? builtin : "", file, why);
+    return std::string("Warning in '") + (builtin ? builtin : "") + "': could not write file '" + file + "': " + why;
+}
+
+void reportWriteFailure(Workspace* ws, int32_t opcode, const char* file, int err) {
+    reportMessagef(ws, "%s", writeFailureText(opcode, file, err).c_str());
 }
 
 void reportErrorToFile(const char* path, int32_t kind, const char* fmt, ...) {

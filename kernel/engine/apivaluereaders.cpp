@@ -1,7 +1,8 @@
 // The value readers of the embedding interface: kind, shape, elements, texts, string-array
 // elements, structure members, sparse triplets and dataframe columns of a cell read in place,
-// every index checked against the cell's own block; the element block of a table editor, the
-// missing-value text, the number class and date texts. Not the lookups that hand the cells out.
+// every index checked against the cell's own block; the element block of a table editor and the
+// label it adds to a string column, the missing-value text, the number class and date texts. Not
+// the lookups that hand the cells out.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -393,6 +394,35 @@ extern "C" int32_t ORVEX_ValueColumnLabels(WorkspaceHandle* wh, const ValueCell*
             return int32_t(0);
         });
     });
+}
+
+extern "C" int32_t ORVEX_ValueColumnAddLabel(WorkspaceHandle* wh, ValueCell* v, int64_t col, const char* text,
+                                             int32_t* code) {
+    if (!text || !code) return engFail(ERR_NULL_POINTER);
+    if (int32_t rc = engWorkspaceEnter(wh, EngLockMode::ExclusiveNoWait)) return rc; // the caller's GUI waits on none
+    Workspace* ws = wh->body->ws;
+    int32_t rc = 0;
+    {
+        DfRegistryGuard guard(ws);
+        const ColumnMetadata* r = nullptr;
+        rc = columnRecord(ws, v, col, &r);
+        const IntStrHash* map = rc ? nullptr : labelsOf(r);
+        if (!rc && (!map || r->kind != DF_KIND_STRING)) rc = engFail(ERR_TYPE_MISMATCH);
+        int32_t found = map ? tbbIntStrHashKeyFromValue(map, text) : DF_CODE_ABSENT;
+        if (!rc && found == DF_CODE_ABSENT) {
+            ValueCell strings{};
+            if (int32_t e = valSetStringArray(&strings, 1, 1, &text)) rc = engFail(e);
+            else if (int32_t e2 = dfAddLabels(ws, v, col, &strings)) rc = engFail(e2);
+            valRelease(ws, &strings);
+            const ColumnMetadata* added = nullptr;
+            if (!rc && columnRecord(ws, v, col, &added) == 0 && labelsOf(added))
+                found = tbbIntStrHashKeyFromValue(labelsOf(added), text);
+            if (!rc && found == DF_CODE_ABSENT) rc = engFail(ERR_NOMEM);
+        }
+        if (!rc) *code = found;
+    }
+    engWorkspaceLeave(wh);
+    return rc;
 }
 
 extern "C" int32_t ORVEX_ValueColumnDateFormat(WorkspaceHandle* wh, const ValueCell* v, int64_t col, char* buffer,

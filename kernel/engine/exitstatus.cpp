@@ -13,10 +13,15 @@ bool RunWriteCheck::lostWrites() const { return fileIoFailedWrites() != before_;
 
 bool RunWriteCheck::errorsReported() const { return errErrorReports() != errorsBefore_; }
 
-bool batchCloseFiles(WorkspaceHandle* wh) {
+bool batchCloseFiles(WorkspaceHandle* wh, std::vector<std::string>* said, bool* busy) {
     const RunWriteCheck writes;
-    if (engWorkspaceEnter(wh, EngLockMode::Exclusive) != 0) return false;
-    filesCloseAll(wh->body->ws, true);
+    int32_t taken = 0;
+    if (busy) *busy = false;
+    if (engWorkspaceEnterBusy(wh, busy ? EngLockMode::ExclusiveNoWait : EngLockMode::Exclusive, &taken) != 0) {
+        if (busy) *busy = taken != 0;
+        return false;
+    }
+    filesCloseAll(wh->body->ws, true, said);
     engWorkspaceLeave(wh);
     return writes.lostWrites();
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct WorkspaceHandle;
 
@@ -32,5 +34,7 @@ private:
 
 // The end of a batch: closes the workspace's files as the process's end would, while a stream's
 // buffered rest that cannot be written is still named (a warning) and fails the batch. True when
-// a write was lost so.
-bool batchCloseFiles(WorkspaceHandle* wh);
+// a write was lost so. said, when given, takes the warnings' texts. The end of an interactive
+// session (torvex's quit, the desktop's) closes them so too. With busy given, nothing waits: when
+// another thread holds the workspace, *busy is set and nothing is closed.
+bool batchCloseFiles(WorkspaceHandle* wh, std::vector<std::string>* said = nullptr, bool* busy = nullptr);

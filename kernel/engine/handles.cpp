@@ -33,6 +33,7 @@ std::unordered_map<const void*, HandleEntry>& registry() {
 // False when a lock that must not wait was not free.
 bool lockIn(EngineLock* lock, EngLockMode mode) {
     if (mode == EngLockMode::SharedNoWait) return engLockTryShared(lock);
+    if (mode == EngLockMode::ExclusiveNoWait) return engLockTryExclusive(lock);
     if (mode == EngLockMode::Shared)
         engLockShared(lock);
     else
@@ -103,7 +104,8 @@ bool modeUnderToken(const WorkspaceHandle* wh, EngLockMode* mode) {
     const WorkspaceToken* t = engHeldToken();
     if (!t || t->wh != wh) return true;
     if (t->mode == EngLockMode::Exclusive) *mode = EngLockMode::Exclusive;
-    return !(t->mode == EngLockMode::Shared && *mode == EngLockMode::Exclusive);
+    const bool exclusive = *mode == EngLockMode::Exclusive || *mode == EngLockMode::ExclusiveNoWait;
+    return !(t->mode == EngLockMode::Shared && exclusive);
 }
 } // namespace
 
@@ -132,7 +134,8 @@ int32_t engWorkspaceEnter(WorkspaceHandle* wh, EngLockMode mode) {
 
 int32_t engWorkspaceEnterBusy(WorkspaceHandle* wh, EngLockMode mode, int32_t* busy) {
     const int32_t entered = engWorkspaceEnter(wh, mode);
-    if (busy) *busy = entered == ERR_LOCK_VIOLATION && mode == EngLockMode::SharedNoWait ? 1 : 0;
+    const bool noWait = mode == EngLockMode::SharedNoWait || mode == EngLockMode::ExclusiveNoWait;
+    if (busy) *busy = entered == ERR_LOCK_VIOLATION && noWait ? 1 : 0;
     return entered;
 }
 

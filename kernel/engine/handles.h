@@ -7,9 +7,10 @@
 
 #include "state/workspace.h"
 
-// SharedNoWait: shared where that needs no wait, else the enter fails at once with 217 (a host's
-// GUI thread, which must never wait on an interpreter thread that may be waiting on it).
-enum class EngLockMode { Shared, Exclusive, SharedNoWait };
+// SharedNoWait, ExclusiveNoWait: the mode where that needs no wait, else the enter fails at once
+// with 217 (a host's GUI thread, which must never wait on an interpreter thread that may be
+// waiting on it).
+enum class EngLockMode { Shared, Exclusive, SharedNoWait, ExclusiveNoWait };
 
 // A handle is registered from its creation until its free; only a registered handle of the
 // right kind is ever locked, so a freed or foreign pointer is refused without touching it.

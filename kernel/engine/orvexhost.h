@@ -117,6 +117,11 @@ int32_t ORVEX_ValueColumnLabelOf(WorkspaceHandle* wh, const ValueCell* v, int64_
 typedef void (*ORVEX_LabelVisitor)(void* context, int32_t code, const char* text);
 int32_t ORVEX_ValueColumnLabels(WorkspaceHandle* wh, const ValueCell* v, int64_t col, ORVEX_LabelVisitor each,
                                 void* context);
+// The code of text among the labels of string column col, the text added under a new code when it
+// is none (the frame takes a new column record; other values that shared the labels keep theirs).
+// 71 for a column of another kind, 30 when memory runs out, 217 without a wait while another
+// thread holds the workspace.
+int32_t ORVEX_ValueColumnAddLabel(WorkspaceHandle* wh, ValueCell* v, int64_t col, const char* text, int32_t* code);
 int32_t ORVEX_ValueColumnDateFormat(WorkspaceHandle* wh, const ValueCell* v, int64_t col, char* buffer,
                                     int64_t size, int64_t* length);
 

@@ -41,6 +41,15 @@ bool engLockTryShared(EngineLock* lock) {
     return true;
 }
 
+bool engLockTryExclusive(EngineLock* lock) {
+    const std::thread::id self = std::this_thread::get_id();
+    std::lock_guard<std::mutex> g(lock->guard);
+    if (lock->readers > 0 || (lock->writerDepth > 0 && lock->owner != self)) return false;
+    ++lock->writerDepth;
+    lock->owner = self;
+    return true;
+}
+
 int32_t engLockExclusive(EngineLock* lock) {
     const std::thread::id self = std::this_thread::get_id();
     std::unique_lock<std::mutex> g(lock->guard);

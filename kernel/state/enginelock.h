@@ -23,6 +23,9 @@ int32_t engLockDestroy(EngineLock* lock);
 int32_t engLockShared(EngineLock* lock);
 // As engLockShared where it would not wait: true with the lock taken, else false with nothing taken.
 bool engLockTryShared(EngineLock* lock);
+// As engLockExclusive where it would not wait (no reader inside, no other writer): true with the
+// lock taken, else false with nothing taken.
+bool engLockTryExclusive(EngineLock* lock);
 int32_t engLockExclusive(EngineLock* lock);
 int32_t engLockRelease(EngineLock* lock);
 

@@ -463,6 +463,14 @@ stream_short_write)
     [ "$got" -eq 15 ] || { cat out.txt err.txt; fail "a stream's lost rest at '${ending:-the end}' exited $got"; }
     contains err.txt "could not write file '/dev/full': it is a device, not a file"
   done
+  # At the prompt the same at quit and at the end of input: named, and the session fails.
+  for ending in 'quit' ''; do
+    printf 'fh = fopen("/dev/full", "w");\nr = fputs(fh, "abc");\n\n%s\n' "$ending" | "$TORVEX" -nb -nj >out.txt 2>err.txt
+    got=$?
+    [ "$got" -eq 15 ] || { cat out.txt err.txt; fail "a stream's lost rest at '${ending:-the end of input}' exited $got"; }
+    contains err.txt "could not write file '/dev/full': it is a device, not a file"
+  done
+  printf 'x = 1;\n\nquit\n' | "$TORVEX" -nb -nj >out.txt 2>err.txt || { cat out.txt err.txt; fail "a plain quit exited $?"; }
   ;;
 log_warn)
   # A log that cannot be written is warned about once, on a line of its own.

@@ -212,6 +212,9 @@ private:
     void applyRunPlan(const RunArgumentPlan& plan);
     void reportRefusedLogs(const QStringList& refused);
     void stopForShutdown();
+    // Closes the workspace's files while a stream's buffered rest that cannot be written is named;
+    // with mayStay the user may stay (false then), else is told.
+    bool closeFilesForQuit(bool mayStay);
     void closePagesForShutdown();
     bool pageIsUndocked(OrvexPage* page) const;
     bool isDockOnTop(QDockWidget* dock, QMainWindow* window) const;

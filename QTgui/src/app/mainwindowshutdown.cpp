@@ -1,5 +1,6 @@
-// The main window's close: unsaved documents first, then every running or debugged program is
-// stopped (with a time limit and the offer to quit), the pages save and re-dock, the window saves.
+// The main window's close: unsaved documents first, the files' buffered rests (a lost one named,
+// with the offer to stay), then every running or debugged program is stopped (with a time limit
+// and the offer to quit), the pages save and re-dock, the window saves.
 // Not the settings' contents (mainsettings.cpp) nor the pages' own keys.
 #include "app/mainwindow.h"
 
@@ -10,6 +11,7 @@
 #include "common/logger.h"
 #include "data/matrixeditor.h"
 #include "debug/debugsession.h"
+#include "engine/exitstatus.h"
 #include "editor/page/editorwindow.h"
 #include "execution/commandaction.h"
 #include "framework/modemanager.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -54,12 +57,18 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    const bool filesNow = executor->mode() == OrvexIdle && !debugging(); // else once the program has stopped
+    if (filesNow && !closeFilesForQuit(true)) {
+        event->ignore();
+        return;
+    }
     shuttingDown = true;
     FileDownloader::abortAll(); // the news feed's request among them
     beginSettingsBatch(); // the pages' and the window's keys reach the disk in one write, at the end
     Logger& log = Logger::instance();
     log.info(QStringLiteral("In MainWindow::closeEvent. Proceeding with shutdown."));
     stopForShutdown();
+    if (!filesNow) closeFilesForQuit(false);
     log.info(QStringLiteral("About to close individual pages"));
     const Core::Id modeId = Core::ModeManager::currentModeId();
     closePagesForShutdown();
@@ -85,6 +94,29 @@ void MainWindow::stopForShutdown()
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes)
             return;
+}
+
+bool MainWindow::closeFilesForQuit(bool mayStay)
+{
+    std::vector<std::string> said;
+    bool busy = false; // another thread holds the workspace: the files are closed at the process's end
+    WorkspaceHandle* wh = mainWorkspace();
+    if (!wh || !batchCloseFiles(wh, &said, &busy) || said.empty()) return true; // a failed write was named then
+    QStringList texts;
+    for (const std::string& text : said) texts << QString::fromLocal8Bit(text.c_str());
+    const QString lost = texts.join(QLatin1Char('\n'));
+    if (!mayStay) {
+        QMessageBox::warning(this, orvexTitle(), shutdownTr("%1\n\nThe file holds only what was written before.").arg(lost));
+        return true;
+    }
+    QMessageBox box(QMessageBox::Warning, orvexTitle(),
+                    shutdownTr("%1\n\nThe file holds only what was written before. Quit ORVEX, or stay and write the "
+                               "results again?").arg(lost),
+                    QMessageBox::NoButton, this);
+    QPushButton* quit = box.addButton(shutdownTr("&Quit"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(shutdownTr("&Stay"), QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == quit;
 }
 
 // Events keep flowing while the interpreter and the debugger come to rest.

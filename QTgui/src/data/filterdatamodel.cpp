@@ -115,6 +115,12 @@ CategoryDefinitions FilterDataModel::categoryMapForRow(int row) const
     return table ? table->columnCategoryMap(variableOfRow(row)) : CategoryDefinitions();
 }
 
+QString FilterDataModel::dateFormatForRow(int row) const
+{
+    AbstractSymbolModel* table = source->tableModel();
+    return table ? table->columnDateFormat(variableOfRow(row)) : QString();
+}
+
 QVariant FilterDataModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || sourceBlocked() || !inRows(index.row())) return QVariant();

@@ -37,6 +37,8 @@ public:
     FilterClause clauseForRow(int row) const;
     FilterCondition condition(int row) const;
     CategoryDefinitions categoryMapForRow(int row) const;
+    // The date format of the row's column (empty when the table gives none).
+    QString dateFormatForRow(int row) const;
     int variableOfRow(int row) const;
     int variableKind(int column) const;
     QString variableName(int column) const;

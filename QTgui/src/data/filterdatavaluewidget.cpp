@@ -1,20 +1,21 @@
-// The value editor: construction of the three inner editors, loading a row, the value and its
-// validity, the validated finish of the date editor, the sorted label list and the cell style.
+// The value editor: construction of the two inner editors, loading a row, the value and its
+// validity, the sorted label list and the cell style.
 // Not the filter rows model, which stores what the editor gives.
 #include "data/filterdatavaluewidget.h"
 #include "engine/orveximport.h"
 
 #include <QCommonStyle>
 #include <QCompleter>
-#include <QDateTimeEdit>
+#include <QDateTime>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyleFactory>
 #include <algorithm>
+#include <cmath>
 
 #include "data/filterdatacombobox.h"
 #include "data/filterdatamodel.h"
+#include "symbols/symboldates.h"
 
 int FilterDataValueEditModel::rowCount(const QModelIndex&) const { return map.entryCount(); }
 
@@ -60,23 +61,13 @@ QRect MaxSizeDelegateProxyStyle::subElementRect(SubElement element, const QStyle
 }
 
 FilterDataValueWidget::FilterDataValueWidget(FilterDataModel* model, QWidget* parent)
-    : QWidget(parent), lineEdit(new QLineEdit), dateEdit(new QDateTimeEdit), combo(new FilterDataComboBox), model(model),
+    : QWidget(parent), lineEdit(new QLineEdit), combo(new FilterDataComboBox), model(model),
       valueModel(new FilterDataValueEditModel(this))
 {
     lineEdit->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     connect(lineEdit, &QLineEdit::returnPressed, this, [this] { returnPressed = true; });
     connect(lineEdit, &QLineEdit::editingFinished, this, &FilterDataValueWidget::editingFinished);
     lineEdit->setStyle(new MaxSizeDelegateProxyStyle);
-
-    dateEdit->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    dateEdit->setTimeSpec(Qt::UTC);
-    dateEdit->setTime(QTime(0, 0));
-    dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss.z"));
-    dateEdit->setCalendarPopup(true);
-    dateEdit->installEventFilter(this);
-    dateEdit->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    connect(dateEdit, &QDateTimeEdit::editingFinished, this, &FilterDataValueWidget::editingFinished);
-    connect(dateEdit, &QDateTimeEdit::editingFinished, this, &FilterDataValueWidget::validatedFinish);
 
     combo->setModel(valueModel);
     combo->completer()->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
@@ -88,7 +79,6 @@ FilterDataValueWidget::FilterDataValueWidget(FilterDataModel* model, QWidget* pa
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(dateEdit);
     layout->addWidget(lineEdit);
     layout->addWidget(combo);
 }
@@ -96,7 +86,6 @@ FilterDataValueWidget::FilterDataValueWidget(FilterDataModel* model, QWidget* pa
 FilterDataValueWidget::~FilterDataValueWidget()
 {
     delete lineEdit;
-    delete dateEdit;
     delete combo;
 }
 
@@ -107,6 +96,8 @@ void FilterDataValueWidget::loadCondition(int row)
     valueModel->setCategoryMap(CategoryDefinitions::fromEntries(model->categoryMapForRow(row).entries()));
     const FilterCondition c = model->condition(row);
     kind = model->variableKind(model->variableOfRow(row));
+    datePattern = model->dateFormatForRow(row);
+    if (datePattern.isEmpty()) datePattern = defaultDateFormat();
     operation = c.operation();
     fillEditors(c.value());
     showEditor();
@@ -127,7 +118,9 @@ void FilterDataValueWidget::fillEditors(const QVariant& value)
         break;
     }
     case COLTYPE_NUMERIC: lineEdit->setText(value.toString()); break;
-    case COLTYPE_DATE: dateEdit->setDateTime(value.toDateTime()); break;
+    case COLTYPE_DATE: // as the column writes its dates, to be typed over whole
+        lineEdit->setText(value.toDateTime().isValid() ? formatDateTime(value.toDateTime().toUTC(), datePattern) : QString());
+        break;
     default: break;
     }
 }
@@ -135,15 +128,12 @@ void FilterDataValueWidget::fillEditors(const QVariant& value)
 void FilterDataValueWidget::showEditor()
 {
     lineEdit->hide();
-    dateEdit->hide();
     combo->hide();
     QWidget* shown = nullptr;
     if (hasNoValue()) shown = nullptr;
     else if (operation == FilterOpContains || operation == FilterOpDoesNotContain) shown = lineEdit;
     else if (kind == COLTYPE_STRING || kind == COLTYPE_CATEGORY) shown = combo;
-    else if (kind == COLTYPE_NUMERIC) shown = lineEdit;
-    else if (kind == COLTYPE_DATE) shown = dateEdit;
-    valueRequired = shown != nullptr;
+    else if (kind == COLTYPE_NUMERIC || kind == COLTYPE_DATE) shown = lineEdit;
     if (shown) shown->show();
 }
 
@@ -158,7 +148,12 @@ QVariant FilterDataValueWidget::value(bool* valid) const
         switch (kind) {
         case COLTYPE_STRING: case COLTYPE_CATEGORY: v = combo->currentText(); break;
         case COLTYPE_NUMERIC: v = lineEdit->text(); lineEdit->text().toDouble(&ok); break;
-        case COLTYPE_DATE: v = dateEdit->dateTime(); ok = dateEdit->dateTime().isValid(); break;
+        case COLTYPE_DATE: { // read whole by the column's format; no value for another text
+            double seconds = 0;
+            ok = parseDateText(lineEdit->text().trimmed(), datePattern, &seconds);
+            if (ok) v = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000)), Qt::UTC);
+            break;
+        }
         default: break;
         }
     }
@@ -166,19 +161,4 @@ QVariant FilterDataValueWidget::value(bool* valid) const
     return v;
 }
 
-void FilterDataValueWidget::validatedFinish()
-{
-    bool valid = true;
-    if (valueRequired) value(&valid);
-    if (valid) emit editingFinished();
-    returnPressed = false;
-}
 
-bool FilterDataValueWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == dateEdit && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) returnPressed = true;
-    }
-    return false;
-}

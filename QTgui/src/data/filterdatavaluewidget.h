@@ -1,6 +1,7 @@
-// The in-place editor of a filter row's value: a line edit, a date-time edit or the column's label
-// list, whichever the row's operation and column kind need; its label model; and the style that
-// lets the line edit fill the cell. Not the delegate that opens it.
+// The in-place editor of a filter row's value: a line edit (a number, a text, or a date typed
+// whole in the column's date format) or the column's label list, whichever the row's operation and
+// column kind need; its label model; and the style that lets the line edit fill the cell. Not the
+// delegate that opens it.
 #pragma once
 
 #include <QAbstractListModel>
@@ -9,7 +10,6 @@
 
 #include "symbols/categorydefinitions.h"
 
-class QDateTimeEdit;
 class QLineEdit;
 class FilterDataComboBox;
 class FilterDataModel;
@@ -48,25 +48,20 @@ public:
     bool committedWithReturn() const { return returnPressed; }
 
     QLineEdit* lineEdit;
-    QDateTimeEdit* dateEdit;
     FilterDataComboBox* combo;
 
 signals:
     void editingFinished();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void fillEditors(const QVariant& value);
     void showEditor();
-    void validatedFinish();
     bool hasNoValue() const;
 
     FilterDataModel* model;
     FilterDataValueEditModel* valueModel;
     int kind = -1;
     int operation = 0;
-    bool valueRequired = false;
+    QString datePattern; // the date format of the row's column
     bool returnPressed = false;
 };

@@ -204,10 +204,14 @@ bool OrvexSymbolWindow::isDataframe() const
 
 void OrvexSymbolWindow::setNavigatorVisible(bool visible) { navigatorDock->setVisible(visible); }
 
+// A disabled model shows nothing; what was painted meanwhile (a dock that opened during the run
+// made room for itself) is painted again when it shows its values.
 void OrvexSymbolWindow::setModelDisabled(bool disabled)
 {
     model->blockSignals(disabled);
     filterEngine->symbolFilterModel()->blockSignals(disabled);
+    if (!disabled)
+        for (QAbstractItemView* shown : findChildren<QAbstractItemView*>()) shown->viewport()->update(); // headers too
 }
 
 void OrvexSymbolWindow::setStatusLabel(const QString& text) { statusBar()->showMessage(text, STATUS_MESSAGE_MS); }
@@ -345,6 +349,7 @@ void OrvexSymbolWindow::reloadSymbol()
 {
     rebuildNavigator();
     if (!model->refreshSymbol() && view->isVisible()) view->viewport()->update(); // elements written in place
+    view->followProgramWrites();
 }
 
 void OrvexSymbolWindow::showSymbol(const QString& path)

@@ -248,14 +248,25 @@ void SymbolFilterEngine::followNewValues()
     FilterDataModel* rows = dataFilterWidget_->filterModel();
     const QStringList dropped = rows->followColumns(keptColumnNames);
     keptColumnNames.clear();
-    pendingColumns.clear();
-    if (computing) ++generations[runningColumn]; // the result under way is for the old values
     for (int column : proxy->maskedColumns()) source->setColumnFiltered(column, false);
     proxy->clearMasks();
-    QSet<int> columns;
-    for (const FilterClause& clause : rows->filterClauses()) columns.insert(clause.column);
-    for (int column : columns) updateFilterStatus(column);
+    evaluateAgain();
     if (!dropped.isEmpty()) emit filtersDropped(dropped);
+}
+
+void SymbolFilterEngine::evaluateAgain()
+{
+    if (!dataFilterWidget_) return;
+    pendingColumns.clear();
+    if (computing) ++generations[runningColumn]; // the result under way is for the old values
+    QSet<int> columns;
+    for (const FilterClause& clause : dataFilterWidget_->filterModel()->filterClauses()) columns.insert(clause.column);
+    for (int column : columns) updateFilterStatus(column);
+}
+
+bool SymbolFilterEngine::hasConditions() const
+{
+    return dataFilterWidget_ && !dataFilterWidget_->filterModel()->filterClauses().isEmpty();
 }
 
 void SymbolFilterEngine::reset()

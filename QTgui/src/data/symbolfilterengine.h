@@ -34,6 +34,9 @@ public:
     QByteArray computeColumnMask(int column);
     void refreshFilters();
     void reset();
+    // Evaluates every condition again on the table's values (written in place since).
+    void evaluateAgain();
+    bool hasConditions() const;
     // Whether a mask is being computed (a change of conditions is evaluated while events go on).
     bool isComputing() const { return computing; }
 

@@ -114,6 +114,16 @@ void OrvexSymbolWindow::connectManageSignals()
             &OrvexSymbolWindow::onSymbolFilterStateChanged);
     connect(filterEngine->proxyModel(), &SymbolFilterSortFilterProxyModel::filterUpdated, this,
             &OrvexSymbolWindow::onSymbolFilterStateChanged);
+    // While conditions stand, the model tells the program's writes, after which they are evaluated again.
+    const auto watchForFilters = [this] {
+        model->watchWrites(OrvexTableModel::WatchFilters, filterEngine->hasConditions());
+    };
+    connect(filterEngine->dataFilterWidget(), &SymbolFilterDataFilter::filtersModified, this, watchForFilters);
+    connect(filterEngine, &SymbolFilterEngine::filtersDropped, this, watchForFilters);
+    connect(manageButtons, &QDialogButtonBox::clicked, this, watchForFilters); // Reset among them
+    connect(model, &OrvexTableModel::writtenElsewhere, filterEngine, [this](bool inPlace) {
+        if (inPlace) filterEngine->evaluateAgain(); // a new value was evaluated at its reset
+    });
     connect(filterEngine, &SymbolFilterEngine::filtersDropped, this, [this](const QStringList& names) {
         const QString text = tr("Filter of %1 removed: %2 has no such column now")
                                  .arg(names.join(QStringLiteral(", ")), model->symbolName());

@@ -104,6 +104,14 @@ void OrvexTableModel::setSymbolData(SymbolData* record)
     const uint32_t t = record->type;
     if (t != SymKeyword && t != SymProc && t != SymFn && !isStructType(t)) load();
     endResetModel();
+    if (watchReasons) fingerprint = symbol->elementsFingerprint();
+}
+
+void OrvexTableModel::watchWrites(WriteWatch reason, bool on)
+{
+    const bool watched = watchReasons != 0;
+    watchReasons = on ? watchReasons | reason : watchReasons & ~reason;
+    if (!watched && watchReasons) fingerprint = symbol ? symbol->elementsFingerprint() : 0;
 }
 
 void OrvexTableModel::setSymbolName(const QString& name)
@@ -119,6 +127,11 @@ bool OrvexTableModel::refreshSymbol()
     if (fresh && symbol && hasData && symbol->sameValueAs(*fresh)) { // the table stands; the view reads its cells
         delete symbol;
         symbol = fresh;
+        const uint64_t now = watchReasons ? symbol->elementsFingerprint() : fingerprint;
+        if (now != fingerprint) {
+            fingerprint = now;
+            emit writtenElsewhere(true);
+        }
         return false;
     }
     const int oldType = symbol ? int(symbol->type) : -1;
@@ -140,6 +153,12 @@ bool OrvexTableModel::refreshSymbol()
         emit captionChanged(caption);
     }
     endResetModel();
+    if (watchReasons) { // other elements than the model's: written or replaced by the program
+        const uint64_t now = symbol ? symbol->elementsFingerprint() : 0;
+        const bool written = !symbol || now != fingerprint;
+        fingerprint = now;
+        if (written) emit writtenElsewhere(false);
+    }
     return true;
 }
 
@@ -214,6 +233,10 @@ bool OrvexTableModel::writeBits(const QModelIndex& index, uint64_t bits)
     const int64_t plane = currentPlaneOffset();
     if (!symbol->elementBits(index.row(), index.column(), plane, &old) || old == bits) return false;
     if (!symbol->setElementBits(index.row(), index.column(), plane, bits)) return false;
+    if (watchReasons) {
+        const int64_t place = symbol->elementPlace(index.row(), index.column(), plane);
+        fingerprint += SymbolData::elementTerm(place, bits) - SymbolData::elementTerm(place, old);
+    }
     emit dataChanged(index, index, {});
     return true;
 }
@@ -239,7 +262,8 @@ bool OrvexTableModel::setData(const QModelIndex& index, const QVariant& value, i
 }
 
 // Text typed or pasted into a cell: a date of the column's format, a label of its categories (or
-// the code of one), a number; a refusal says why.
+// the code of one), any text of a string column (a new one becomes a label), a number; a refusal
+// says why.
 SymbolData::Encoded OrvexTableModel::encodeText(int column, const QString& text, uint64_t* bits, QString* reason) const
 {
     const QString typed = text.trimmed();
@@ -257,7 +281,17 @@ SymbolData::Encoded OrvexTableModel::encodeText(int column, const QString& text,
         *bits = std::bit_cast<uint64_t>(seconds);
         return SymbolData::Encoded::Store;
     }
-    if (kind == COLTYPE_STRING || kind == COLTYPE_CATEGORY) {
+    if (kind == COLTYPE_STRING) { // the text itself, a label found or added
+        int32_t code = 0;
+        if (!symbol->labelCode(column, typed, &code)) {
+            *reason = tr("\"%1\" could not be added to the column's texts now: the workspace is in use or memory ran out")
+                          .arg(typed);
+            return SymbolData::Encoded::Rejected;
+        }
+        *bits = std::bit_cast<uint64_t>(double(code));
+        return SymbolData::Encoded::Store;
+    }
+    if (kind == COLTYPE_CATEGORY) {
         const QHash<int, QString> labels = symbol->columnMetadata(column).labels();
         bool number = false;
         const double code = typed.toDouble(&number);

@@ -50,6 +50,11 @@ public:
     bool highlightModifiedColumns() const override { return true; }
     void columnValues(int column, double* values) const override;
 
+    // Why the model keeps a fingerprint of its value's elements (its own writes move it): a refresh
+    // then tells a write the program made to the value from the model's own.
+    enum WriteWatch { WatchUndoSteps = 1, WatchFilters = 2 };
+    void watchWrites(WriteWatch reason, bool on);
+
     void setSymbolData(SymbolData* record);
     // Reads the symbol afresh; true when the table was reset, false when it stands as it was (the
     // same block, shape and metadata: a view reads its shown cells again when it paints).
@@ -77,6 +82,9 @@ signals:
     void stateChanged();
     void dimensionsAboutToChange() override;
     void dimensionsChanged() override;
+    // At a refresh while watched: the program wrote the value's elements in place (inPlace), or
+    // gave the variable other elements.
+    void writtenElsewhere(bool inPlace);
 
 public slots:
     void refreshData();
@@ -99,4 +107,6 @@ private:
     int32_t columnTotal = 0;
     bool hasData = false;
     QVector<ColumnFormat> columnFormats;
+    int watchReasons = 0;
+    uint64_t fingerprint = 0; // of the elements as the model last wrote or read them, while watched
 };

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "common/guiutils.h"
 #include "framework/actionmanager/keytext.h"
@@ -54,6 +56,15 @@ OrvexTableView::OrvexTableView(OrvexTableModel* tableModel, QAbstractItemModel* 
                     && cell.column() == topLeft.column())
                     showCellStatus(currentIndex());
             });
+    connect(&undoStack_, &QUndoStack::indexChanged, this, [this] {
+        if (undoStack_.count() > 0) droppedSteps = DroppedNone;
+        this->tableModel->watchWrites(OrvexTableModel::WatchUndoSteps, undoStack_.count() > 0);
+    });
+    connect(tableModel, &OrvexTableModel::writtenElsewhere, this, [this] {
+        if (undoStack_.count() == 0) return;
+        undoStack_.clear(); // its steps would write old cells into the program's values
+        droppedSteps = DroppedUnsaid;
+    });
     connect(tableModel, &OrvexTableModel::captionChanged, this, &OrvexTableView::captionChanged);
     connect(tableModel, &OrvexTableModel::symbolTypeChanged, this, &OrvexTableView::handleSymbolLoaded);
     connect(tableModel, &OrvexTableModel::symbolTypeChanged, this, &OrvexTableView::symbolTypeChanged);
@@ -93,12 +104,17 @@ void OrvexTableView::checkShape()
     shownColumns = columns;
 }
 
-void OrvexTableView::recordEdit(const QModelIndex& shownIndex, const QVariant& value)
+SymbolModifyCommand* OrvexTableView::writeCell(const QModelIndex& shownIndex, const QVariant& value)
 {
     const QModelIndex source = innermostSourceIndex(shownIndex);
     const uint64_t oldBits = bitsOf(source);
-    if (!shownModel->setData(shownIndex, value, Qt::EditRole)) return; // refused or unchanged
-    undoStack_.push(new SymbolModifyCommand(source.row(), source.column(), oldBits, bitsOf(source), tableModel));
+    if (!shownModel->setData(shownIndex, value, Qt::EditRole)) return nullptr; // refused or unchanged
+    return new SymbolModifyCommand(source.row(), source.column(), oldBits, bitsOf(source), tableModel);
+}
+
+void OrvexTableView::recordEdit(const QModelIndex& shownIndex, const QVariant& value)
+{
+    if (SymbolModifyCommand* step = writeCell(shownIndex, value)) undoStack_.push(step);
 }
 
 bool OrvexTableView::handleKey(QKeyEvent* key)
@@ -157,6 +173,8 @@ void OrvexTableView::copySelectionToClipboard()
     QApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
+// A block that does not fit in the rows and columns from the current cell on is refused whole;
+// the cells written are one undo step, none when every cell was refused or unchanged.
 void OrvexTableView::pasteClipboard()
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
@@ -165,13 +183,32 @@ void OrvexTableView::pasteClipboard()
     const int rowLimit = shownModel->rowCount(), columnLimit = shownModel->columnCount();
     static const QRegularExpression lineBreak(QStringLiteral("\\R"));
     const QStringList lines = QApplication::clipboard()->text().split(lineBreak, Qt::SkipEmptyParts);
-    undoStack_.beginMacro(QString::fromLatin1(MacroText));
-    for (int i = 0; i < lines.size() && top + i < rowLimit; ++i) {
-        const QStringList fields = lines[i].split(QLatin1Char('\t'));
-        for (int j = 0; j < fields.size() && left + j < columnLimit; ++j)
-            recordEdit(shownModel->index(top + i, left + j), fields[j].trimmed());
+    QList<QStringList> rows;
+    int width = 0;
+    for (const QString& line : lines) {
+        rows << line.split(QLatin1Char('\t'));
+        width = std::max(width, int(rows.last().size()));
     }
-    undoStack_.endMacro();
+    if (top + rows.size() > rowLimit) {
+        emit showStatusMessage(tr("Nothing pasted: %1 rows from row %2 need %3, the table has %4")
+                                   .arg(rows.size()).arg(top + 1).arg(top + rows.size()).arg(rowLimit));
+        return;
+    }
+    if (left + width > columnLimit) {
+        emit showStatusMessage(tr("Nothing pasted: %1 columns from column %2 need %3, the table has %4")
+                                   .arg(width).arg(left + 1).arg(left + width).arg(columnLimit));
+        return;
+    }
+    QList<SymbolModifyCommand*> steps;
+    for (int i = 0; i < rows.size(); ++i)
+        for (int j = 0; j < rows[i].size(); ++j)
+            if (SymbolModifyCommand* step = writeCell(shownModel->index(top + i, left + j), rows[i][j].trimmed()))
+                steps << step;
+    if (!steps.isEmpty()) {
+        undoStack_.beginMacro(QString::fromLatin1(MacroText));
+        for (SymbolModifyCommand* step : steps) undoStack_.push(step); // written already: the first redo passes
+        undoStack_.endMacro();
+    }
     tableModel->refreshData();
 }
 
@@ -195,10 +232,16 @@ void OrvexTableView::closeOpenEditor()
                     QAbstractItemDelegate::NoHint);
 }
 
+QString OrvexTableView::droppedStepsText() const
+{
+    return tr("the program wrote %1, so its undo steps are dropped").arg(tableModel->symbolName());
+}
+
 void OrvexTableView::undo()
 {
     closeOpenEditor();
     if (undoStack_.canUndo()) undoStack_.undo();
+    else if (droppedSteps != DroppedNone) emit showStatusMessage(tr("Can not undo: %1").arg(droppedStepsText()));
     else emit showStatusMessage(QStringLiteral("Can not undo"));
 }
 
@@ -206,6 +249,7 @@ void OrvexTableView::redo()
 {
     closeOpenEditor();
     if (undoStack_.canRedo()) undoStack_.redo();
+    else if (droppedSteps != DroppedNone) emit showStatusMessage(tr("Can not redo: %1").arg(droppedStepsText()));
     else emit showStatusMessage(QStringLiteral("Can not redo"));
 }
 
@@ -218,17 +262,33 @@ void OrvexTableView::currentChanged(const QModelIndex& current, const QModelInde
     QTableView::currentChanged(current, previous);
 }
 
-// The current cell's value in the status bar, again when it is written.
+// The current cell's value in the status bar as the cell shows it (a date, a label, the missing
+// value's text, +DEN) at full precision, again when it is written.
 void OrvexTableView::showCellStatus(const QModelIndex& current)
 {
-    const QVariant value = current.data(Qt::EditRole);
-    QString text;
+    shownStatus = cellStatusText(current);
+    emit showStatusMessage(shownStatus);
+}
+
+QString OrvexTableView::cellStatusText(const QModelIndex& current) const
+{
+    if (tableModel->isTextValue()) return QStringLiteral("[%1]").arg(current.data(Qt::EditRole).toString());
+    const double x = std::bit_cast<double>(bitsOf(current));
     const int kind = tableModel->columnType(innermostSourceIndex(current).column());
-    if (kind == COLTYPE_DATE || kind == COLTYPE_STRING || kind == COLTYPE_CATEGORY)
-        text = current.data(OrvexTableModel::CopyTextRole).toString(); // the date or label the cell shows
-    else
-        text = tableModel->isTextValue() ? value.toString() : QString::number(value.toDouble(), 'g', 15);
-    emit showStatusMessage(QStringLiteral("[%1]").arg(text));
+    const bool plain = kind != COLTYPE_DATE && kind != COLTYPE_STRING && kind != COLTYPE_CATEGORY
+                       && (std::isnormal(x) || x == 0.0);
+    return QStringLiteral("[%1]").arg(plain ? QString::number(x, 'g', 15) // else the date, label or class the cell shows
+                                            : current.data(OrvexTableModel::CopyTextRole).toString());
+}
+
+void OrvexTableView::followProgramWrites()
+{
+    const bool cellWritten = currentIndex().isValid() && cellStatusText(currentIndex()) != shownStatus;
+    if (cellWritten) showCellStatus(currentIndex());
+    if (droppedSteps != DroppedUnsaid) return;
+    droppedSteps = DroppedSaid;
+    const QString text = droppedStepsText();
+    emit showStatusMessage(cellWritten ? shownStatus + QStringLiteral("  ") + text : text.at(0).toUpper() + text.mid(1));
 }
 
 void OrvexTableView::handleSymbolLoaded(int symbolType)

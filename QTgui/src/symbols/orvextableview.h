@@ -8,6 +8,7 @@
 
 class OrvexTableModel;
 class QMenu;
+class SymbolModifyCommand;
 
 class OrvexTableView : public QTableView
 {
@@ -26,6 +27,9 @@ public:
     // One cell change recorded as an undo command: the cell's eight bytes before and after
     // writing value with the edit role through shownModel.
     void recordEdit(const QModelIndex& shownIndex, const QVariant& value);
+    // After the program ran: says that the undo steps were dropped when it wrote the value, else
+    // shows the current cell again when the program wrote it.
+    void followProgramWrites();
 
 signals:
     void navbarEventCaught(QEvent* event);
@@ -50,6 +54,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void showCellStatus(const QModelIndex& current);
+    QString cellStatusText(const QModelIndex& current) const;
+    QString droppedStepsText() const;
     void resizeEvent(QResizeEvent* event) override;
 
 private slots:
@@ -65,6 +71,8 @@ private slots:
 private:
     bool editable() const { return editTriggers() != QAbstractItemView::NoEditTriggers; }
     bool handleKey(QKeyEvent* key);
+    // Writes value into the cell; its undo step, or null when the cell refused it or was unchanged.
+    SymbolModifyCommand* writeCell(const QModelIndex& shownIndex, const QVariant& value);
     void closeOpenEditor();
 
     QAbstractItemModel* shownModel;
@@ -74,4 +82,7 @@ private:
     // The type and shape the undo stack's commands were recorded on.
     int shownType = -1;
     qint64 shownRows = -1, shownColumns = -1;
+    QString shownStatus; // the current cell's text the status bar was given
+    // Whether the undo steps were dropped for a write of the program since the last step, and said.
+    enum DroppedSteps { DroppedNone, DroppedUnsaid, DroppedSaid } droppedSteps = DroppedNone;
 };

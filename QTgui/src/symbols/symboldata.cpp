@@ -302,6 +302,44 @@ bool SymbolData::elementBits(int64_t row, int64_t column, int64_t planeOffset, u
     return true;
 }
 
+uint64_t SymbolData::elementTerm(int64_t place, uint64_t bits)
+{
+    uint64_t z = bits ^ (uint64_t(place) * 0x9e3779b97f4a7c15ULL); // splitmix64's finish
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+uint64_t SymbolData::elementsFingerprint() const
+{
+    if (!real || isString() || type == SymSparse) return 0;
+    uint64_t sum = 0, bits = 0;
+    for (int64_t i = 0; i < elements; ++i) {
+        std::memcpy(&bits, real + i, sizeof bits);
+        sum += elementTerm(i, bits);
+    }
+    if (complex && imag != real)
+        for (int64_t i = 0; i < elements; ++i) {
+            std::memcpy(&bits, imag + i, sizeof bits);
+            sum += elementTerm(elements + i, bits);
+        }
+    return sum;
+}
+
+int64_t SymbolData::elementPlace(int64_t row, int64_t column, int64_t planeOffset) const
+{
+    const double* at = isString() ? nullptr : elementAddress(row, column, planeOffset);
+    if (!at) return -1;
+    return complex && column % 2 ? elements + (at - imag) : at - real;
+}
+
+bool SymbolData::labelCode(int64_t column, const QString& text, int32_t* code)
+{
+    if (!dataframe || !cell || ownsData) return false;
+    const QByteArray bytes = PreferencesData::instance().fromUnicode(text);
+    return ORVEX_ValueColumnAddLabel(context_.workspace, cell, column, bytes.constData(), code) == 0;
+}
+
 bool SymbolData::setElementBits(int64_t row, int64_t column, int64_t planeOffset, uint64_t bits)
 {
     if (isString() || type == SymSparse) return false;

@@ -103,6 +103,18 @@ public:
     // column); null beyond the block.
     const double* elementAddress(int64_t row, int64_t column, int64_t planeOffset) const;
     bool setElementBits(int64_t row, int64_t column, int64_t planeOffset, uint64_t bits);
+    // A sum over the elements of a term of each element's place and eight bytes: two readings
+    // differ when an element was written between them (but for a collision of 64 bits). A write
+    // of one element moves it by elementTerm(place, new) - elementTerm(place, old).
+    uint64_t elementsFingerprint() const;
+    static uint64_t elementTerm(int64_t place, uint64_t bits);
+    // The place of a shown cell's element among those the fingerprint reads; -1 beyond the block.
+    int64_t elementPlace(int64_t row, int64_t column, int64_t planeOffset) const;
+
+    // The code of text among the labels of a string column of a dataframe, added as a new label
+    // when it is none; false when the column takes no new text, another thread holds the workspace
+    // (nothing waits for it) or memory runs out.
+    bool labelCode(int64_t column, const QString& text, int32_t* code);
 
     QString valueSummary() const;
     QString headerText(int section, Qt::Orientation orientation) const;

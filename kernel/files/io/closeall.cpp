@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "core/writefailure.h"
 #include "core/opcodes.h"
 #include "core/wsnew.h"
 #include "files/datasets/datasethandlers.h"
@@ -20,7 +21,7 @@
 #include "files/io/filetable.h"
 #include "state/workspace.h"
 
-void filesCloseAll(Workspace* ws, bool warn) {
+void filesCloseAll(Workspace* ws, bool warn, std::vector<std::string>* said) {
     std::vector<std::pair<std::string, int>> lost; // streams whose buffered rest could not be written
     {
         std::lock_guard<std::mutex> guard(ws->filesMutex);
@@ -40,7 +41,15 @@ void filesCloseAll(Workspace* ws, bool warn) {
             }
         }
     }
-    for (const auto& [name, err] : lost) reportWriteFailure(ws, int32_t(OPC_CLOSEA), name.c_str(), err);
+    for (const auto& [name, err] : lost) {
+        reportWriteFailure(ws, int32_t(OPC_CLOSEA), name.c_str(), err);
+        if (said) {
+            try {
+                said->push_back(writeFailureText(int32_t(OPC_CLOSEA), name.c_str(), err));
+            } catch (const std::bad_alloc&) { // warned all the same
+            }
+        }
+    }
 }
 
 void stmt_closeall(Workspace* ws, ExecState* exec) { filesCloseAll(ws, exec != nullptr); }

@@ -257,6 +257,45 @@ TEST_F(Embed, ColumnLabelsByCodeAndInOnePass) {
     EXPECT_EQ(ORVEX_ValueColumnLabels(wh, value("d"), 0, each, &seen), ERR_ARGUMENT_MUST_DATAFRAME);
 }
 
+// A table editor's text for a string column: the code of a label it has, else a new label, which
+// a copy that shared the labels does not get; other kinds take no text.
+TEST_F(Embed, AStringColumnTakesANewLabelForItsFrameAlone) {
+    ASSERT_EQ(run("sf = setcoltypes(df, \"string\"); copy = sf;"), 0) << lastRunErrors;
+    auto* df = const_cast<ValueCell*>(value("sf"));
+    int32_t code = -1;
+    ASSERT_EQ(ORVEX_ValueColumnAddLabel(wh, df, 0, "b", &code), 0);
+    EXPECT_EQ(code, int32_t(static_cast<const double*>(df->data)[1])); // the code row 2 holds
+    int64_t before = 0, after = 0, copied = 0;
+    ASSERT_EQ(ORVEX_ValueColumnLabelCount(wh, df, 0, &before), 0);
+    ASSERT_EQ(ORVEX_ValueColumnAddLabel(wh, df, 0, "typed text", &code), 0);
+    char buf[64];
+    int64_t length = 0;
+    ASSERT_EQ(ORVEX_ValueColumnLabelOf(wh, value("sf"), 0, code, buf, sizeof buf, &length), 0);
+    EXPECT_EQ(std::string(buf), "typed text");
+    ASSERT_EQ(ORVEX_ValueColumnLabelCount(wh, value("sf"), 0, &after), 0);
+    EXPECT_EQ(after, before + 1);
+    EXPECT_EQ(text(value("sf"), 1), "b"); // the old codes keep their texts
+    ASSERT_EQ(ORVEX_ValueColumnLabelCount(wh, value("copy"), 0, &copied), 0);
+    EXPECT_EQ(copied, before);
+    EXPECT_EQ(ORVEX_ValueColumnAddLabel(wh, const_cast<ValueCell*>(value("cat")), 0, "x", &code), ERR_TYPE_MISMATCH);
+    EXPECT_EQ(ORVEX_ValueColumnAddLabel(wh, const_cast<ValueCell*>(value("dt")), 0, "x", &code), ERR_TYPE_MISMATCH);
+    EXPECT_EQ(ORVEX_ValueColumnAddLabel(wh, const_cast<ValueCell*>(value("v")), 0, "x", &code),
+              ERR_ARGUMENT_MUST_DATAFRAME);
+    EXPECT_EQ(ORVEX_ValueColumnAddLabel(wh, df, 0, nullptr, &code), ERR_NULL_POINTER);
+    std::atomic<int> stage{0}; // another thread holds the workspace: refused at once, no wait
+    std::thread holder([&] {
+        WorkspaceToken* t = ORVEX_WorkspaceLockRead(wh);
+        stage = 1;
+        while (stage.load() != 2) std::this_thread::yield();
+        ORVEX_WorkspaceUnlockRead(t);
+    });
+    while (stage.load() != 1) std::this_thread::yield();
+    EXPECT_EQ(ORVEX_ValueColumnAddLabel(wh, df, 0, "later", &code), ERR_LOCK_VIOLATION);
+    stage = 2;
+    holder.join();
+    EXPECT_EQ(ORVEX_ValueColumnAddLabel(wh, df, 0, "later", &code), 0);
+}
+
 TEST_F(Embed, DataframeReadersRefuseBadHandlesColumnsAndPlainMatrices) {
     char buf[8];
     int32_t kind;

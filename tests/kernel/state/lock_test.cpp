@@ -136,3 +136,19 @@ TEST_F(LockFixture, ReleasingWriterHandsOverToWaitingWriterBeforeReaders) {
     EXPECT_EQ(readersIn.load(), 3);
     EXPECT_TRUE(readerSawWriterDone.load());
 }
+
+TEST_F(LockFixture, ATryForTheWriterLockTakesItOnlyWhereNoOneElseIsInside) {
+    EXPECT_TRUE(engLockTryExclusive(&lock));
+    EXPECT_TRUE(engLockTryExclusive(&lock)); // its owner again
+    bool other = true;
+    std::thread([&] { other = engLockTryExclusive(&lock); }).join();
+    EXPECT_FALSE(other);
+    engLockRelease(&lock);
+    engLockRelease(&lock);
+    engLockShared(&lock);
+    EXPECT_FALSE(engLockTryExclusive(&lock)); // a reader inside
+    engLockRelease(&lock);
+    EXPECT_TRUE(engLockTryExclusive(&lock));
+    EXPECT_EQ(engLockCounts(&lock).writerDepth, 1);
+    engLockRelease(&lock);
+}

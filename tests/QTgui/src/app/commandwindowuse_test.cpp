@@ -35,6 +35,7 @@
 #include "symbols/orvextableview.h"
 #include "symbols/symbolfiltersortfilterproxymodel.h"
 #include "labelledcsv.h"
+#include "passingrows.h"
 #include "windowtestmain.h"
 
 #include <gtest/gtest.h>
@@ -485,19 +486,6 @@ QByteArray regionCsv(int rows)
     return text;
 }
 
-// The ids (column 0) of the rows the tab shows as passing its filter: those shown, less the greyed ones.
-QList<int> passingIds(OrvexSymbolWindow* shown)
-{
-    const QAbstractItemModel* rows = shown->tableView()->model();
-    const QVariant grey = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
-    QList<int> ids;
-    for (int r = 0; r < rows->rowCount(); ++r) {
-        const QModelIndex cell = rows->index(r, 0);
-        if (cell.data(Qt::ForegroundRole) != grey) ids << cell.data(Qt::EditRole).toInt();
-    }
-    return ids;
-}
-
 // When the program gives the variable new values, a filtered tab shows the rows of the new values
 // that pass, hidden or greyed; a filter whose column is gone is taken out, and the tab says so.
 TEST_F(CommandWindowUse, AFilteredTabEvaluatesItsFilterAgainOnTheNewValues)
@@ -572,7 +560,9 @@ TEST_F(CommandWindowUse, TypedCellsAreReadByTheirColumnsKindOrRefusedWithTheReas
 {
     const QString csv = writeFileIn(*scratch, QStringLiteral("sales.csv"),
                                     "date,store,sales\n2024-01-05,A,1.5\n2024-01-06,B,2.5\n2024-02-01,A,3\n");
-    OrvexSymbolWindow* shown = madeAndOpened(QStringLiteral("sl = loadd(\"%1\");").arg(csv), QStringLiteral("sl"));
+    OrvexSymbolWindow* shown = madeAndOpened(
+        QStringLiteral("sl = setcoltypes(loadd(\"%1\"), \"date\" $| \"category\" $| \"number\");").arg(csv),
+        QStringLiteral("sl"));
     ASSERT_TRUE(shown);
     OrvexTableView* view = shown->tableView();
     OrvexTableModel* table = shown->tableModel();

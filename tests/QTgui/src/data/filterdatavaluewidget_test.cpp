@@ -1,10 +1,10 @@
 // The value editor of a filter row: which inner editor shows, the value and its validity, the
-// label list sorted and matched, the date editor's two finishes, and the type-ahead combo box.
+// label list sorted and matched, a date typed whole in its column's format, and the type-ahead combo box.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QDateTimeEdit>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -42,7 +42,7 @@ struct ValueEditor : ::testing::Test {
 
 TEST_F(ValueEditor, IsEmptyNeedsNoEditorAndIsValid) {
     entry(Name, FilterOpIsEmpty);
-    EXPECT_FALSE(shown(editor.lineEdit) || shown(editor.dateEdit) || shown(editor.combo));
+    EXPECT_FALSE(shown(editor.lineEdit) || shown(editor.combo));
     bool valid = false;
     EXPECT_FALSE(editor.value(&valid).isValid());
     EXPECT_TRUE(valid);
@@ -75,21 +75,36 @@ TEST_F(ValueEditor, LabelsAreSortedAndAnUnknownValueLeavesTheComboEmpty) {
     EXPECT_EQ(editor.lineEdit->text(), "x");
 }
 
-TEST_F(ValueEditor, ADateEditorFinishesTwiceWhenValid) {
+// A date is shown in the column's format and typed over whole in it: the year stays as typed, a
+// text of another form is no value; Return finishes the editor.
+TEST_F(ValueEditor, ADateIsTypedWholeInTheColumnsFormat) {
     const QDateTime newYear(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
     entry(Day, FilterOpEqual, newYear);
-    ASSERT_TRUE(shown(editor.dateEdit));
-    EXPECT_EQ(editor.dateEdit->displayFormat(), "yyyy-MM-dd HH:mm:ss.z");
+    ASSERT_TRUE(shown(editor.lineEdit));
+    EXPECT_EQ(editor.lineEdit->text(), "2020-01-01");
     bool valid = false;
     EXPECT_EQ(editor.value(&valid).toDateTime(), newYear);
     EXPECT_TRUE(valid);
+    editor.show();
+    editor.lineEdit->setFocus();
+    editor.lineEdit->selectAll();
+    QTest::keyClicks(editor.lineEdit, "2024-03-03");
+    EXPECT_EQ(editor.value(&valid).toDateTime(), QDateTime(QDate(2024, 3, 3), QTime(0, 0), Qt::UTC));
+    EXPECT_TRUE(valid);
+    for (const char* text : {"2024-02-30", "03/03/2024", "2024"}) {
+        editor.lineEdit->setText(text);
+        EXPECT_FALSE(editor.value(&valid).isValid()) << text;
+        EXPECT_FALSE(valid) << text;
+    }
+    table.dateFormat = QStringLiteral("%d.%m.%Y");
+    entry(Day, FilterOpLess, newYear);
+    EXPECT_EQ(editor.lineEdit->text(), "01.01.2020");
     QSignalSpy finished(&editor, &FilterDataValueWidget::editingFinished);
     bool returnSeen = false;
     QObject::connect(&editor, &FilterDataValueWidget::editingFinished, [&] { returnSeen |= editor.committedWithReturn(); });
-    QTest::keyClick(editor.dateEdit, Qt::Key_Return); // Return finishes the date editor
-    EXPECT_EQ(finished.count(), 2);                    // forwarded, then validated
+    QTest::keyClick(editor.lineEdit, Qt::Key_Return);
+    EXPECT_GE(finished.count(), 1);
     EXPECT_TRUE(returnSeen);
-    EXPECT_FALSE(editor.committedWithReturn()); // cleared by the validated finish
 }
 
 TEST_F(ValueEditor, ChoosingALabelFinishesAtOnce) {

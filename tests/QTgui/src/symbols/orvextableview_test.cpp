@@ -55,16 +55,17 @@ TEST_F(TableView, CopiesASelectionAsTabSeparatedLines) {
     EXPECT_EQ(QApplication::clipboard()->text(), "6\t7\t8\n10\t11\t12");
 }
 
-TEST_F(TableView, PasteStopsAtTheTableEdgeAndSkipsEmptyLines) {
+TEST_F(TableView, PasteBeyondTheTableEdgeWritesNothingAndEmptyLinesAreSkipped) {
     run("m = zeros(3, 2);");
     show("m");
     select(2, 0, 2, 0);
     QApplication::clipboard()->setText("1\t2\n\n3\t4\n5\t6");
     view->pasteClipboard();
-    EXPECT_EQ(run("print m';"), "\n       0.0000000        0.0000000        1.0000000 \n"
-                                "       0.0000000        0.0000000        2.0000000 \n");
+    EXPECT_EQ(run("print m';"), "\n       0.0000000        0.0000000        0.0000000 \n"
+                                "       0.0000000        0.0000000        0.0000000 \n");
+    EXPECT_EQ(view->undoStack()->count(), 0);
     select(0, 0, 0, 0);
-    QApplication::clipboard()->setText("7\n\n8\t\t9");
+    QApplication::clipboard()->setText("7\n\n8\t");
     view->pasteClipboard();
     EXPECT_EQ(run("print m[1:2,.];"), "\n       7.0000000        0.0000000 \n       8.0000000        0.0000000 \n");
     view->undo(); // the whole paste in one step
