@@ -44,21 +44,23 @@ a broken stream@printf Z@the file is damaged@
 ROWS
 [ $FAILED -eq 0 ] || fail "a reader's end was misreported"
 
-# The real reader ends with its parent: a run killed while the reader waits in the open of a pipe
-# that no program writes leaves no reader behind.
+# The real reader ends with its parent: a run killed while a handle's reader is open (the program
+# waits in the open of a pipe that no program writes) leaves no reader behind.
 rm -f home/orvex-h5read && ln -s "$HOME_DIR/orvex-h5read" home/
-mkfifo p.h5
-printf 'f = h5open("p.h5", "/x", "read"); print "went on";\n' >wait.ovs
+cp "$(dirname "$0")/../lang/files/hdf5/data/sets.h5" x.h5
+mkfifo p.txt
+printf 'f = h5open("x.h5", "/b", "read"); s = getf("p.txt", 0); print "went on";\n' >wait.ovs
 "$TORVEX" -nb -nj -b wait.ovs </dev/null >out.txt 2>&1 &
 parent=$!
 reader=
 for ((i = 0; i < 200000; i++)); do
-  for child in $(pgrep -P $parent); do
-    grep -qx wait_for_partner /proc/$child/task/*/wchan 2>/dev/null && reader=$child
-  done
-  [ -z "$reader" ] && kill -0 $parent 2>/dev/null || break
+  if grep -qx wait_for_partner /proc/$parent/task/*/wchan 2>/dev/null; then
+    reader=$(pgrep -P $parent | head -n 1)
+    break
+  fi
+  kill -0 $parent 2>/dev/null || break
 done
-[ -n "$reader" ] || { kill -KILL $parent; fail "no reader waited on the pipe: $(cat out.txt)"; }
+[ -n "$reader" ] || { kill -KILL $parent; fail "no reader was open while the run waited: $(cat out.txt)"; }
 kill -KILL $parent
 wait $parent 2>/dev/null
 # a reader left behind is ended after a bound
