@@ -1807,6 +1807,14 @@ TEST_F(PlotRun, FilledSeriesBeyondThePaletteLookApartInThePlotAndTheLegend) {
     }
 }
 
+// The sanitizer's shadow memory cannot be reserved under an address-space limit: there the time
+// bound alone.
+#ifdef __SANITIZE_ADDRESS__
+#define ADDRESS_LIMIT ""
+#else
+#define ADDRESS_LIMIT "ulimit -v 1000000 && "
+#endif
+
 TEST_F(PlotRun, HugeTextBoxesAndSymbolsAreDrawnInBoundedTimeAndMemory) {
     // millions of characters, of words or one word, cut to the first a box draws with a word; line
     // symbols of 10000 and 20000 pixels drawn without an image of their size: each run ends well
@@ -1826,7 +1834,7 @@ TEST_F(PlotRun, HugeTextBoxesAndSymbolsAreDrawnInBoundedTimeAndMemory) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome r = run(c.program + " plotsave(\"g.png\", 640|480, 3); plotsave(\"g.svg\", 640|480, 3);",
-                              "QT_QPA_PLATFORM=offscreen", "ulimit -v 1000000 && timeout 60");
+                              "QT_QPA_PLATFORM=offscreen", ADDRESS_LIMIT "timeout 60");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("is cut to its first 10000") != std::string::npos, c.cut) << r.err;
         EXPECT_FALSE(QImage(QString::fromStdString(dir + "/g.png")).isNull());

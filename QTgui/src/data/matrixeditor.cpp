@@ -81,6 +81,11 @@ MatrixEditor::MatrixEditor(QWidget* mainWindow) : TabbedPage(mainWindow)
     winPage->setCorner(Qt::TopRightCorner, Qt::TopDockWidgetArea);
     buildSymbolDock();
     connect(qApp, &QApplication::focusChanged, this, &MatrixEditor::followActiveWindow);
+    // A closed tab lives on until its deletion, out of the list whose models a run disables: it
+    // reads no value from then on (a queued sizing would read a block the next run frees).
+    connect(this, &TabbedPage::tabClosed, this, [](QWidget* closed) {
+        if (auto* w = qobject_cast<OrvexSymbolWindow*>(closed)) w->setModelDisabled(true);
+    });
 }
 
 MatrixEditor::~MatrixEditor() = default;
@@ -319,7 +324,10 @@ void MatrixEditor::updateSymbolTitle(const QString& caption)
 
 void MatrixEditor::removeFloatingWindow()
 {
-    if (OrvexSymbolWindow* w = senderWindow()) floatingWindows.removeAll(w);
+    if (OrvexSymbolWindow* w = senderWindow()) {
+        floatingWindows.removeAll(w);
+        w->setModelDisabled(true); // as a closed tab
+    }
 }
 
 void MatrixEditor::toggleSymbolFloating()

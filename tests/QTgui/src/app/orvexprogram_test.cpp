@@ -289,7 +289,9 @@ TEST_F(OrvexProgram, HugeTextBoxesAndSymbolsEndInABatchRunWithinItsLimits)
                       "plotaddtextbox(s, 1, 1); plotsave(\"text.svg\", 640|480, 3);\n"
                       "struct plotControl p; p = plotGetDefaults(\"xy\"); p.symbol = 1; p.symbolSize = 20000;\n"
                       "__plotxy(p, seqa(1,1,20), seqa(1,1,20)); plotsave(\"symbols.png\", 640|480, 3); print \"ran\";\n");
+#ifndef __SANITIZE_ADDRESS__ // whose shadow memory cannot be reserved under the limit
     addressSpaceKb = 8000000; // the web view reserves gigabytes of address space at its start
+#endif
     QByteArray out, err;
     ASSERT_EQ(run({"-b", "huge.ovs"}, nullptr, &out, &err), 0) << err.constData();
     EXPECT_TRUE(out.contains("ran")) << out.constData();
