@@ -396,8 +396,11 @@ void readPlacement(qwtGraph& g, SceneSettings& s, const QJsonObject& o) {
     if (has(p, "legend-position")) {
         const QJsonObject l = p["legend-position"].toObject();
         g.legendEnabled = readInt(l, "en", 0);
-        s.legendPosition = readPoint(l);
-        s.legendSize = readSize(l);
+        // a corner the saving window chose is chosen again for this window's size
+        if (readInt(l, "auto", 0) != 1) {
+            s.legendPosition = readPoint(l);
+            s.legendSize = readSize(l);
+        }
     }
 }
 

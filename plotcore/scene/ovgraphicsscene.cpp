@@ -338,10 +338,15 @@ void OVGraphicsScene::pushMovesOfPress() {
     QList<OVProxyWidget*> recorded; // only items still in the scene are looked at
     for (OVProxyWidget* p : proxies())
         if (pressGeometry_.contains(p)) recorded << p;
-    const bool changed = std::any_of(recorded.begin(), recorded.end(), [this](OVProxyWidget* p) {
-        return p->pos() != pressGeometry_[p].first || p->size() != pressGeometry_[p].second;
-    });
-    if (!changed) return;
+    const auto moved = [this](OVProxyWidget* p) { return p->pos() != pressGeometry_[p].first || p->size() != pressGeometry_[p].second; };
+    if (std::none_of(recorded.begin(), recorded.end(), moved)) return;
+    // a legend the user moved, or whose graph the user moved or resized, is where the user left it
+    for (OVProxyWidget* p : recorded) {
+        if (!moved(p)) continue;
+        if (p->itemType() == OVProxyWidget::LegendItem) p->setPlacedAutomatically(false);
+        else if (OVProxyWidget* legend = p->itemType() == OVProxyWidget::GraphItem ? p->legendProxyWidget() : nullptr)
+            legend->setPlacedAutomatically(false);
+    }
     undoStack_.beginMacro(QString::fromLatin1(MOVE_MACRO_TEXT));
     for (OVProxyWidget* p : recorded) undoStack_.push(new SceneMoveSizeAction(p, pressGeometry_[p]));
     undoStack_.endMacro();

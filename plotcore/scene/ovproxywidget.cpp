@@ -254,9 +254,11 @@ void OVProxyWidget::writeJson(QJsonObject& object) const {
     // Only a graph writes its legend's placement; its anchored items find the same legend.
     if (const OVProxyWidget* legend = itemType_ == GraphItem ? legendProxyWidget() : nullptr) {
         const bool shown = legend->widget() && legend->widget()->isVisible();
-        scene.insert("legend-position",
-                     QJsonObject{{"en", shown ? 1 : 0}, {"x", legend->relativePosition_.x()}, {"y", legend->relativePosition_.y()},
-                                 {"w", legend->relativeSize_.width()}, {"h", legend->relativeSize_.height()}});
+        QJsonObject place{{"en", shown ? 1 : 0}, {"x", legend->relativePosition_.x()}, {"y", legend->relativePosition_.y()},
+                          {"w", legend->relativeSize_.width()}, {"h", legend->relativeSize_.height()}};
+        // a corner the window chose: a reader that knows the mark chooses it again, others keep the place
+        if (legend->placedAutomatically_) place.insert("auto", 1);
+        scene.insert("legend-position", place);
     }
     object.insert("scene", scene);
 }

@@ -61,10 +61,14 @@ public:
     std::pair<int, int> dataAxes() const { return dataAxes_; }
     std::pair<int, int> dataTypes() const { return dataTypes_; }
     const QMap<int, QRect>& handleRects() const { return handleRects_; }
-    // The legend placement values (enabled, vertical, horizontal, mode, orientation) that the
-    // graph window hands to its legend item.
+    // The legend placement values (enabled, vertical, horizontal, mode, orientation, corner chosen)
+    // that the graph window hands to its legend item.
     QVector<double> legendPlacement() const { return legendPlacement_; }
     void setLegendPlacement(const QVector<double>& values) { legendPlacement_ = values; }
+    // A legend inside its plot at the corner its window chose, not moved by the user since: a
+    // graph file lets the corner be chosen again where it is opened.
+    bool placedAutomatically() const { return placedAutomatically_; }
+    void setPlacedAutomatically(bool on) { placedAutomatically_ = on; }
 
     // The other proxies of the group, topmost first; detached ones only with includeDetached.
     QList<OVProxyWidget*> pairProxyWidgets(bool includeDetached) const;
@@ -158,6 +162,7 @@ private:
     bool tempHighlight_ = false;
     QMap<int, QRect> handleRects_;
     QVector<double> legendPlacement_;
+    bool placedAutomatically_ = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(OVProxyWidget::ItemTypes)

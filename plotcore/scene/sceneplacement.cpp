@@ -14,7 +14,7 @@ namespace SG = SceneGeometry;
 namespace {
 
 // Legend placement values as the graph window hands them to its legend item.
-enum LegendPlacementIndex { PlaceEnabled = 0, PlaceVertical = 1, PlaceHorizontal = 2, PlaceMode = 3, PlaceOrientation = 4 };
+enum LegendPlacementIndex { PlaceEnabled = 0, PlaceVertical = 1, PlaceHorizontal = 2, PlaceMode = 3, PlaceOrientation = 4, PlaceChosen = 5 };
 using GU = GraphicsUtil;
 enum SubPlotType { NoLayout = 0, GridLayout = 1 };
 
@@ -44,6 +44,7 @@ void OVGraphicsScene::updateLegendPosition(OVProxyWidget* graph, const QRectF& p
     if (!tempLegendPosition_.isNull() && !tempLegendSize_.isEmpty()) {
         legend->setManualPosition(tempLegendPosition_);
         legend->setManualSize(tempLegendSize_);
+        legend->setPlacedAutomatically(false);
         tempLegendPosition_ = QPointF(0, 0);
         tempLegendSize_ = QSizeF(-1, -1);
     } else {
@@ -72,12 +73,15 @@ void OVGraphicsScene::placeLegendBeside(OVProxyWidget* graph, OVProxyWidget* leg
     const int m = int(placementValue(values, PlaceMode));
     legend->setManualSize(ls);
     if (m == GU::LegendAtData) {
+        legend->setPlacedAutomatically(false);
         legend->setManualPosition(lp);
         legend->setDataPoints(lastGraphWindow_, {QPointF(placementValue(values, PlaceVertical), placementValue(values, PlaceHorizontal)), QPointF(0, 0)},
                               {0, 0}, {1, 1});
         return;
     }
     const bool inside = m == GU::LegendInside;
+    // an outside legend took its room from the graph, whose saved place keeps that room: it keeps its place too
+    legend->setPlacedAutomatically(inside && placementValue(values, PlaceChosen) != 0);
     // above or below the plot: centred, or a row outside at the top or bottom, under the plot area's side
     const bool across = h == GU::LegendCentre || (!inside && v != GU::LegendMiddle && int(placementValue(values, PlaceOrientation)) == GU::LegendRow);
     if (v == GU::LegendMiddle) lp.setY((gs.height() - ls.height()) * 0.5 + gp.y());
@@ -188,10 +192,12 @@ void OVGraphicsScene::refreshGraph(OVProxyWidget* graph) {
     if (v) v->setUpdatesEnabled(false);
     QPointF legendPosition(0, 0);
     QSizeF legendSize(-1, -1);
+    bool legendChosen = false;
     QPointer<OVProxyWidget> oldLegend = graph->legendProxyWidget();
     if (oldLegend) {
         legendPosition = oldLegend->relativePosition();
         legendSize = oldLegend->relativeSize();
+        legendChosen = oldLegend->placedAutomatically();
         removeItem(oldLegend);
     }
     const double z = graph->zValue();
@@ -205,6 +211,7 @@ void OVGraphicsScene::refreshGraph(OVProxyWidget* graph) {
     if (OVProxyWidget* legend = graph->legendProxyWidget()) {
         if (!legendPosition.isNull()) legend->setManualPosition(legendPosition);
         if (legendSize.isValid()) legend->setManualSize(legendSize);
+        if (oldLegend) legend->setPlacedAutomatically(legendChosen);
         legend->setZValue(z + PLACED_LEGEND_Z);
         legend->update();
     }

@@ -49,6 +49,12 @@ struct LegendCorner {
 const LegendCorner LEGEND_CORNERS[] = {{GU::LegendTop, GU::LegendRight}, {GU::LegendTop, GU::LegendLeft},
                                        {GU::LegendBottom, GU::LegendRight}, {GU::LegendBottom, GU::LegendLeft}};
 
+// The record's default place, inside at the top right: where the window chooses the free corner.
+bool asksDefaultLegendPlace(const qwtGraph& g) {
+    return g.legendMode == double(GU::LegendInside) && g.legendVertical == double(GU::LegendTop) &&
+           g.legendHorizontal == double(GU::LegendRight);
+}
+
 int legendCornerIndex(double vertical, double horizontal) {
     for (int i = 0; i < int(std::size(LEGEND_CORNERS)); ++i)
         if (LEGEND_CORNERS[i].v == int(vertical) && LEGEND_CORNERS[i].h == int(horizontal)) return i;
@@ -187,13 +193,18 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
     // the legend's text as the chart's size draws it, before it is measured
     if (layout()) layout()->activate();
     chartView_->refit();
-    if (source && (source->applySettingsOnAdd || !hadEntries)) {
+    const bool asked = source && (source->applySettingsOnAdd || !hadEntries);
+    if (asked) {
         g->legendEnabled = source->legendEnabled;
         g->legendVertical = source->legendVertical;
         g->legendHorizontal = source->legendHorizontal;
         g->legendMode = source->legendMode;
         g->legendOrientation = source->legendOrientation;
     }
+    // the default place lets the window choose the corner; the corner it chose stays its choice
+    // until another place is asked for
+    if (asksDefaultLegendPlace(*g)) legendCornerChosen_ = true;
+    else if (asked) legendCornerChosen_ = false;
     if (!hadEntries)
         for (GraphSettingsField f : {LegendTitleCaption, LegendTitleColor, LegendTitleFont, LegendTitleInterpreter, LegendColor,
                                      LegendBGColor, LegendOpacity, LegendBorderColor, LegendBorderStyle, LegendBorderWidth,
@@ -206,7 +217,12 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
     GraphWindowItem* item = sceneItem();
     const bool throughItem = item && item->hasLegendItem();
     if (item && !throughItem) return;
-    if (throughItem) item->setLegendItemPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
+    const auto handPlacement = [&] {
+        if (throughItem)
+            item->setLegendItemPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation,
+                                          legendCornerChosen_ ? 1.0 : 0.0});
+    };
+    handPlacement();
     legend->setVisible(true);
     // no entry wider than its share of the graph, less its key
     if (auto* charts = static_cast<ChartsManager*>(chartInterface))
@@ -259,7 +275,7 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
         }
     }
     // with the orientation the measure resolved: a row outside goes above or below the plot
-    if (throughItem) item->setLegendItemPlacement({g->legendEnabled, g->legendVertical, g->legendHorizontal, g->legendMode, g->legendOrientation});
+    handPlacement();
     if (item) emit requestUpdateLegendPosition(item->proxyWidget(), chartInterface->graphArea());
     legend->setVisible(chartInterface->hasLegendEntries() && g->legendEnabled != 0);
 }
@@ -268,9 +284,7 @@ bool AbstractGfxWindowCharts::chooseLegendCorner(const QSizeF& legend) {
     qwtGraph* g = graph();
     // the record's default place, top right inside, is where the legend goes unless data is there;
     // a legend that does not show takes no room
-    if (!g || g->legendEnabled == 0 || !chartInterface->hasLegendEntries() || g->legendMode != double(GU::LegendInside) ||
-        g->legendVertical != double(GU::LegendTop) || g->legendHorizontal != double(GU::LegendRight))
-        return false;
+    if (!g || g->legendEnabled == 0 || !chartInterface->hasLegendEntries() || !asksDefaultLegendPlace(*g)) return false;
     const ChartsManager* m = manager();
     if (!m) return false;
     // each corner tried where the scene puts a legend there: off the plot area's edges by its margin

@@ -105,6 +105,8 @@ private:
     FittedChartView* chartView_ = nullptr;
     QPointer<LegendGraphicsView> legendView_;
     std::function<bool(QEvent*)> chartFilter_;
+    // The legend's place is the free corner chosen for the record's default place, not one asked for.
+    bool legendCornerChosen_ = false;
 };
 
 template <class T>

@@ -17,8 +17,8 @@ public:
     // where the scene is not asked which graphs it replaces.
     virtual bool placeLoadedGraph() = 0;
     virtual bool hasLegendItem() const = 0;
-    // The legend placement values (enabled, vertical, horizontal, mode, orientation) handed to
-    // the legend item; none without one.
+    // The legend placement values (enabled, vertical, horizontal, mode, orientation, and 1 where
+    // the window chose the corner) handed to the legend item; none without one.
     virtual void setLegendItemPlacement(const QVector<double>& values) = 0;
     // Lays the items anchored to the window's data out for the chart's current layout and draws
     // them onto painter, as an export does.

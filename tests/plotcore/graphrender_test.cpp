@@ -1,6 +1,7 @@
 // The container's output offscreen: export sizes by unit and dpi, the suffix messages, files that
 // a failed write leaves as they were, transparent backgrounds, stacking, the clipboard, a PNG
-// compared structurally with its scene, and a confirmed print that prints once.
+// compared structurally with its scene, the legend off the data in a picture and in a graph file
+// opened at another size, and a confirmed print that prints once.
 // Not the dialogs' controls (exportdialogs_test.cpp).
 #include "container/graphicscontainer.h"
 #include "graphfixture.h"
@@ -18,6 +19,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -524,6 +528,24 @@ QRect greenBox(const QImage& image) {
     return box;
 }
 
+// A white graph whose legend is white with a pure green border, opaque or clear (greenBox finds it).
+void greenBorderedLegend(qwtGraph& g, bool clear) {
+    fixtureText(g.bgColor, sizeof g.bgColor, "#ffffff");
+    fixtureText(g.legendBgColor, sizeof g.legendBgColor, "#ffffff");
+    fixtureText(g.legendBorder.color, sizeof g.legendBorder.color, "#00ff00");
+    g.legendBorder.width = 1;
+    g.legendBorder.style = 1;
+    g.legendOpacity = clear ? 0 : 100;
+}
+
+// The pixels inside box where the pictures with the legend opaque and clear differ: data under it.
+int pixelsUnder(const QImage& opaque, const QImage& clear, const QRect& box) {
+    int under = 0;
+    for (int y = box.top() + 2; y < box.bottom() - 1; ++y)
+        for (int x = box.left() + 2; x < box.right() - 1; ++x) under += opaque.pixel(x, y) != clear.pixel(x, y);
+    return under;
+}
+
 TEST_F(GraphRenderTest, TheLegendLiesWholeInThePictureAndOffTheData) {
     // three waves over x = 1..20 that leave no corner of the plot free, in a scene of the size a
     // console program's offscreen graphs have or a small canvas, saved at another size; the
@@ -555,12 +577,7 @@ TEST_F(GraphRenderTest, TheLegendLiesWholeInThePictureAndOffTheData) {
                 fixtureText(curve.legText, sizeof curve.legText, k.entries[i]);
             }
             fixtureText(g->title.text, sizeof g->title.text, "Waves");
-            fixtureText(g->bgColor, sizeof g->bgColor, "#ffffff");
-            fixtureText(g->legendBgColor, sizeof g->legendBgColor, "#ffffff");
-            fixtureText(g->legendBorder.color, sizeof g->legendBorder.color, "#00ff00");
-            g->legendBorder.width = 1;
-            g->legendBorder.style = 1;
-            g->legendOpacity = clear ? 0 : 100;
+            greenBorderedLegend(*g, clear);
             g->xAxis[0].show = g->yAxis[0].show = 2;
             g->layoutWidth = g->layoutHeight = 1;
             g->legendVertical = k.vertical;
@@ -575,9 +592,102 @@ TEST_F(GraphRenderTest, TheLegendLiesWholeInThePictureAndOffTheData) {
         ASSERT_FALSE(box.isEmpty()) << k.name;
         EXPECT_TRUE(images[0].rect().adjusted(1, 1, -1, -1).contains(box))
             << k.name << ": the legend at " << box.x() << ", " << box.y() << " size " << box.width() << " x " << box.height();
-        int under = 0;
-        for (int y = box.top() + 2; y < box.bottom() - 1; ++y)
-            for (int x = box.left() + 2; x < box.right() - 1; ++x) under += images[0].pixel(x, y) != images[1].pixel(x, y);
-        if (k.offData) { EXPECT_EQ(under, 0) << k.name << ": pixels of data under the legend"; }
+        if (k.offData) { EXPECT_EQ(pixelsUnder(images[0], images[1], box), 0) << k.name << ": pixels of data under the legend"; }
     }
+}
+
+namespace {
+
+// Bars 10, 2, 3, 8.5 (curve type 1) with the legend "Sales" at the record's default place, its
+// border pure green, opaque or clear: the last bar leaves the top right corner free in an 800 x 600
+// scene, as a console program's graphs have, but not in a wide low page.
+GraphPtr barsUnderTheCorner(bool clear) {
+    GraphPtr g = fixtureGraph({1}, 4);
+    const double heights[] = {10, 2, 3, 8.5};
+    std::copy(std::begin(heights), std::end(heights), g->curves[0].y.values);
+    fixtureText(g->curves[0].legText, sizeof g->curves[0].legText, "Sales");
+    greenBorderedLegend(*g, clear);
+    g->layoutWidth = g->layoutHeight = 1;
+    return g;
+}
+
+QJsonObject readJsonFile(const QString& name) { return QJsonDocument::fromJson(slurp(name)).object(); }
+
+QJsonObject legendPlace(const QJsonObject& file) {
+    return file["graphs"].toArray().at(0).toObject()["scene"].toObject()["legend-position"].toObject();
+}
+
+OVProxyWidget* legendOf(GraphicsContainer& c) {
+    auto* graph = c.lastWindow() ? qobject_cast<OVProxyWidget*>(c.lastWindow()->graphicsProxyWidget()) : nullptr;
+    return graph ? graph->legendProxyWidget() : nullptr;
+}
+
+} // namespace
+
+TEST_F(GraphRenderTest, AGraphFileChoosesTheLegendCornerAgainWhereItOpensUnlessTheUserPlacedIt) {
+    // saved from an 800 x 600 scene, opened as the desktop opens a file in a page of 1100 x 420;
+    // the page's own placement of the same graph beside it
+    const QSize saved(800, 600), opened(1100, 420);
+    QImage pictures[2][2]; // [clear][opened from the file, added to the page]
+    for (int clear = 0; clear < 2; ++clear) {
+        GraphPtr g = barsUnderTheCorner(clear);
+        GraphicsContainer c;
+        c.resize(saved);
+        c.addGraph(g.get());
+        const QString file = path(QString("bars%1.plot").arg(clear));
+        ASSERT_EQ(c.saveToPlot(file), "");
+        EXPECT_EQ(legendPlace(readJsonFile(file))["auto"].toInt(), 1);
+        GraphicsContainer fromFile, page;
+        fromFile.resize(opened);
+        fromFile.readJson(readJsonFile(file));
+        page.resize(opened);
+        page.addGraph(g.get());
+        ASSERT_EQ(fromFile.saveToFile(path("opened.png"), opened.width(), opened.height(), 3, 0), "");
+        ASSERT_EQ(page.saveToFile(path("page.png"), opened.width(), opened.height(), 3, 0), "");
+        pictures[clear][0] = QImage(path("opened.png")).convertToFormat(QImage::Format_RGB32);
+        pictures[clear][1] = QImage(path("page.png")).convertToFormat(QImage::Format_RGB32);
+    }
+    for (int k = 0; k < 2; ++k) {
+        const char* what = k ? "the page" : "the opened file";
+        const QRect box = greenBox(pictures[0][k]);
+        ASSERT_FALSE(box.isEmpty()) << what;
+        EXPECT_EQ(pixelsUnder(pictures[0][k], pictures[1][k], box), 0) << what << ": the legend at " << box.x() << ", " << box.y() << " covers a bar";
+        if (k == 0) { EXPECT_EQ(box, greenBox(pictures[0][1])) << "where the page puts the legend"; }
+    }
+    {
+        GraphicsContainer same; // opened where it was saved: the corner still chosen, and saved so again
+        same.resize(saved);
+        same.readJson(readJsonFile(path("bars0.plot")));
+        ASSERT_EQ(same.saveToPlot(path("again.plot")), "");
+        EXPECT_EQ(legendPlace(readJsonFile(path("again.plot")))["auto"].toInt(), 1);
+    }
+
+    // a legend the user dragged keeps its place in the scene, as do files without the mark
+    GraphPtr g = barsUnderTheCorner(false);
+    GraphicsContainer c;
+    c.resize(saved);
+    c.addGraph(g.get());
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    OVProxyWidget* legend = legendOf(c);
+    ASSERT_NE(legend, nullptr);
+    QWidget* viewport = c.view()->viewport();
+    const QPoint from = c.view()->mapFromScene(legend->sceneBoundingRect().center());
+    const QPoint to = from + QPoint(-250, 300);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (const QPoint at : {(from + to) / 2, to}) {
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    const QPointF dragged = legend->relativePosition();
+    ASSERT_GT(std::abs(dragged.y() - 0.1), 0.2) << "the legend was dragged";
+    ASSERT_EQ(c.saveToPlot(path("dragged.plot")), "");
+    EXPECT_FALSE(legendPlace(readJsonFile(path("dragged.plot"))).contains("auto"));
+    GraphicsContainer fromFile;
+    fromFile.resize(opened);
+    fromFile.readJson(readJsonFile(path("dragged.plot")));
+    ASSERT_NE(legendOf(fromFile), nullptr);
+    EXPECT_NEAR(legendOf(fromFile)->relativePosition().x(), dragged.x(), 1e-9);
+    EXPECT_NEAR(legendOf(fromFile)->relativePosition().y(), dragged.y(), 1e-9);
 }

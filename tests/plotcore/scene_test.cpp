@@ -328,7 +328,7 @@ TEST_F(SceneTest, AGraphsLegendIsItsPartnerAndFollowsItsZValue) {
     EXPECT_EQ(graphItem->relativeSize(), QSizeF(0.95, 0.95));
     graphItem->setZValue(3);
     EXPECT_NEAR(legend->zValue(), 3.01, 1e-12);
-    EXPECT_EQ(legend->legendPlacement().size(), 5);
+    EXPECT_EQ(legend->legendPlacement().size(), 6); // with the mark of a corner the window chose
 }
 
 TEST_F(SceneTest, TextBoxOriginsOnADataPoint) {
