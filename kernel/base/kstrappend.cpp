@@ -37,3 +37,36 @@ int32_t kstrAppendf(char* buf, size_t size, const char* fmt, ...) {
     va_end(ap);
     return r;
 }
+
+namespace {
+
+bool utf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+} // namespace
+
+void kstrCopyFitted(char* dst, size_t size, const char* src) {
+    if (!dst || size == 0) return;
+    if (!src) src = "";
+    const size_t len = std::strlen(src);
+    if (len < size) {
+        std::memcpy(dst, src, len + 1);
+        return;
+    }
+    constexpr size_t MARK = sizeof KSTR_CUT_MARK - 1;
+    if (size <= MARK + 2) { // no room for both ends
+        size_t n = size - 1;
+        while (n > 0 && utf8Continuation(src[n])) n--;
+        std::memcpy(dst, src, n);
+        dst[n] = '\0';
+        return;
+    }
+    const size_t room = size - 1 - MARK;
+    size_t head = room / 2;
+    while (head > 0 && utf8Continuation(src[head])) head--;
+    size_t tail = len - (room - room / 2);
+    while (tail < len && utf8Continuation(src[tail])) tail++;
+    std::memcpy(dst, src, head);
+    std::memcpy(dst + head, KSTR_CUT_MARK, MARK);
+    std::memcpy(dst + head + MARK, src + tail, len - tail);
+    dst[head + MARK + len - tail] = '\0';
+}

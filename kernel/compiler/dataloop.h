@@ -26,6 +26,7 @@ struct DataloopError {
     int32_t line;
     char file[DATALOOP_FILE_NAME_LEN];
     char detail[128];
+    std::string words; // a failed write's own words (the file and the reason), for the table's text
 };
 
 struct DataloopName {
@@ -118,6 +119,7 @@ struct DataloopContext {
     FILE* src = nullptr;
     FILE* out = nullptr;
     FILE* proc = nullptr;
+    std::string outPath, procPath; // the files out and proc write, named when a write fails
 
     DataloopUnitState unit;
     int64_t unitStart = 0;    // source position of the unit being read
@@ -164,6 +166,8 @@ bool dataloopCheck(DataloopContext& ctx, DataloopKind kind, const std::string& s
 bool dataloopInList(const std::vector<std::string>& list, const std::string& name);
 bool dataloopInNames(const std::vector<DataloopName>& list, const std::string& name);
 void dataloopRecordError(DataloopContext& ctx, int32_t number, const std::string& detail, bool withPlace = true);
+// Records a failed write of path (the disk-full error), named with the reason err.
+void dataloopWriteFailed(DataloopContext& ctx, const std::string& path, int err);
 bool dataloopCheckName(DataloopContext& ctx, const std::string& name);
 bool dataloopIsTyped(const DataloopContext& ctx, const std::string& name);
 bool dataloopIsPending(const DataloopContext& ctx, const std::string& name);

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "compiler/dataloop.h"
 #include "base/errortable.h"
+#include "base/kstrappend.h"
 #include "core/messages.h"
 #include "base/fmterror.h"
 #include "base/globallocks.h"
@@ -21,8 +23,9 @@ const char* const MARKERS[4] = {
     "/* === user string four goes here === */",
 };
 
-// The parts a record has, in the order file(line) : error V0000 : 'detail' : message; a host's
-// formatted-error hook gets them as an error record too.
+// The parts a record has, in the order file(line) : error V0000 : 'detail' : message (a failed
+// write's own words, whole, in place of the table's text); a host's formatted-error hook gets them
+// as an error record too.
 void printError(const DataloopError& e) {
     char line[ERRLOG_BUFFER_LEN];
     int n = 0;
@@ -31,14 +34,18 @@ void printError(const DataloopError& e) {
     else if (e.line != 0) n = std::snprintf(line, sizeof line, "(%d) : ", e.line);
     n += std::snprintf(line + n, sizeof line - n, "error V%04d : ", e.number);
     if (e.detail[0]) n += std::snprintf(line + n, sizeof line - n, "'%.80s' : ", e.detail);
-    std::snprintf(line + n, sizeof line - n, "%.80s\n", errText(e.number));
-    writeErrorText(line);
+    if (e.words.empty()) {
+        std::snprintf(line + n, sizeof line - n, "%.80s\n", errText(e.number));
+        writeErrorText(line);
+    } else {
+        writeErrorText((line + e.words + "\n").c_str());
+    }
     formatted_error report{};
     report.errnum = uint32_t(e.number);
     report.kind = ERR_KIND_ERROR;
     report.line = e.line;
     std::snprintf(report.name, sizeof report.name, "%s", e.file);
-    std::snprintf(report.message, sizeof report.message, "%s", errText(e.number));
+    kstrCopyFitted(report.message, sizeof report.message, e.words.empty() ? errText(e.number) : e.words.c_str());
     std::snprintf(report.detail, sizeof report.detail, "%s", e.detail);
     engPutFormattedError(&report);
 }

@@ -3,6 +3,7 @@
 #include "compiler/dataloop.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "base/errortable.h"
@@ -309,7 +310,7 @@ int32_t dataloopWriteText(DataloopContext& ctx, FILE* file, const std::string& t
         out += text[i];
     }
     if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) {
-        dataloopRecordError(ctx, ERR_DISK_FULL, "");
+        dataloopWriteFailed(ctx, file == ctx.out ? ctx.outPath : ctx.procPath, errno);
         return 1;
     }
     return 0;

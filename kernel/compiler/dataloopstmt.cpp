@@ -3,6 +3,7 @@
 #include "compiler/dataloop.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,6 +14,7 @@
 
 #include "base/errortable.h"
 #include "base/tempfiles.h"
+#include "core/writefailure.h"
 #include "state/interrupts.h"
 
 namespace {
@@ -503,6 +505,10 @@ void closeAll(DataloopContext& ctx) {
 void copyProcedures(DataloopContext& ctx) {
     std::string text;
     char chunk[8192];
+    if (std::fflush(ctx.proc) != 0) { // the rest of the procedures, which a rewind would drop unsaid
+        dataloopWriteFailed(ctx, ctx.procPath, errno);
+        return;
+    }
     std::rewind(ctx.proc);
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, ctx.proc)) > 0) text.append(chunk, n);
@@ -582,6 +588,12 @@ void dataloopRecordError(DataloopContext& ctx, int32_t number, const std::string
         std::snprintf(e.file, sizeof e.file, "%s", ctx.source.c_str());
     }
     std::snprintf(e.detail, sizeof e.detail, "%s", detail.c_str());
+}
+
+void dataloopWriteFailed(DataloopContext& ctx, const std::string& path, int err) {
+    const int32_t recorded = ctx.errorsRecorded;
+    dataloopRecordError(ctx, ERR_DISK_FULL, "");
+    if (ctx.errorsRecorded > recorded) ctx.errors[recorded].words = writeFailureWords(path.c_str(), err);
 }
 
 bool dataloopCheckName(DataloopContext& ctx, const std::string& name) {
@@ -700,6 +712,8 @@ int32_t dataloopTranslate(DataloopContext& ctx, const char* source, const char* 
     }
     ctx.src = std::fopen(ctx.source.c_str(), "rb");
     if (!ctx.src) dataloopRecordError(ctx, ERR_COULDNT_OPEN, ctx.source);
+    ctx.outPath = outPath;
+    ctx.procPath = temp;
     ctx.out = std::fopen(outPath.c_str(), "wb");
     if (!ctx.out) dataloopRecordError(ctx, ERR_COULDNT_OPEN, outPath);
     ctx.proc = fdopen(fd, "w+b");
@@ -726,7 +740,7 @@ int32_t dataloopTranslate(DataloopContext& ctx, const char* source, const char* 
     } catch (const std::bad_alloc&) {
         dataloopRecordError(ctx, ERR_NOMEM, "");
     }
-    if (std::fclose(ctx.out) != 0 && ctx.errorCount == 0) dataloopRecordError(ctx, ERR_DISK_FULL, "");
+    if (std::fclose(ctx.out) != 0 && ctx.errorCount == 0) dataloopWriteFailed(ctx, ctx.outPath, errno);
     ctx.out = nullptr;
     std::fclose(ctx.proc);
     ctx.proc = nullptr;

@@ -160,6 +160,8 @@ void errWorkspaceLine(char* buf, size_t size, const formatted_error* report) {
     buildWorkspaceLine(buf, size, &r);
 }
 
+static_assert(KSTR_SCRATCH_LEN > ERR_TEXT_LEN + 64, "a message with the words before it is one piece");
+
 void writeKernelMessage(Workspace* ws, formatted_error* report, int32_t textLine) {
     if (!report) return;
     terminateTexts(report);
@@ -223,7 +225,7 @@ int32_t vmReportError(ExecState* exec, const char* fileName, int32_t error, cons
         rec.line = line;
         if (place[0]) errCopyBounded(rec.name, ERR_NAME_LEN, place);
     }
-    errCopyBounded(rec.detail, ERR_TEXT_LEN, detail);
+    kstrCopyFitted(rec.detail, ERR_TEXT_LEN, detail); // a long path keeps the reason after it
 
     // No file and no line: a statement of program text, whose line the record takes.
     int32_t textLine = 0;

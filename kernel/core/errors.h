@@ -11,8 +11,10 @@
 struct Workspace;
 struct ExecState;
 
-constexpr int32_t ERR_LINE_LEN = 2048;     // line built by writeKernelMessage
-constexpr int32_t ERR_FILE_LINE_LEN = 1024; // line built by writeKernelMessageToFile
+// The lines built by writeKernelMessage and writeKernelMessageToFile: a whole record (its message,
+// detail and name with the words around them), so no line loses its end.
+constexpr int32_t ERR_LINE_LEN = 2 * ERR_TEXT_LEN + ERR_NAME_LEN + 64;
+constexpr int32_t ERR_FILE_LINE_LEN = ERR_LINE_LEN;
 constexpr int32_t ERR_REPORTS_PER_COUNTER = 3; // later reports of one counter are dropped
 
 // Run-time reporters. The position is the run's source-file id, current line, #srcfile text and

@@ -2,6 +2,9 @@
 // Not the stack release of the error exit.
 #include "core/intrinsicerror.h"
 
+#include <cstdio>
+#include <string>
+
 #include "core/dispatch.h"
 #include "values/valuecell.h"
 #include "core/errors.h"
@@ -41,8 +44,20 @@ void vmComposeIntrinsicText(char* buf, size_t size, int32_t opcode, const char* 
         kstrAppendf(buf, size, ": %d%s input", int(argPos), vmOrdinalSuffix(argPos));
     }
     if (fmt && fmt[0]) {
-        if (buf[0]) kstrAppendf(buf, size, " : ");
-        kstrAppendv(buf, size, fmt, ap);
+        // Expanded whole, then fitted: a long path in the text keeps the reason after it.
+        std::string whole(buf);
+        if (!whole.empty()) whole += " : ";
+        va_list again;
+        va_copy(again, ap);
+        const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+        if (n > 0) {
+            const size_t at = whole.size();
+            whole.resize(at + size_t(n) + 1);
+            std::vsnprintf(whole.data() + at, size_t(n) + 1, fmt, again);
+            whole.resize(at + size_t(n));
+        }
+        va_end(again);
+        kstrCopyFitted(buf, size, whole.c_str());
     }
 }
 

@@ -9,7 +9,7 @@
 struct ExecState;
 struct ValueCell;
 
-constexpr size_t VM_INTRINSIC_TEXT_LEN = 1024; // composed text, cut at 1023 characters
+constexpr size_t VM_INTRINSIC_TEXT_LEN = 1024; // composed text, fitted in 1023 characters
 
 // "st", "nd", "rd" or "th" for a 1-based position (11th, 12th, 13th, 21st, 111th).
 const char* vmOrdinalSuffix(int32_t k);
@@ -19,7 +19,8 @@ const char* vmOrdinalSuffix(int32_t k);
 int32_t vmIntrinsicArgPosition(const ValueCell* stack, const ValueCell* cell, int32_t top, int32_t n);
 
 // Composes ": name" (": OPC(n)" for an opcode without name; nothing for opcode 0), then
-// " : kth input" when hasArg, then " : " and the expanded format when one is given.
+// " : kth input" when hasArg, then " : " and the expanded format when one is given; a text too long
+// for buf keeps its start and its end (kstrCopyFitted).
 void vmComposeIntrinsicText(char* buf, size_t size, int32_t opcode, const char* opName,
                             bool hasArg, int32_t argPos, const char* fmt, va_list ap);
 

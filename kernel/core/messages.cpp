@@ -19,11 +19,20 @@
 
 namespace {
 
-// A record of the kind with no number, its message the expanded text (cut at 2047 characters).
+// A record of the kind with no number, its message the expanded text (one too long for the record
+// keeps its start and its end, the reason and the line end).
 void fillMessage(formatted_error* rec, int32_t kind, const char* fmt, va_list ap) {
     *rec = formatted_error{};
     rec->kind = kind;
-    std::vsnprintf(rec->message, ERR_TEXT_LEN, fmt ? fmt : "", ap);
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(rec->message, ERR_TEXT_LEN, fmt ? fmt : "", ap);
+    if (n >= ERR_TEXT_LEN) {
+        std::string whole(size_t(n) + 1, '\0');
+        std::vsnprintf(whole.data(), whole.size(), fmt ? fmt : "", again);
+        kstrCopyFitted(rec->message, ERR_TEXT_LEN, whole.c_str());
+    }
+    va_end(again);
 }
 
 } // namespace
@@ -46,11 +55,15 @@ void reportMessagef(Workspace* ws, const char* fmt, ...) {
     writeKernelMessage(ws, &rec);
 }
 
-std::string writeFailureText(int32_t opcode, const char* file, int err) {
+std::string writeFailureWords(const char* file, int err) {
     const char* why = pathNotFileReason(file);
     if (!why) why = err ? std::strerror(err) : "it could not be written whole";
+    return std::string("could not write file '") + file + "': " + why;
+}
+
+std::string writeFailureText(int32_t opcode, const char* file, int err) {
     const char* builtin = opcodeSpelling(opcode);
-    return std::string("Warning in '") + (builtin ? builtin : "") + "': could not write file '" + file + "': " + why;
+    return std::string("Warning in '") + (builtin ? builtin : "") + "': " + writeFailureWords(file, err);
 }
 
 void reportWriteFailure(Workspace* ws, int32_t opcode, const char* file, int err) {
@@ -72,8 +85,8 @@ void reportMessageToFile(const char* path, const char* message, const char* deta
     rec.errnum = uint32_t(errnum);
     rec.line = line;
     rec.kind = kind;
-    errCopyBounded(rec.message, ERR_TEXT_LEN, message);
-    errCopyBounded(rec.detail, ERR_TEXT_LEN, detail);
+    kstrCopyFitted(rec.message, ERR_TEXT_LEN, message);
+    kstrCopyFitted(rec.detail, ERR_TEXT_LEN, detail);
     errCopyBounded(rec.name, ERR_NAME_LEN, name);
     writeKernelMessageToFile(path, &rec);
 }

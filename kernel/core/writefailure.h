@@ -6,3 +6,6 @@
 #include <string>
 
 std::string writeFailureText(int32_t opcode, const char* file, int err);
+// Its words after the built-in: "could not write file 'file': " and the reason (err's, or what the
+// path is when it is no file; err 0 when none is known).
+std::string writeFailureWords(const char* file, int err);

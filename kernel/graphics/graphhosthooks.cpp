@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "base/errortable.h"
 #include "core/dispatch.h"
@@ -33,7 +35,7 @@ const char* const PLOTSAVE_UNIT_NAMES[PLOTSAVE_UNIT_COUNT] = {"centimetres", "mi
 const double PLOTSAVE_UNITS_PER_INCH[PLOTSAVE_UNIT_COUNT] = {2.54, 25.4, 1, 0};
 constexpr double PLOTSAVE_PIXEL_LIMIT = 20000; // a side: larger images take gigabytes and minutes
 constexpr int64_t PLOTSAVE_DEFAULT_DPI = 96;   // resolution 0: the savers draw at 96 as well
-constexpr int32_t PLOTSAVE_REASON_SIZE = 1024; // a failed save's text: the file and why
+constexpr size_t PLOTSAVE_REASON_SIZE = 1024; // a failed save's text beside the file's name: why
 
 // A side of the image in pixels.
 double sidePixels(double size, int64_t unit, int64_t dpi) {
@@ -93,14 +95,15 @@ int32_t intr_plotsave(Workspace* ws, ExecState* st, ValueCell* stack, FreedBlock
     }
     if (GraphSaveHook hook = saveHook.load()) {
         int32_t status = 0;
-        char reason[PLOTSAVE_REASON_SIZE] = "";
+        // room for the file's name (twice, for a host that spells it in another encoding) and why
+        std::vector<char> reason(2 * std::strlen(file) + PLOTSAVE_REASON_SIZE, '\0');
         {
             GraphLaneCall lane;
-            status = hook(file, height, width, int32_t(unit), int32_t(dpi), reason, PLOTSAVE_REASON_SIZE);
+            status = hook(file, height, width, int32_t(unit), int32_t(dpi), reason.data(), int32_t(reason.size()));
         }
-        reason[PLOTSAVE_REASON_SIZE - 1] = '\0';
+        reason.back() = '\0';
         if (int32_t err = graphStatusToError(st, status)) {
-            if (reason[0]) return vmIntrinsicErrorf(st, opcode, &arg[0], n, stack, freed, top, err, "%s", reason);
+            if (reason[0]) return vmIntrinsicErrorf(st, opcode, &arg[0], n, stack, freed, top, err, "%s", reason.data());
             return StackWhackError(ws, stack, freed, top, err);
         }
     } else {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A failed write whose status went to the program fails a batch run alike in both programs:
 # each writer's failure through torvex -x and through orvex -b (offscreen), which must both end
-# with 15, and name the file and the reason whatever form the call takes. Faults: a read-only
+# with 15, and name the file and the reason whatever form the call takes (the translator's file
+# too, whose failure ends both with 3). Faults: a read-only
 # file system and a full one (small tmpfs mounts, skipped where none can be mounted), a pipe and
 # a device given as an archive, a file-size limit.
 # Usage: batch_write_status_test.sh <torvex> <orvex> <home folder>
@@ -24,6 +25,12 @@ FS_SIZE=256k
 BIG='seqa(1, 1, 40000)' # 320 KB: beyond the small file system
 LINE='"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"'
 
+# A path of 2,228 characters in a folder that does not exist: its message is longer than a report
+# holds, and keeps the start of the path and its end with the reason ("*" in what a row's message
+# says stands for the cut middle).
+LONG=nosuch
+while [ ${#LONG} -lt 2200 ]; do LONG=$LONG/$(printf 'd%.0s' $(seq 1 100)); done
+
 # name @ fault (readonly|full|here) @ program @ what the warning says: built-in, file, reason
 CASES=(
   "call oxacreate@readonly@call oxacreate(\"mnt/a.oxa\", 1);@'oxacreate': could not write file 'mnt/a.oxa': Read-only file system"
@@ -38,6 +45,7 @@ CASES=(
   "writer@full@create f = mnt/ds with x, 1, 8; call writer(f, $BIG);@'writer': could not write file '%s/mnt/ds.dat': No space left on device@stops"
   "oxacreate pipe@here@call oxacreate(\"pipe\", 1);@'oxacreate': could not write file 'pipe': it is a pipe, not a file"
   "oxacreate device@here@call oxacreate(\"/dev/null\", 1);@'oxacreate': could not write file '/dev/null': it is a device, not a file"
+  "h5open append readonly@readonly@f = h5open(\"mnt/t.h5\", \"/x\", \"append\");@Error in 'h5open': Could not open file 'mnt/t.h5': Read-only file system@stops"
 )
 
 # Under a file-size limit, which no run may die of, as CASES: the setup in the program, the file
@@ -59,6 +67,9 @@ LIMIT_CASES=(
   "h5write limit@limit@call h5create(\"t.h5\", \"/x\", 40000|1); call h5write(\"t.h5\", \"/x\", $BIG);@Error in 'h5write': could not write file 't.h5': File too large@stops"
   "output limit@limit@screen off; output file = o.txt reset; print $BIG; output off; screen on;@'output': could not write file '%s/o.txt': File too large@stops"
   "fflush@limit@f = fopen(\"/dev/full\", \"w\"); call fputs(f, \"abc\"); call fflush(f);@'fflush': could not write file '/dev/full': it is a device, not a file"
+  "h5create long path@here@call h5create(\"$LONG/x.h5\", \"/x\", 3|1);@Error in 'h5create': could not create or open file 'nosuch/ddd*ddd/x.h5': No such file or directory\n@stops"
+  "oxacreate long path@here@call oxacreate(\"$LONG/a.oxa\", 1);@'oxacreate': could not write file 'nosuch/ddd*ddd/a.oxa': File name too long\n"
+  "h5writeAttribute@limit@call h5create(\"t.h5\", \"/x\", 3|1); call h5writeAttribute(\"t.h5\", \"/x\", \"big\", seqa(1, 1, 9000));@error : 'h5writeAttribute' failed to write attribute 'big' to 't.h5': the library refused it@stops"
 )
 
 # run_in <torvex|orvex> <file-size limit in KB, or unlimited> <argument>...: the run of torvex -x
@@ -95,10 +106,12 @@ run_case() {
   dir=$WORK/${name// /-}
   mkdir -p "$dir" && cd "$dir" || exit 1
   printf '%s\nprint "went on";\n' "$prog" >w.ovs
-  echo 'call oxacreate("mnt/old.oxa", 1);' >setup.ovs
+  echo 'call oxacreate("mnt/old.oxa", 1); inf = 1/0; call h5create("mnt/t.h5", "/x", inf|1);' >setup.ovs
   # shellcheck disable=SC2059
-  said=$(printf "$said" "$dir")
-  case $said in "Error in"*) ;; *) said="Warning in $said" ;; esac
+  said=$(printf "$said\x01" "$dir") && said=${said%$'\x01'}
+  case $said in "Error in"* | "error : "*) ;; *) said="Warning in $said" ;; esac
+  # as a pattern: "*" the cut middle of a long path, every other character itself
+  said=${said//\\/\\\\} said=${said//\?/\\?} said=${said//\[/\\[}
   for program in torvex orvex; do
     limit=unlimited
     case $fault in
@@ -117,7 +130,10 @@ run_case() {
     out=$(cat "$program.out")
     [ "$status" -eq 15 ] || { echo "FAIL [$name]: $program ended with $status, not 15: $out"; exit 1; }
     [ -n "$stops" ] || [[ "$out" == *"went on"* ]] || { echo "FAIL [$name]: $program stopped the run: $out"; exit 1; }
-    [[ "$out" == *"$said"* ]] || { echo "FAIL [$name]: $program did not say \"$said\": $out"; exit 1; }
+    # shellcheck disable=SC2053
+    [[ "$out" == *$said* ]] || { echo "FAIL [$name]: $program did not say \"$said\": $out"; exit 1; }
+    # (the library, left with a thread's errors, would loop at its close at exit)
+    [[ "$out" != *"infinite loop"* ]] || { echo "FAIL [$name]: $program: $out"; exit 1; }
   done
 }
 
@@ -155,6 +171,49 @@ run_open() {
     ! grep -q "could not write" "$program.out" || { echo "FAIL [open ${1:-left}]: $program warned on standard output"; exit 1; }
   done
 }
+# run_translate <limit|full>: the translator's file past a file-size limit, or on a full file system
+# (its temporary folder there): both programs end with the translation's failure (3) and name the
+# file and the reason on standard error.
+run_translate() {
+  local dir=$WORK/translate-$1 program status out limit=unlimited reason="File too large" tmp
+  mkdir -p "$dir" && cd "$dir" || exit 1
+  for i in $(seq 1 40); do printf 'x = { %s };\n' "$(seq -s ' ' $((i * 1000)) $((i * 1000 + 999)))"; done >big.orv
+  printf 'print "ran";\n' >>big.orv
+  tmp=$dir/tmp
+  if [ "$1" = full ]; then
+    mounted mnt || { echo "skipped [translate full]: no tmpfs can be mounted here"; exit 0; }
+    tmp=$dir/mnt reason="No space left on device"
+    head -c 200000 /dev/zero >mnt/filler # the translation no longer fits
+  else
+    limit=$LIMIT_KB
+  fi
+  mkdir -p "$tmp"
+  for program in torvex orvex; do
+    # (a settings folder of its own: the desktop keeps -T for its later starts)
+    TEMP=$tmp TMPDIR=$tmp XDG_CONFIG_HOME=$dir/config run_in $program $limit -T -b big.orv >"$program.out" 2>"$program.err"
+    status=$?
+    out=$(cat "$program.out" "$program.err")
+    [ "$status" -eq 3 ] || { echo "FAIL [translate $1]: $program ended with $status, not 3: $out"; exit 1; }
+    [[ "$(cat "$program.err")" =~ "could not write file '$tmp/"[^\']*"': $reason" ]] ||
+      { echo "FAIL [translate $1]: $program did not name the file and \"$reason\" on standard error: $out"; exit 1; }
+  done
+  [ "$1" = limit ] || umount mnt
+}
+# run_plot_long: plotsave (the desktop's) into the long path fails the batch, its message with the
+# start of the path and the reason after its end, on a line of its own.
+run_plot_long() {
+  local dir=$WORK/plot-long status out
+  mkdir -p "$dir" && cd "$dir" || exit 1
+  printf '__plotxy(1|2, 1|2); plotsave("%s/g.svg", 400|300, 3);\nprint "went on";\n' "$LONG" >w.ovs
+  run_in orvex unlimited -b w.ovs >orvex.out 2>&1
+  status=$?
+  out=$(cat orvex.out)
+  [ "$status" -eq 15 ] || { echo "FAIL [plotsave long path]: orvex ended with $status, not 15: $out"; exit 1; }
+  [[ "$out" == *"plotsave : 1st input : Can't open file 'nosuch/ddd"*"ddd' does not exist"$'\n'* ]] ||
+    { echo "FAIL [plotsave long path]: orvex did not name the file and the reason: $out"; exit 1; }
+}
+side_by_side run_translate limit full
+side_by_side run_plot_long ''
 side_by_side run_first file expression
 side_by_side run_case "${LIMIT_CASES[@]}"
 side_by_side run_fresh ''

@@ -162,13 +162,16 @@ struct H5Names {
     const char* name;            // the data set's path inside the file
 };
 
-// File, data set and space of a by-name call, closed when it goes.
+// File, data set and space of a by-name call, closed when it goes, with the errors the library
+// kept for this thread: a thread's errors left at the program's end keep the library from closing
+// (its close at exit then loops and says so).
 struct H5Open {
     hid_t file = -1, dset = -1, space = -1;
     ~H5Open() {
         if (space >= 0) h5.Sclose(space);
         if (dset >= 0) h5.Dclose(dset);
         if (file >= 0) h5.Fclose(file);
+        h5.Eclear2(H5E_DEFAULT);
     }
 };
 
@@ -225,11 +228,13 @@ bool h5BeginCopy(const DfCall& call, const H5Names& n, bool create, H5Replace* c
         return true;
     }
     if (e == ENOENT && create) {
-        *exit = failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': could not create or open file '%s'\n", n.shown);
+        *exit = failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': could not create or open file '%s': %s\n", n.shown,
+                        std::strerror(e));
         return false;
     }
     if (e == 0 || e == ENOENT) {
-        *exit = failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open file '%s'\n", n.shown);
+        *exit = failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': Could not open file '%s': %s\n", n.shown,
+                        std::strerror(e ? e : ENOENT)); // no file to write into
         return false;
     }
     *exit = failMsg(call, ERR_FILE_WRITE_ERROR, "Error in '%s': could not write file '%s': %s\n", n.shown, std::strerror(e));
@@ -274,12 +279,17 @@ bool h5NameArgs(const DfCall& call, H5Names* n, int32_t* exit) {
     return h5FileArg(call, n, exit) && h5DatasetArg(call, n, exit);
 }
 
+// Why the library could not open or create a file: the system's reason, when it gave one.
+const char* h5OpenFailure(int e) { return e ? std::strerror(e) : "the library could not open it"; }
+
 // Opens the file of n with access, then its data set, into h: 0, or err after the message naming
 // what could not be opened (h->file tells which).
 int32_t h5OpenNamed(const DfCall& call, const H5Names& n, unsigned access, int32_t err, H5Open* h) {
+    errno = 0;
     h->file = h5.Fopen(n.file, access, H5P_DEFAULT);
     if (h->file < 0) {
-        reportErrorf(call.ws, "Error in '%s': Could not open file '%s'\n", call.name(), n.shown);
+        const int e = errno;
+        reportErrorf(call.ws, "Error in '%s': Could not open file '%s': %s\n", call.name(), n.shown, h5OpenFailure(e));
         return err;
     }
     h->dset = h5.Dopen2(h->file, n.name, H5P_DEFAULT);
@@ -489,10 +499,14 @@ int32_t intr_h5create(VmContext& ctx, int32_t top) {
     h.space = h5.Screate_simple(rank, cur.data(), max.data());
     if (h.space < 0)
         return failMsg(call, ERR_CANNOT_CREATE_FILE, "Error in '%s': failed to create dataspace in file '%s'\n", names.shown);
+    errno = 0;
     h.file = copy.existed() ? h5.Fopen(work.file, h5.F_ACC_RDWR, H5P_DEFAULT)
                             : h5.Fcreate(work.file, h5.F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
-    if (h.file < 0)
-        return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': could not create or open file '%s'\n", names.shown);
+    if (h.file < 0) {
+        const int e = errno;
+        return failMsg(call, ERR_FILE_OPEN_ERROR, "Error in '%s': could not create or open file '%s': %s\n",
+                       names.shown, h5OpenFailure(e));
+    }
     const hid_t dcpl = h5.Pcreate(h5.P_DATASET_CREATE);
     if (!chunk.empty()) h5.Pset_chunk(dcpl, rank, chunk.data());
     const hid_t lcpl = h5.Pcreate(h5.P_LINK_CREATE);
@@ -927,15 +941,18 @@ int32_t intr_h5writeAttribute(VmContext& ctx, int32_t top) {
         data = nd.elems;
     }
     const hid_t space = h5.Screate_simple(int(dims.size()), dims.data(), nullptr);
+    errno = 0;
     if (h5.Aexists(h.dset, attr) > 0) h5.Adelete(h.dset, attr);
     const hid_t a = space < 0 ? -1 : h5.Acreate2(h.dset, attr, type, space, H5P_DEFAULT, H5P_DEFAULT);
     const bool ok = a >= 0 && h5.Awrite(a, type, data) >= 0;
+    const int e = errno;
     if (a >= 0) h5.Aclose(a);
     if (space >= 0) h5.Sclose(space);
     if (type != h5.T_NATIVE_DOUBLE) h5.Tclose(type);
     if (!ok) {
         h5NoteFailedWrite();
-        return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' failed to write attribute '%s' to '%s'\n", attr, names.shown);
+        return failMsg(call, ERR_FILE_WRITE_ERROR, "'%s' failed to write attribute '%s' to '%s': %s\n", attr,
+                       names.shown, e ? std::strerror(e) : "the library refused it");
     }
     if (int32_t err = h5Commit(call, names, &h, &copy)) return err;
     return finishScalar(call, 0);

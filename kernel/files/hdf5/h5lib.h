@@ -8,7 +8,7 @@
 
 // The functions the HDF5 built-ins call, by their names without the "H5" prefix.
 #define ORVEX_H5_FUNCTIONS(X)                                                                              \
-    X(open) X(close) X(dont_atexit) X(get_libversion) X(Eset_auto2)                                       \
+    X(open) X(close) X(dont_atexit) X(get_libversion) X(Eset_auto2) X(Eclear2)                           \
     X(Fcreate) X(Fopen) X(Fclose) X(Fflush)                                                                \
     X(Dcreate2) X(Dopen2) X(Dclose) X(Dget_space) X(Dread) X(Dwrite) X(Dset_extent)                        \
     X(Screate) X(Screate_simple) X(Sclose) X(Sget_simple_extent_dims) X(Sget_simple_extent_ndims)          \

@@ -151,25 +151,28 @@ TEST_F(WriterTest, UnterminatedRecordIsReadSafelyAndLinesAreBounded) {
     formatted_error copy = r;
     writeKernelMessage(ws.get(), &r);
     EXPECT_EQ(r.message[ERR_TEXT_LEN - 1], '\0');
-    EXPECT_EQ(ErrorCapture::errorText.size(), size_t(ERR_LINE_LEN - 1));
-    EXPECT_EQ(ErrorCapture::errorText.rfind("error V0025 : AAAA", 0), 0u);
+    // the longest fields of a record make one whole line, its end kept
+    const std::string whole = "error V0025 : " + std::string(ERR_TEXT_LEN - 1, 'A') + " '" +
+                              std::string(ERR_TEXT_LEN - 1, 'A') + "'\n\t" + std::string(ERR_NAME_LEN - 1, 'A') +
+                              ", line 4\n";
+    EXPECT_LT(whole.size(), size_t(ERR_LINE_LEN));
+    EXPECT_EQ(ErrorCapture::errorText, whole);
     EXPECT_EQ(fileText(), ErrorCapture::errorText);
 
     clearOutputs();
     writeKernelMessageToFile(errFile.c_str(), &copy);
-    EXPECT_EQ(ErrorCapture::errorText.size(), size_t(ERR_FILE_LINE_LEN - 1));
+    EXPECT_EQ(ErrorCapture::errorText.rfind("error V0025 : AAAA", 0), 0u);
+    EXPECT_LT(ErrorCapture::errorText.size(), size_t(ERR_FILE_LINE_LEN));
+    EXPECT_EQ(ErrorCapture::errorText.back(), '\n');
     EXPECT_EQ(fileText(), ErrorCapture::errorText);
 }
 
-TEST_F(WriterTest, CutPieceStopsTheLine) {
-    // A message that fills the line leaves no room for the detail or the line ends.
+TEST_F(WriterTest, LongestMessageKeepsItsDetailAndLineEnds) {
     std::string longMsg(3000, 'm');
     formatted_error r = makeRecord(36, 0, longMsg.c_str(), "detail", "f.ovs", 2);
     writeKernelMessage(ws.get(), &r);
     const std::string& line = ErrorCapture::errorText;
-    EXPECT_LE(line.size(), size_t(ERR_LINE_LEN - 1));
-    EXPECT_EQ(line.find("detail"), std::string::npos);
-    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_NE(line.find(std::string(ERR_TEXT_LEN - 1, 'm') + " 'detail'\n\tf.ovs, line 2\n"), std::string::npos) << line;
 }
 
 // --- vmReportError and its wrappers -------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/kstrappend.h"
 #include "core/dispatch.h"
 #include "core/intrinsicerror.h"
 #include "core/opcodes.h"
@@ -48,11 +49,15 @@ TEST(IntrinsicError, ComposedTexts) {
     EXPECT_EQ(compose(0, nullptr, false, 0, nullptr), "");
 }
 
-TEST(IntrinsicError, ComposedTextIsCutAt1023) {
-    std::string big(3000, 'b');
+// A text past 1023 characters keeps its start and its end (a long path's reason), cut in the middle.
+TEST(IntrinsicError, ComposedTextIsFittedIn1023) {
+    std::string big = "could not write file '/" + std::string(3000, 'b') + "': No such file or directory";
     std::string s = compose(1500, "rndn", true, 2, "%s", big.c_str());
     EXPECT_EQ(s.size(), VM_INTRINSIC_TEXT_LEN - 1);
-    EXPECT_EQ(s.rfind(": rndn : 2nd input : bbb", 0), 0u);
+    EXPECT_EQ(s.rfind(": rndn : 2nd input : could not write file '/bbb", 0), 0u);
+    const std::string end = "bbb': No such file or directory";
+    EXPECT_EQ(s.substr(s.size() - end.size()), end) << s;
+    EXPECT_NE(s.find(std::string("bbb") + KSTR_CUT_MARK + "bbb"), std::string::npos);
 }
 
 class IntrinsicReportTest : public ErrorReportTest {

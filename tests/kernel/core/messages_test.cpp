@@ -36,12 +36,38 @@ TEST_F(MessagesTest, ReportErrorfAndMessagef) {
     EXPECT_EQ(ErrorCapture::records.at(0).kind, 2);
 }
 
-TEST_F(MessagesTest, OverlongFormattedTextIsCutToTheMessageField) {
+// A text too long for the record keeps its start and its end (a long path's reason and the line
+// end), one line of its own.
+TEST_F(MessagesTest, OverlongFormattedTextIsFittedToTheMessageField) {
     std::string big(5000, 'z');
-    reportErrorf(ws.get(), "%s", big.c_str());
-    ASSERT_EQ(ErrorCapture::records.size(), 1u);
-    EXPECT_EQ(std::strlen(ErrorCapture::records[0].message), size_t(ERR_TEXT_LEN - 1));
-    EXPECT_LE(ErrorCapture::errorText.size(), size_t(ERR_LINE_LEN - 1));
+    reportErrorf(ws.get(), "Error in 'h5create': could not write file '%s': %s\n", big.c_str(), "Permission denied");
+    reportMessagef(ws.get(), "next");
+    ASSERT_EQ(ErrorCapture::records.size(), 2u);
+    const std::string message = ErrorCapture::records[0].message;
+    EXPECT_EQ(message.size(), size_t(ERR_TEXT_LEN - 1));
+    EXPECT_EQ(message.rfind("Error in 'h5create': could not write file 'zzz", 0), 0u);
+    EXPECT_NE(message.find(std::string("zzz") + KSTR_CUT_MARK + "zzz"), std::string::npos);
+    const std::string end = "zzz': Permission denied\n";
+    EXPECT_EQ(message.substr(message.size() - end.size()), end);
+    EXPECT_EQ(ErrorCapture::errorText, "error : " + message + "\n" + "next\n");
+}
+
+// The fitted copy: whole when it fits, else both ends around the mark, never half a character.
+TEST(KstrCopyFitted, KeepsBothEndsBetweenCharacters) {
+    struct Row { size_t size; const char* src; const char* want; };
+    const Row rows[] = {
+        {8, "abcdefg", "abcdefg"},
+        {12, "abcdefghijklmnop", "abc[...]nop"},
+        {13, "abcdefghijklmnop", "abc[...]mnop"},
+        {12, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "\xc3\xa9[...]\xc3\xa9"}, // é: two bytes each
+        {5, "abcdefgh", "abcd"},
+        {1, "abc", ""},
+    };
+    for (const Row& r : rows) {
+        char buf[32];
+        kstrCopyFitted(buf, r.size, r.src);
+        EXPECT_STREQ(buf, r.want) << r.size << " " << r.src;
+    }
 }
 
 TEST_F(MessagesTest, ToFileReporters) {
