@@ -80,7 +80,9 @@ struct Reader {
     // H5_ROUNDED_COLUMNS_MAX, else (and for a rank below 2) one count for the block.
     std::vector<hsize_t> requested; // the block's count
     std::vector<uint64_t> rounded, firstRounded;
-    bool roundedWhole = false; // one count for a block of rank 2 or more
+    std::vector<uint64_t> roundedSlab; // the slab each count last grew in
+    uint64_t slab = 0;                  // of the read under way, from 1
+    bool roundedWhole = false;          // one count for a block of rank 2 or more
 };
 
 void failed(Reader& r, H5Step step) {
@@ -184,31 +186,38 @@ void readFailed(Reader& r) {
 }
 
 // The integers of a slab of a wide integer set (start, count, placed from origin) in buf made
-// doubles in place, each that rounds counted in r.rounded.
+// doubles in place, each that rounds counted in r.rounded. A slab runs in the block's C order, so
+// only the first of each count in a slab can be its first: where it lies is worked out for those.
 void wholesToDoubles(Reader& r, const std::vector<hsize_t>& origin, const std::vector<hsize_t>& start,
                      const std::vector<hsize_t>& count, std::vector<double>& buf) {
-    static_assert(sizeof(double) == sizeof(int64_t));
     const size_t rank = count.size();
-    const uint64_t inner = rank ? count[rank - 1] : 1, width = rank ? r.requested[rank - 1] : 1;
-    std::vector<hsize_t> at(rank, 0); // index within the slab of the row under way
-    for (size_t i = 0; i < buf.size(); i += size_t(inner)) {
-        uint64_t row = 0, stride = 1; // of the request's block
-        for (size_t k = rank - 1; rank > 1 && k-- > 0;) {
-            row += (start[k] - origin[k] + at[k]) * stride;
-            stride *= r.requested[k];
+    const uint64_t inner = rank ? count[rank - 1] : 1, base = rank ? start[rank - 1] - origin[rank - 1] : 0;
+    const bool byColumn = r.rounded.size() > 1;
+    ++r.slab;
+    const auto told = [&](size_t i, uint64_t j) { // the value at i of the slab, j of its row
+        const size_t k = byColumn ? size_t(base + j) : 0;
+        if (r.rounded[k]++ > 0 && r.roundedSlab[k] == r.slab) return;
+        r.roundedSlab[k] = r.slab;
+        uint64_t at = 0, stride = 1, rest = i; // in the request's block
+        for (size_t d = rank; d-- > 0;) {
+            at += (start[d] - origin[d] + rest % count[d]) * stride;
+            rest /= count[d];
+            stride *= r.requested[d];
         }
-        for (uint64_t j = 0; j < inner; ++j) {
-            double& cell = buf[i + size_t(j)];
-            bool rounds = false;
-            if (r.wide == H5T_NATIVE_UINT64) cell = h5WideToDouble(std::bit_cast<uint64_t>(cell), &rounds);
-            else cell = h5WideToDouble(std::bit_cast<int64_t>(cell), &rounds);
-            if (!rounds) continue;
-            const uint64_t column = rank ? start[rank - 1] - origin[rank - 1] + j : 0, at0 = row * width + column;
-            const size_t k = r.rounded.size() > 1 ? size_t(column) : 0; // one count: 0
-            if (r.rounded[k]++ == 0 || at0 < r.firstRounded[k]) r.firstRounded[k] = at0;
+        if (r.rounded[k] == 1 || at < r.firstRounded[k]) r.firstRounded[k] = at;
+    };
+    bool rounds = false;
+    uint64_t j = 0;
+    if (r.wide == H5T_NATIVE_UINT64) { // the macro calls into the library: once
+        for (size_t i = 0; i < buf.size(); ++i, j = j + 1 == inner ? 0 : j + 1) {
+            buf[i] = h5WideToDouble(std::bit_cast<uint64_t>(buf[i]), &rounds);
+            if (rounds) [[unlikely]] told(i, j);
         }
-        size_t k = rank ? rank - 1 : 0; // the next row of the slab
-        while (k > 0 && ++at[k - 1] == count[k - 1]) at[k - 1] = 0, --k;
+    } else {
+        for (size_t i = 0; i < buf.size(); ++i, j = j + 1 == inner ? 0 : j + 1) {
+            buf[i] = h5WideToDouble(std::bit_cast<int64_t>(buf[i]), &rounds);
+            if (rounds) [[unlikely]] told(i, j);
+        }
     }
 }
 
@@ -301,6 +310,8 @@ void readBlock(Reader& r, const std::vector<hsize_t>& start, const std::vector<h
     const bool byColumn = r.rank >= 2 && count.back() <= H5_ROUNDED_COLUMNS_MAX;
     r.rounded.assign(r.wide < 0 ? 0 : byColumn ? size_t(count.back()) : 1, 0);
     r.firstRounded.assign(r.rounded.size(), 0);
+    r.roundedSlab.assign(r.rounded.size(), 0);
+    r.slab = 0;
     r.roundedWhole = r.rank >= 2 && !byColumn;
     if (r.rank == 0) {
         if (sendSlab(r, start, start, count, 1, buf)) sendEnd(r);

@@ -12,7 +12,8 @@ constexpr int H5_DOUBLE_SIGNIFICAND_BITS = 53;
 
 // Whether a whole number of this magnitude changes when it is read as a double.
 constexpr bool h5WholeRounds(uint64_t magnitude) {
-    return std::bit_width(magnitude) - std::countr_zero(magnitude) > H5_DOUBLE_SIGNIFICAND_BITS;
+    return magnitude > (uint64_t(1) << H5_DOUBLE_SIGNIFICAND_BITS) &&
+           std::bit_width(magnitude) - std::countr_zero(magnitude) > H5_DOUBLE_SIGNIFICAND_BITS;
 }
 
 // The nearest double of an integer, as the library converts it; *rounds is set when it is not
@@ -25,3 +26,4 @@ inline double h5WideToDouble(uint64_t v, bool* rounds) {
     *rounds = h5WholeRounds(v);
     return double(v);
 }
+

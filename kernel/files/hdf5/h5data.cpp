@@ -690,15 +690,18 @@ hid_t wideType(hid_t dset) {
 void wholesToDoubles(double* d, uint64_t rows, uint64_t cols, hid_t wide, std::vector<H5Rounded>* rounded) {
     static_assert(sizeof(double) == sizeof(int64_t));
     const bool byColumn = cols <= H5_ROUNDED_COLUMNS_MAX;
+    const bool unsignedWide = wide == h5.T_NATIVE_UINT64;
+    rounded->clear();
     std::vector<H5Rounded> by(byColumn ? size_t(cols) : 1);
     for (uint64_t i = 0; i < rows * cols; ++i) {
         bool rounds = false;
-        if (wide == h5.T_NATIVE_UINT64) d[i] = h5WideToDouble(std::bit_cast<uint64_t>(d[i]), &rounds);
+        if (unsignedWide) d[i] = h5WideToDouble(std::bit_cast<uint64_t>(d[i]), &rounds);
         else d[i] = h5WideToDouble(std::bit_cast<int64_t>(d[i]), &rounds);
-        H5Rounded& c = by[byColumn ? size_t(i % cols) : 0];
-        if (rounds && c.count++ == 0) c.first = i;
+        if (rounds) [[unlikely]] {
+            H5Rounded& c = by[byColumn ? size_t(i % cols) : 0];
+            if (c.count++ == 0) c.first = i;
+        }
     }
-    rounded->clear();
     for (size_t k = 0; k < by.size(); ++k)
         if (by[k].count) {
             by[k].column = byColumn ? uint64_t(k) : H5_ROUNDED_WHOLE_BLOCK;
