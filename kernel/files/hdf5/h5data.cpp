@@ -738,7 +738,8 @@ int32_t h5ReadRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
         const hid_t wide = wideType(ids.dset);
         const bool ok = h5.Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
                         h5.Sset_extent_simple(ids.mspace, h->rank, count, nullptr) >= 0 &&
-                        h5.Dread(ids.dset, wide >= 0 ? wide : h5.T_NATIVE_DOUBLE, ids.mspace, ids.fspace, H5P_DEFAULT, d) >= 0;
+                        h5.Dread(ids.dset, wide >= 0 ? wide : h5.T_NATIVE_DOUBLE, ids.mspace, ids.fspace,
+                                 H5P_DEFAULT, d) >= 0;
         if (!ok) {
             std::free(d);
             return ERR_ERROR_READING_FILE;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "base/stoppoll.h"
 #include "files/hdf5/h5reader.h"
+#include "h5read/h5wide.h"
 
 namespace {
 
@@ -178,6 +180,34 @@ TEST_F(H5ReaderStandIn, TheReadsEndTellsTheValuesReadRoundedWithinTheBlock) {
         {"the entries cut short", "printf 'Z\\001\\000\\000\\000\\001'; "},
     };
     for (const Case& c : cases) EXPECT_EQ(readWith(c.end, &rounded), H5Answer::DAMAGED) << c.what;
+}
+
+// The rule both reads count by: a whole number rounds as a double when its significant bits are
+// more than the significand holds, whatever its size.
+TEST(H5Wide, AWholeNumberRoundsWhenItsSignificantBitsPassTheSignificand) {
+    constexpr int64_t P = int64_t(1) << 53;
+    struct Case {
+        int64_t v;
+        bool rounds;
+    };
+    const Case signedCases[] = {
+        {0, false},      {P - 1, false},     {P, false},  {P + 1, true},  {P + 2, false},         {-(P + 1), true},
+        {-(P + 2), false}, {-(P + 3), true}, {INT64_MIN, false}, {INT64_MAX, true}, {int64_t(1) << 62, false},
+        {(int64_t(1) << 62) + 1024, false}, {(int64_t(1) << 62) + 512, true},
+    };
+    for (const Case& c : signedCases) {
+        bool rounds = !c.rounds;
+        const double d = h5WideToDouble(c.v, &rounds);
+        EXPECT_EQ(rounds, c.rounds) << c.v;
+        EXPECT_EQ(d, double(c.v)) << c.v;
+    }
+    bool rounds = false;
+    EXPECT_EQ(h5WideToDouble(UINT64_MAX, &rounds), 18446744073709551616.0);
+    EXPECT_TRUE(rounds);
+    EXPECT_EQ(h5WideToDouble(uint64_t(1) << 63, &rounds), 9223372036854775808.0);
+    EXPECT_FALSE(rounds);
+    EXPECT_EQ(h5WideToDouble(uint64_t(P) + 1, &rounds), 9007199254740992.0);
+    EXPECT_TRUE(rounds);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
