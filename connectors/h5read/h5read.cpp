@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "h5stream.h"
+#include "h5wide.h"
 #include "readerchild.h"
 #include "readerproc.h"
 
@@ -71,7 +73,16 @@ struct Reader {
     int rank = -1; // of the open set; -1 while none is open
     std::vector<hsize_t> dims;
     H5SetKind kind = H5_KIND_NUMBERS;
+    hid_t wide = -1; // the native integer type a set wider than a double's significand is read as
     int64_t fileBytes = 0;
+    // Of the read under way of a wide set: the values that rounded and the first's index in the
+    // block (C order), by index of the block's last dimension when it has at most
+    // H5_ROUNDED_COLUMNS_MAX, else (and for a rank below 2) one count for the block.
+    std::vector<hsize_t> requested; // the block's count
+    std::vector<uint64_t> rounded, firstRounded;
+    std::vector<uint64_t> roundedSlab; // the slab each count last grew in
+    uint64_t slab = 0;                  // of the read under way, from 1
+    bool roundedWhole = false;          // one count for a block of rank 2 or more
 };
 
 void failed(Reader& r, H5Step step) {
@@ -143,6 +154,10 @@ void openSet(Reader& r, const std::string& name) {
     if (rank > 0 && H5Sget_simple_extent_dims(r.space.id, r.dims.data(), nullptr) < 0)
         return failed(r, H5_STEP_SET_SPACE);
     r.kind = cls == H5S_NULL ? H5_KIND_NULL : kindOf(r.type.id);
+    r.wide = -1;
+    if (H5Tget_class(r.type.id) == H5T_INTEGER && H5Tget_size(r.type.id) <= sizeof(int64_t) &&
+        H5Tget_precision(r.type.id) > size_t(H5_DOUBLE_SIGNIFICAND_BITS))
+        r.wide = H5Tget_sign(r.type.id) == H5T_SGN_NONE ? H5T_NATIVE_UINT64 : H5T_NATIVE_INT64;
     r.rank = rank;
     shape(r, H5_TAG_INFO, rank, r.dims.data());
     r.out.byte(r.kind);
@@ -170,6 +185,56 @@ void readFailed(Reader& r) {
     failed(r, H5_STEP_READ);
 }
 
+// The integers of a slab of a wide integer set (start, count, placed from origin) in buf made
+// doubles in place, each that rounds counted in r.rounded. A slab runs in the block's C order, so
+// only the first of each count in a slab can be its first: where it lies is worked out for those.
+void wholesToDoubles(Reader& r, const std::vector<hsize_t>& origin, const std::vector<hsize_t>& start,
+                     const std::vector<hsize_t>& count, std::vector<double>& buf) {
+    const size_t rank = count.size();
+    const uint64_t inner = rank ? count[rank - 1] : 1, base = rank ? start[rank - 1] - origin[rank - 1] : 0;
+    const bool byColumn = r.rounded.size() > 1;
+    ++r.slab;
+    const auto told = [&](size_t i, uint64_t j) { // the value at i of the slab, j of its row
+        const size_t k = byColumn ? size_t(base + j) : 0;
+        if (r.rounded[k]++ > 0 && r.roundedSlab[k] == r.slab) return;
+        r.roundedSlab[k] = r.slab;
+        uint64_t at = 0, stride = 1, rest = i; // in the request's block
+        for (size_t d = rank; d-- > 0;) {
+            at += (start[d] - origin[d] + rest % count[d]) * stride;
+            rest /= count[d];
+            stride *= r.requested[d];
+        }
+        if (r.rounded[k] == 1 || at < r.firstRounded[k]) r.firstRounded[k] = at;
+    };
+    bool rounds = false;
+    uint64_t j = 0;
+    if (r.wide == H5T_NATIVE_UINT64) { // the macro calls into the library: once
+        for (size_t i = 0; i < buf.size(); ++i, j = j + 1 == inner ? 0 : j + 1) {
+            buf[i] = h5WideToDouble(std::bit_cast<uint64_t>(buf[i]), &rounds);
+            if (rounds) [[unlikely]] told(i, j);
+        }
+    } else {
+        for (size_t i = 0; i < buf.size(); ++i, j = j + 1 == inner ? 0 : j + 1) {
+            buf[i] = h5WideToDouble(std::bit_cast<int64_t>(buf[i]), &rounds);
+            if (rounds) [[unlikely]] told(i, j);
+        }
+    }
+}
+
+// The end of a read: the counts of values that rounded, as h5stream.h states them.
+void sendEnd(Reader& r) {
+    r.out.byte(H5_TAG_END);
+    uint32_t told = 0;
+    for (uint64_t n : r.rounded) told += n > 0;
+    r.out.u32(told);
+    for (size_t k = 0; k < r.rounded.size(); ++k) {
+        if (!r.rounded[k]) continue;
+        r.out.u64(r.roundedWhole ? H5_ROUNDED_WHOLE_BLOCK : uint64_t(k));
+        r.out.u64(r.rounded[k]);
+        r.out.u64(r.firstRounded[k]);
+    }
+}
+
 // Reads one slab (start, count) of the open set and sends it as a piece placed from origin (the
 // request's start); false after 'E'.
 bool sendSlab(Reader& r, const std::vector<hsize_t>& origin, const std::vector<hsize_t>& start,
@@ -186,10 +251,14 @@ bool sendSlab(Reader& r, const std::vector<hsize_t>& origin, const std::vector<h
         failed(r, H5_STEP_SELECT);
         return false;
     }
-    if (H5Dread(r.set.id, H5T_NATIVE_DOUBLE, mem.id, r.rank == 0 ? H5S_ALL : r.space.id, H5P_DEFAULT, buf.data()) < 0) {
+    // A wide integer set is read as its integers, each made a double here and told where it rounds;
+    // the buffer holds either, both 8 bytes.
+    if (H5Dread(r.set.id, r.wide >= 0 ? r.wide : H5T_NATIVE_DOUBLE, mem.id, r.rank == 0 ? H5S_ALL : r.space.id,
+                H5P_DEFAULT, buf.data()) < 0) {
         readFailed(r);
         return false;
     }
+    if (r.wide >= 0) wholesToDoubles(r, origin, start, count, buf);
     r.out.byte(H5_TAG_PIECE);
     for (size_t k = 0; k < start.size(); ++k) r.out.u64(start[k] - origin[k]);
     for (hsize_t c : count) r.out.u64(c);
@@ -237,8 +306,15 @@ void readBlock(Reader& r, const std::vector<hsize_t>& start, const std::vector<h
     for (size_t k = 0; k < count.size(); ++k)
         if (count[k] == 0 || start[k] > r.dims[k] || count[k] > r.dims[k] - start[k]) return failed(r, H5_STEP_SELECT);
     std::vector<double> buf;
+    r.requested = count;
+    const bool byColumn = r.rank >= 2 && count.back() <= H5_ROUNDED_COLUMNS_MAX;
+    r.rounded.assign(r.wide < 0 ? 0 : byColumn ? size_t(count.back()) : 1, 0);
+    r.firstRounded.assign(r.rounded.size(), 0);
+    r.roundedSlab.assign(r.rounded.size(), 0);
+    r.slab = 0;
+    r.roundedWhole = r.rank >= 2 && !byColumn;
     if (r.rank == 0) {
-        if (sendSlab(r, start, start, count, 1, buf)) r.out.byte(H5_TAG_END);
+        if (sendSlab(r, start, start, count, 1, buf)) sendEnd(r);
         return;
     }
     const std::vector<hsize_t> tile = tileOf(r, count);
@@ -256,7 +332,7 @@ void readBlock(Reader& r, const std::vector<hsize_t>& start, const std::vector<h
         if (k == 0) break;
         ++t[k - 1];
     }
-    r.out.byte(H5_TAG_END);
+    sendEnd(r);
 }
 
 // The texts of a string attribute, variable-length or fixed.

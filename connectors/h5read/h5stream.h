@@ -22,7 +22,19 @@
 //   set        'D'  rank:u32 dims:u64[rank] kind:u8            the data set opened (rank 0: scalar)
 //   piece      'P'  offset:u64[rank] count:u64[rank] values  a block of a read, placed at offset
 //                                                             in it; values in C order
-//   end        'Z'  -                                         the read is whole
+//   end        'Z'  -                                         the conversion is done
+//   read's end 'Z'  told:u32 then per entry                   the read is whole: for an integer
+//                   column:u64 rounded:u64 first:u64           set wider than a double's
+//                                                             significand, the values that were
+//                                                             read rounded (h5wide.h) by index of
+//                                                             the block's last dimension (rank 2
+//                                                             or more, at most
+//                                                             H5_ROUNDED_COLUMNS_MAX of them),
+//                                                             else one entry of column 0, or
+//                                                             H5_ROUNDED_WHOLE_BLOCK past that
+//                                                             many; first is the C-order index in
+//                                                             the block of the first; told 0 for
+//                                                             every other set
 //   none       'N'  -                                         the set has no such attribute
 //   texts      'T'  rank:u32 dims:u64[rank] then per element length:u32 text
 //   numbers    'M'  rank:u32 dims:u64[rank] values:f64[elements]
@@ -59,6 +71,9 @@ constexpr uint32_t H5_NAME_BYTES_MAX = uint32_t(1) << 16;
 constexpr uint32_t H5_TEXT_BYTES_MAX = uint32_t(1) << 26;
 // The name a filter's pipeline entry keeps (the file's own text: read at most this much).
 constexpr uint32_t H5_FILTER_NAME_BYTES_MAX = 255;
+// Indices of a read block's last dimension whose rounded values the read's end counts apart.
+constexpr uint64_t H5_ROUNDED_COLUMNS_MAX = uint64_t(1) << 16;
+constexpr uint64_t H5_ROUNDED_WHOLE_BLOCK = UINT64_MAX;
 // Elements of one attribute: attributes live in object headers and small heaps.
 constexpr uint64_t H5_ATTR_ELEMENTS_MAX = uint64_t(1) << 26;
 

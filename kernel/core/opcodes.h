@@ -213,6 +213,7 @@ enum Opcode : uint32_t {
     OPC_MISSINGWORDS_PRIV = 2097, // __missingwords, the loader's words for a missing number
     OPC_H5LACKEDFILTER_PRIV = 2098, // __h5lackedfilter, the filter an HDF5 read lacked, for the loader
     OPC_HEADERFIT_PRIV = 2099,    // __headerfit, a header line's fields against the rows', for the loader
+    OPC_H5ROUNDED_PRIV = 2100,    // __h5rounded, the values an HDF5 read gave rounded, for the loader
     OPC_SLPOSTRUCT_TG = 539,     // defined, but the name table has no row for it
     // The plot built-ins from 1863 on (graphics/).
     OPC_PLOTTS = 1867,            // plotts
@@ -254,7 +255,7 @@ constexpr uint32_t OPC_FIRST_OPERAND = 2;
 constexpr uint32_t OPC_LAST_OPERAND = 39;
 constexpr uint32_t OPC_LAST_OPERAND_VARIANT = 807;
 constexpr uint32_t OPC_FIRST_OPERATION = 1128;
-constexpr uint32_t OPC_LAST_OPERATION = 2099;
+constexpr uint32_t OPC_LAST_OPERATION = 2100;
 constexpr uint32_t OPC_LAST_NAMED = 1862;      // the opcode name table stops here
 
 // Built-in table entry: word = precedence * 65536 + opcode.
@@ -275,7 +276,7 @@ struct OpcodeNameEntry {
     const char* name;
 };
 
-constexpr int32_t BUILTIN_COUNT = 833;
+constexpr int32_t BUILTIN_COUNT = 834;
 constexpr int32_t STATEMENT_COUNT = 112;
 constexpr int32_t OPCODE_NAME_COUNT = 855;
 

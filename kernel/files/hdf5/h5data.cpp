@@ -6,6 +6,7 @@
 #include "files/hdf5/h5data.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -32,6 +33,7 @@
 #include "files/hdf5/h5lib.h"
 #include "files/hdf5/h5reader.h"
 #include "files/hdf5/h5replace.h"
+#include "h5read/h5wide.h"
 #include "values/ndlayout.h"
 #include "state/execstate.h"
 #include "state/workspace.h"
@@ -55,6 +57,8 @@ struct H5Handle {
     H5Step headersStep = H5_STEP_ATTR_OPEN;
     H5AttrValue headers;
     std::string lackedFilter; // of the last read that failed for it, as the reader named it
+    std::vector<H5Rounded> rounded; // of the last read
+    uint64_t roundedRow = 0;        // the row that read began at
     std::string set;          // the data set's path inside the file, without leading '/'
 };
 static_assert(sizeof(H5Handle*) <= sizeof(FileHandleRecord::kindIds));
@@ -361,6 +365,12 @@ H5Answer h5ReaderOpen(Workspace* ws, const char* file, H5Reader* rd) {
 }
 
 // What a data set of each kind holds, in the refusal of a set that is not numbers.
+// An integer set wider than a double's significand whose values past 2^53 are read as their
+// nearest doubles, in the words the loader tells such ids with.
+constexpr const char* ROUNDED_TEXT =
+    "Warning in '%s': dataset '%s' in file '%s': %llu values are whole numbers of more digits than a number holds "
+    "exactly (the first is value %llu of those read, in row order); they are read rounded\n";
+
 constexpr const char* SET_KIND_TEXT[H5_KIND_COUNT] = {
     "numbers", "strings", "complex numbers", "compound records", "no data space (a null data set)",
     "elements of another type (bit fields, opaque data, references or sequences)"};
@@ -674,6 +684,47 @@ int32_t intr_h5open(VmContext& ctx, int32_t top) {
     return finishScalar(call, slot);
 }
 
+namespace {
+
+// The native integer type a set wider than a double's significand is read as in-process (its
+// values made doubles by wholesToDoubles), or -1 for any other set.
+hid_t wideType(hid_t dset) {
+    const hid_t type = h5.Dget_type(dset);
+    if (type < 0) return -1;
+    hid_t wide = -1;
+    if (h5.Tget_class(type) == H5T_INTEGER && h5.Tget_size(type) <= sizeof(int64_t) &&
+        h5.Tget_precision(type) > size_t(H5_DOUBLE_SIGNIFICAND_BITS))
+        wide = h5.Tget_sign(type) == H5T_SGN_NONE ? h5.T_NATIVE_UINT64 : h5.T_NATIVE_INT64;
+    h5.Tclose(type);
+    return wide;
+}
+
+// A block of rows x cols integers of the native type wide in d made doubles in place, the values
+// that rounded counted as the reader counts them (h5stream.h).
+void wholesToDoubles(double* d, uint64_t rows, uint64_t cols, hid_t wide, std::vector<H5Rounded>* rounded) {
+    static_assert(sizeof(double) == sizeof(int64_t));
+    const bool byColumn = cols <= H5_ROUNDED_COLUMNS_MAX;
+    const bool unsignedWide = wide == h5.T_NATIVE_UINT64;
+    rounded->clear();
+    std::vector<H5Rounded> by(byColumn ? size_t(cols) : 1);
+    for (uint64_t i = 0; i < rows * cols; ++i) {
+        bool rounds = false;
+        if (unsignedWide) d[i] = h5WideToDouble(std::bit_cast<uint64_t>(d[i]), &rounds);
+        else d[i] = h5WideToDouble(std::bit_cast<int64_t>(d[i]), &rounds);
+        if (rounds) [[unlikely]] {
+            H5Rounded& c = by[byColumn ? size_t(i % cols) : 0];
+            if (c.count++ == 0) c.first = i;
+        }
+    }
+    for (size_t k = 0; k < by.size(); ++k)
+        if (by[k].count) {
+            by[k].column = byColumn ? uint64_t(k) : H5_ROUNDED_WHOLE_BLOCK;
+            rounded->push_back(by[k]);
+        }
+}
+
+} // namespace
+
 int32_t h5ReadRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
     FileHandleRecord& r = ws->files[slot];
     H5Handle* h = handleOf(r);
@@ -688,7 +739,8 @@ int32_t h5ReadRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
     if (any && h->reader) {
         std::vector<uint64_t> start{uint64_t(r.position)}, count{k};
         if (h->rank == 2) start.push_back(0), count.push_back(cols);
-        const H5Answer a = h->reader->read(start, count, d);
+        const H5Answer a = h->reader->read(start, count, d, &h->rounded);
+        h->roundedRow = uint64_t(r.position);
         h->lackedFilter = a == H5Answer::FAILED && h->reader->step() == H5_STEP_FILTER ? h->reader->lackedFilter() : "";
         if (a != H5Answer::OK) {
             std::free(d);
@@ -697,13 +749,18 @@ int32_t h5ReadRows(Workspace* ws, int32_t slot, int64_t n, ValueCell* out) {
     } else if (any) {
         const H5Ids& ids = h->ids;
         hsize_t start[2] = {hsize_t(r.position), 0}, count[2] = {k, hsize_t(cols)};
+        const hid_t wide = wideType(ids.dset);
         const bool ok = h5.Sselect_hyperslab(ids.fspace, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
                         h5.Sset_extent_simple(ids.mspace, h->rank, count, nullptr) >= 0 &&
-                        h5.Dread(ids.dset, h5.T_NATIVE_DOUBLE, ids.mspace, ids.fspace, H5P_DEFAULT, d) >= 0;
+                        h5.Dread(ids.dset, wide >= 0 ? wide : h5.T_NATIVE_DOUBLE, ids.mspace, ids.fspace,
+                                 H5P_DEFAULT, d) >= 0;
         if (!ok) {
             std::free(d);
             return ERR_ERROR_READING_FILE;
         }
+        h->rounded.clear();
+        if (wide >= 0) wholesToDoubles(d, k, cols, wide, &h->rounded);
+        h->roundedRow = uint64_t(r.position);
     }
     r.position += int64_t(k);
     valSetMatrix(out, d, int64_t(k), r.cols);
@@ -805,7 +862,8 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
     }
     if (!d) return call.failTrappable(ERR_NOMEM);
     if (rank == 0) start.clear(), count.clear();
-    const H5Answer a = rd.read(start, count, d);
+    std::vector<H5Rounded> rounded;
+    const H5Answer a = rd.read(start, count, d, &rounded);
     if (a != H5Answer::OK) {
         std::free(block);
         if (a != H5Answer::FAILED) return h5LostExit(call, names.shown, rd, a);
@@ -818,6 +876,12 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
                                 rd.step() == H5_STEP_SELECT     ? "Error in '%s': dataset hyperslab selection failed\n"
                                 : rd.step() == H5_STEP_MEMSPACE ? "Error in '%s': failed to create memory dataspace\n"
                                                                 : "Error in '%s': 'H5Dread' failed\n");
+    }
+    if (!rounded.empty()) {
+        uint64_t n = 0, first = UINT64_MAX;
+        for (const H5Rounded& c : rounded) n += c.count, first = std::min(first, c.first);
+        reportMessagef(ctx.ws, ROUNDED_TEXT, call.name(), names.name, names.shown, (unsigned long long)n,
+                       (unsigned long long)(first + 1));
     }
     ValueCell result{};
     if (shape.size() > 2) ndSetArray(&result, block, int64_t(orders.size()), total, false);
@@ -1107,16 +1171,59 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
     return call.finish(&result);
 }
 
+namespace {
+
+// The loader's question about the handle of a private built-in's one argument: false after the
+// exit; *h null where the handle is no open HDF5 handle.
+bool h5HandleCall(DfCall* call, VmContext& ctx, int32_t top, uint32_t opcode, const FileHandleRecord** r,
+                  const H5Handle** h, int32_t* exit) {
+    if (!h5BeginCall(call, ctx, top, opcode, 1, 1, exit, false)) return false;
+    int32_t slot = 0;
+    if (int32_t e = datasetHandleArg(call->arg(1), &slot)) {
+        *exit = call->fail(call->arg(1), e);
+        return false;
+    }
+    *r = &ctx.ws->files[slot];
+    *h = fileTableInUse(ctx.ws, slot) && (*r)->kind == FILE_KIND_HDF5 ? handleOf(**r) : nullptr;
+    return true;
+}
+
+} // namespace
+
 int32_t intr___h5lackedfilter(VmContext& ctx, int32_t top) {
     DfCall call;
     int32_t exit;
-    if (!h5BeginCall(&call, ctx, top, OPC_H5LACKEDFILTER_PRIV, 1, 1, &exit, false)) return exit;
-    int32_t slot = 0;
-    if (int32_t e = datasetHandleArg(call.arg(1), &slot)) return call.fail(call.arg(1), e);
-    const FileHandleRecord& r = ctx.ws->files[slot];
-    const H5Handle* h = fileTableInUse(ctx.ws, slot) && r.kind == FILE_KIND_HDF5 ? handleOf(r) : nullptr;
+    const FileHandleRecord* r = nullptr;
+    const H5Handle* h = nullptr;
+    if (!h5HandleCall(&call, ctx, top, OPC_H5LACKEDFILTER_PRIV, &r, &h, &exit)) return exit;
     ValueCell result{};
     if (!valSetStringDup(&result, h ? h->lackedFilter.c_str() : "")) return call.fail(nullptr, ERR_NOMEM);
+    valRelease(ctx.ws, call.arg(1));
+    return call.finish(&result);
+}
+
+int32_t intr___h5rounded(VmContext& ctx, int32_t top) {
+    DfCall call;
+    int32_t exit;
+    const FileHandleRecord* r = nullptr;
+    const H5Handle* h = nullptr;
+    if (!h5HandleCall(&call, ctx, top, OPC_H5ROUNDED_PRIV, &r, &h, &exit)) return exit;
+    ValueCell result{};
+    if (!h || h->rounded.empty()) {
+        valSetScalar(&result, 0);
+    } else {
+        const auto k = int64_t(h->rounded.size());
+        const auto cols = uint64_t(r->cols > 0 ? r->cols : 1);
+        double* d = datasetAllocDoubles(uint64_t(k) * 3);
+        if (!d) return call.fail(nullptr, ERR_NOMEM);
+        for (int64_t i = 0; i < k; ++i) { // by rows: column, count, row, from 1
+            const H5Rounded& c = h->rounded[size_t(i)];
+            d[i * 3] = double(c.first % cols + 1);
+            d[i * 3 + 1] = double(c.count);
+            d[i * 3 + 2] = double(h->roundedRow + c.first / cols + 1);
+        }
+        valSetMatrix(&result, d, k, 3);
+    }
     valRelease(ctx.ws, call.arg(1));
     return call.finish(&result);
 }
@@ -1130,4 +1237,5 @@ void filesHdf5RegisterHandlers() {
     vmRegisterHandler(OPC_H5WRITEATTRIBUTE, intr_h5writeAttribute);
     vmRegisterHandler(OPC_H5READATTRIBUTE, intr_h5readAttribute);
     vmRegisterHandler(OPC_H5LACKEDFILTER_PRIV, intr___h5lackedfilter);
+    vmRegisterHandler(OPC_H5ROUNDED_PRIV, intr___h5rounded);
 }

@@ -24,5 +24,9 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top);
 // __h5lackedfilter(fh): the filter that the last failed readr of the HDF5 handle fh needed and
 // this build lacks ("lzf (filter 32000)"), or an empty string (the read did not fail for one).
 int32_t intr___h5lackedfilter(VmContext& ctx, int32_t top);
+// __h5rounded(fh): the values that the last readr of the HDF5 handle fh read rounded (an integer
+// set wider than a double's significand), a k x 3 matrix of column, count and the first's row
+// for each column that has any; 0 for none.
+int32_t intr___h5rounded(VmContext& ctx, int32_t top);
 
 void filesHdf5RegisterHandlers();

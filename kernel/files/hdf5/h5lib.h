@@ -10,11 +10,12 @@
 #define ORVEX_H5_FUNCTIONS(X)                                                                              \
     X(open) X(close) X(dont_atexit) X(get_libversion) X(Eset_auto2) X(Eclear2)                           \
     X(Fcreate) X(Fopen) X(Fclose) X(Fflush)                                                                \
-    X(Dcreate2) X(Dopen2) X(Dclose) X(Dget_space) X(Dread) X(Dwrite) X(Dset_extent)                        \
+    X(Dcreate2) X(Dopen2) X(Dclose) X(Dget_space) X(Dget_type) X(Dread) X(Dwrite) X(Dset_extent)           \
     X(Screate) X(Screate_simple) X(Sclose) X(Sget_simple_extent_dims) X(Sget_simple_extent_ndims)          \
     X(Sget_simple_extent_npoints) X(Sselect_hyperslab) X(Sset_extent_simple)                               \
     X(Pcreate) X(Pclose) X(Pset_chunk) X(Pset_create_intermediate_group)                                   \
-    X(Tcopy) X(Tclose) X(Tget_class) X(Tget_native_type) X(Tget_size) X(Tset_size) X(Tset_strpad)          \
+    X(Tcopy) X(Tclose) X(Tget_class) X(Tget_native_type) X(Tget_size) X(Tget_precision) X(Tget_sign)       \
+    X(Tset_size) X(Tset_strpad)                                                                            \
     X(Acreate2) X(Aopen) X(Aclose) X(Adelete) X(Aexists) X(Aget_space) X(Aget_type) X(Aread) X(Awrite)
 
 // The library's global ids, set by H5open: the member's name and the variable behind the header's macro.

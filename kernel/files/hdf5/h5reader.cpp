@@ -185,8 +185,10 @@ H5Answer H5Reader::openSet(const char* name, H5SetInfo* info) {
     return H5Answer::OK;
 }
 
-H5Answer H5Reader::read(const std::vector<uint64_t>& start, const std::vector<uint64_t>& count, double* out) {
+H5Answer H5Reader::read(const std::vector<uint64_t>& start, const std::vector<uint64_t>& count, double* out,
+                        std::vector<H5Rounded>* rounded) {
     uint64_t total = 0;
+    rounded->clear();
     if (dead_) return lost_;
     if (start.size() != count.size() || !elementCount(count, &total)) {
         step_ = H5_STEP_SELECT;
@@ -212,7 +214,7 @@ H5Answer H5Reader::read(const std::vector<uint64_t>& start, const std::vector<ui
     for (;;) {
         uint8_t tag = 0;
         if (const H5Answer a = reply(&tag); a != H5Answer::OK) return a;
-        if (tag == H5_TAG_END) return got == total ? H5Answer::OK : broken();
+        if (tag == H5_TAG_END) return got == total && roundedCells(count, total, rounded) ? H5Answer::OK : broken();
         if (tag != H5_TAG_PIECE) return broken();
         for (auto* v : {&off, &n})
             for (auto& x : *v)
@@ -236,6 +238,22 @@ H5Answer H5Reader::read(const std::vector<uint64_t>& start, const std::vector<ui
         }
         got += values;
     }
+}
+
+bool H5Reader::roundedCells(const std::vector<uint64_t>& count, uint64_t total, std::vector<H5Rounded>* rounded) {
+    const uint64_t columns = count.size() >= 2 ? count.back() : 1;
+    uint32_t told = 0;
+    if (!in_->u32(&told) || told > std::min<uint64_t>(columns, H5_ROUNDED_COLUMNS_MAX)) return false;
+    for (uint32_t i = 0; i < told; ++i) {
+        H5Rounded c;
+        if (!in_->u64(&c.column) || !in_->u64(&c.count) || !in_->u64(&c.first)) return false;
+        const bool whole = c.column == H5_ROUNDED_WHOLE_BLOCK && told == 1;
+        if ((!whole && c.column >= columns) || c.count == 0 || c.count > total || c.first >= total ||
+            (!whole && c.first % columns != c.column))
+            return false;
+        rounded->push_back(c);
+    }
+    return true;
 }
 
 H5Answer H5Reader::convert() {

@@ -54,6 +54,15 @@ struct H5AttrValue {
     std::vector<double> numbers;
 };
 
+// Values of a read that no double holds exactly (an integer set wider than a double's
+// significand), counted by index of the block's last dimension as the exchange tells them
+// (h5stream.h): column H5_ROUNDED_WHOLE_BLOCK counts the whole block.
+struct H5Rounded {
+    uint64_t column = 0;
+    uint64_t count = 0;
+    uint64_t first = 0; // index in the block, C order
+};
+
 class H5Reader {
 public:
     H5Reader();
@@ -67,8 +76,10 @@ public:
     // Opens a data set; a read or attribute refers to the last one opened.
     H5Answer openSet(const char* name, H5SetInfo* info);
     // The block at start of count (one per dimension; none for a scalar set) as doubles in C
-    // order into out, which holds their product.
-    H5Answer read(const std::vector<uint64_t>& start, const std::vector<uint64_t>& count, double* out);
+    // order into out, which holds their product; the values read rounded into rounded (none:
+    // empty).
+    H5Answer read(const std::vector<uint64_t>& start, const std::vector<uint64_t>& count, double* out,
+                  std::vector<H5Rounded>* rounded);
     // An attribute of the set: NONE when it does not exist.
     H5Answer attribute(const char* name, H5AttrValue* out);
     // Doubles converted to the set's type, as a write of doubles does.
@@ -86,6 +97,7 @@ private:
     H5Answer reply(uint8_t* tag);
     H5Answer broken();
     bool shape(int32_t* rank, std::vector<uint64_t>* dims, uint64_t* count);
+    bool roundedCells(const std::vector<uint64_t>& count, uint64_t total, std::vector<H5Rounded>* rounded);
 
     std::unique_ptr<ReaderProcess> proc_;
     std::unique_ptr<StreamIn> in_;

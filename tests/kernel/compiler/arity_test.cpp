@@ -41,7 +41,7 @@ TEST_F(BuiltinArity, EveryFixedCountRefusesOneMore) {
         EXPECT_FALSE(refused(call(b.name, n))) << call(b.name, n);
         EXPECT_TRUE(refused(call(b.name, n + 1))) << call(b.name, n + 1);
     }
-    EXPECT_EQ(fixed, 536);
+    EXPECT_EQ(fixed, 537);
 }
 
 // The count is that of the call's own list, wherever it stands; variable lists are not counted.

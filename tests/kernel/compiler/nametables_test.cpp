@@ -17,7 +17,7 @@ std::string upper(const char* s) {
 
 TEST(NameTables, CountsOfTheSharedTables) {
     EXPECT_EQ(statementCount, 112);
-    EXPECT_EQ(builtinCount, 833);
+    EXPECT_EQ(builtinCount, 834);
     EXPECT_EQ(opcodeNameCount, 855);
 }
 

@@ -9,7 +9,7 @@
 #include "state/workspace.h"
 
 TEST(BuiltinTable, CountOrderAndUniqueOpcodes) {
-    ASSERT_EQ(builtinCount, 833);
+    ASSERT_EQ(builtinCount, 834);
     for (int i = 0; i < 5; ++i) EXPECT_STREQ(builtinTable[i].name, "") << i;
     std::set<uint32_t> ops;
     for (int i = 0; i < builtinCount; ++i) {

@@ -8,14 +8,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/stoppoll.h"
 #include "files/hdf5/h5reader.h"
+#include "h5read/h5wide.h"
 
 namespace {
 
@@ -87,11 +91,28 @@ std::string piece(int row, int col, int rows, int cols, const std::string& value
 }
 const std::string ONES_8 = R"(for i in 1 2 3 4 5 6 7 8; do printf '\000\000\000\000\000\000\360\077'; done)";
 
+// The end of a read: 'Z' and its entries of values read rounded (column, count, first), each
+// number under 256.
+std::string readEnd(std::initializer_list<std::array<int, 3>> entries) {
+    std::string out = "printf 'Z";
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "\\%03o", int(entries.size()));
+    out += std::string(octal) + "\\000\\000\\000";
+    for (const auto& e : entries)
+        for (int v : e) {
+            std::snprintf(octal, sizeof octal, "\\%03o", v);
+            out += octal;
+            for (int i = 0; i < 7; ++i) out += "\\000";
+        }
+    return out + "'; ";
+}
+
 TEST_F(H5ReaderStandIn, PiecesLandAtTheirOffsetsAndNoMoreValuesThanAskedAreTaken) {
     double out[12];
+    std::vector<H5Rounded> rounded;
     {   // rows 2 and 3 first, then row 1: each lands where its offset says
         standIn(OPENED_SET + "; " + piece(1, 0, 2, 4, ONES_8) + piece(0, 0, 1, 4, "head -c 32 /dev/zero") +
-                "printf Z; sleep 5");
+                readEnd({}) + "sleep 5");
         H5Reader rd;
         H5SetInfo info;
         ASSERT_EQ(rd.open("/nonexistent.h5"), H5Answer::OK);
@@ -99,8 +120,10 @@ TEST_F(H5ReaderStandIn, PiecesLandAtTheirOffsetsAndNoMoreValuesThanAskedAreTaken
         EXPECT_EQ(info.rank, 2);
         ASSERT_EQ(info.dims.size(), 2u);
         EXPECT_EQ(info.dims[1], 4u);
-        ASSERT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::OK);
+        rounded.assign(1, {9, 9, 9}); // left from an earlier read: cleared
+        ASSERT_EQ(rd.read({0, 0}, {3, 4}, out, &rounded), H5Answer::OK);
         for (int i = 0; i < 12; ++i) EXPECT_EQ(out[i], i < 4 ? 0.0 : 1.0) << i;
+        EXPECT_TRUE(rounded.empty());
     }
     struct Case {
         const char* what;
@@ -109,7 +132,7 @@ TEST_F(H5ReaderStandIn, PiecesLandAtTheirOffsetsAndNoMoreValuesThanAskedAreTaken
     const Case cases[] = {
         {"a piece past the block", piece(2, 0, 2, 4, ONES_8)},
         {"more values than asked", piece(1, 0, 2, 4, ONES_8) + piece(0, 0, 2, 4, ONES_8)},
-        {"the end before every value", piece(1, 0, 2, 4, ONES_8) + "printf Z; "},
+        {"the end before every value", piece(1, 0, 2, 4, ONES_8) + readEnd({})},
     };
     for (const Case& c : cases) {
         standIn(OPENED_SET + "; " + c.pieces + "sleep 5");
@@ -117,9 +140,74 @@ TEST_F(H5ReaderStandIn, PiecesLandAtTheirOffsetsAndNoMoreValuesThanAskedAreTaken
         H5SetInfo info;
         ASSERT_EQ(rd.open("/nonexistent.h5"), H5Answer::OK);
         ASSERT_EQ(rd.openSet("/x", &info), H5Answer::OK);
-        EXPECT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::DAMAGED) << c.what;
-        EXPECT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::DAMAGED) << c.what; // a lost reader stays lost
+        EXPECT_EQ(rd.read({0, 0}, {3, 4}, out, &rounded), H5Answer::DAMAGED) << c.what;
+        EXPECT_EQ(rd.read({0, 0}, {3, 4}, out, &rounded), H5Answer::DAMAGED) << c.what; // a lost reader stays lost
     }
+}
+
+TEST_F(H5ReaderStandIn, TheReadsEndTellsTheValuesReadRoundedWithinTheBlock) {
+    // The 3 x 4 block whole, then the end's entries.
+    const auto readWith = [](const std::string& end, std::vector<H5Rounded>* rounded) {
+        standIn(OPENED_SET + "; " + piece(0, 0, 1, 4, "head -c 32 /dev/zero") + piece(1, 0, 2, 4, ONES_8) + end +
+                "sleep 5");
+        H5Reader rd;
+        H5SetInfo info;
+        double out[12];
+        H5Answer a = rd.open("/nonexistent.h5");
+        if (a == H5Answer::OK) a = rd.openSet("/x", &info);
+        return a == H5Answer::OK ? rd.read({0, 0}, {3, 4}, out, rounded) : a;
+    };
+    std::vector<H5Rounded> rounded;
+    // columns 1 and 3 (from 0): 2 values from row 1 on, 1 in row 2
+    ASSERT_EQ(readWith(readEnd({{1, 2, 5}, {3, 1, 11}}), &rounded), H5Answer::OK);
+    ASSERT_EQ(rounded.size(), 2u);
+    EXPECT_EQ(rounded[0].column, 1u);
+    EXPECT_EQ(rounded[0].count, 2u);
+    EXPECT_EQ(rounded[0].first, 5u);
+    EXPECT_EQ(rounded[1].column, 3u);
+    EXPECT_EQ(rounded[1].first, 11u);
+    struct Case {
+        const char* what;
+        std::string end;
+    };
+    const Case cases[] = {
+        {"a column past the block", readEnd({{4, 1, 4}})},
+        {"a first value in another column", readEnd({{1, 1, 6}})},
+        {"a first value past the block", readEnd({{1, 1, 13}})},
+        {"more values than the block", readEnd({{1, 13, 1}})},
+        {"an entry of no values", readEnd({{1, 0, 1}})},
+        {"more entries than columns", readEnd({{0, 1, 0}, {1, 1, 1}, {2, 1, 2}, {3, 1, 3}, {0, 1, 4}})},
+        {"the entries cut short", "printf 'Z\\001\\000\\000\\000\\001'; "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readWith(c.end, &rounded), H5Answer::DAMAGED) << c.what;
+}
+
+// The rule both reads count by: a whole number rounds as a double when its significant bits are
+// more than the significand holds, whatever its size.
+TEST(H5Wide, AWholeNumberRoundsWhenItsSignificantBitsPassTheSignificand) {
+    constexpr int64_t P = int64_t(1) << 53;
+    struct Case {
+        int64_t v;
+        bool rounds;
+    };
+    const Case signedCases[] = {
+        {0, false},      {P - 1, false},     {P, false},  {P + 1, true},  {P + 2, false},         {-(P + 1), true},
+        {-(P + 2), false}, {-(P + 3), true}, {INT64_MIN, false}, {INT64_MAX, true}, {int64_t(1) << 62, false},
+        {(int64_t(1) << 62) + 1024, false}, {(int64_t(1) << 62) + 512, true},
+    };
+    for (const Case& c : signedCases) {
+        bool rounds = !c.rounds;
+        const double d = h5WideToDouble(c.v, &rounds);
+        EXPECT_EQ(rounds, c.rounds) << c.v;
+        EXPECT_EQ(d, double(c.v)) << c.v;
+    }
+    bool rounds = false;
+    EXPECT_EQ(h5WideToDouble(UINT64_MAX, &rounds), 18446744073709551616.0);
+    EXPECT_TRUE(rounds);
+    EXPECT_EQ(h5WideToDouble(uint64_t(1) << 63, &rounds), 9223372036854775808.0);
+    EXPECT_FALSE(rounds);
+    EXPECT_EQ(h5WideToDouble(uint64_t(P) + 1, &rounds), 9007199254740992.0);
+    EXPECT_TRUE(rounds);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -196,13 +284,14 @@ TEST_F(H5ReaderStandIn, AFilterTheReaderLacksIsNamedAsTheFileNamesIt) {
         {"control bytes of the file's name left out", R"(\033[2Jlz\nf )", 8, "[2Jlzf (filter 32000)"},
     };
     double out[12];
+    std::vector<H5Rounded> rounded;
     for (const Case& c : cases) {
         standIn(lackedFilterAnswer(c.name, c.length));
         H5Reader rd;
         H5SetInfo info;
         ASSERT_EQ(rd.open("/nonexistent.h5"), H5Answer::OK);
         ASSERT_EQ(rd.openSet("/x", &info), H5Answer::OK);
-        ASSERT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::FAILED) << c.what;
+        ASSERT_EQ(rd.read({0, 0}, {3, 4}, out, &rounded), H5Answer::FAILED) << c.what;
         EXPECT_EQ(rd.step(), H5_STEP_FILTER) << c.what;
         EXPECT_EQ(rd.lackedFilter(), c.shown) << c.what;
     }
@@ -212,7 +301,7 @@ TEST_F(H5ReaderStandIn, AFilterTheReaderLacksIsNamedAsTheFileNamesIt) {
     H5SetInfo info;
     ASSERT_EQ(rd.open("/nonexistent.h5"), H5Answer::OK);
     ASSERT_EQ(rd.openSet("/x", &info), H5Answer::OK);
-    EXPECT_EQ(rd.read({0, 0}, {3, 4}, out), H5Answer::DAMAGED);
+    EXPECT_EQ(rd.read({0, 0}, {3, 4}, out, &rounded), H5Answer::DAMAGED);
 }
 
 TEST_F(H5ReaderStandIn, AStopEndsTheWaitForASilentReader) {
