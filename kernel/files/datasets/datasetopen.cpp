@@ -681,6 +681,10 @@ int32_t query(VmContext& ctx, int32_t top, uint32_t opcode, Query q) {
         if (kind != FILE_KIND_DATASET_V96 && kind != FILE_KIND_DATASET_V92 && kind != FILE_KIND_DATASET_V89 &&
             kind != FILE_KIND_MATRIX_V96 && kind != FILE_KIND_HDF5 && kind != FILE_KIND_RSBRIDGE)
             return call.fail(a, ERR_INVALID_FILE_TYPE);
+        if (r.cols == 0) { // a file of no columns (a damaged one's header says so): the empty matrix
+            if (valSetEmptyMatrix(&result) != 0) return call.fail(nullptr, ERR_NOMEM);
+            break;
+        }
         auto* d = datasetAllocDoubles(uint64_t(r.cols));
         if (!d) return call.fail(nullptr, ERR_NOMEM);
         for (int64_t j = 0; j < r.cols; ++j) d[j] = r.columnTypes ? double(r.columnTypes[j]) : 1.0;

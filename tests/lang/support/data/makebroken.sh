@@ -4,6 +4,7 @@
 # entry's type is overwritten with 19 (no type of the format); and the .dat files of
 # loadd_dat_damaged: cutset.dat, the first 214 bytes of a 40 x 3 data set, badmagic.dat, the same
 # set with its header's magic number overwritten, textset.dat, a text file, and emptyset.dat.
+# and nocols.sas7bdat (below).
 # Usage: makebroken.sh <torvex> (in this folder)
 set -eu
 WORK=$(mktemp -d)
@@ -22,3 +23,7 @@ printf 'id,name\n1,a\n' >textset.dat
 perl -e 'open(F, "<:raw", $ARGV[0]) or die; local $/; my $b = <F>;
   my $at = index($b, pack("l<", 30)); die "no type" if $at < 0; substr($b, $at, 4) = pack("l<", 19);
   open(O, ">:raw", "badtype.oxa") or die; print O $b;' "$WORK/x.oxa"
+# nocols.sas7bdat: the SAS file of the statistical-package tests with one byte of its column count
+# overwritten, so that its header declares no column
+perl -e 'open(F, "<:raw", $ARGV[0]) or die; local $/; my $b = <F>; substr($b, 8272, 1) = "\x01";
+  open(O, ">:raw", "nocols.sas7bdat") or die; print O $b;' ../../files/statpkg/data/people.sas7bdat
