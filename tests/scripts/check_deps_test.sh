@@ -4,15 +4,15 @@
 # graph library and the desktop's sources, each undone before the next; the host programs may include the
 # public headers of the embedding interface only, and those include only each other. With BUILD, the kernel's calls and
 # declarations too, against a copy of that build's kernel objects with planted ones. PART runs a
-# share of the cases: "includes K/N" the K-th of N shares of the include cases, "rest" the others;
-# all of them without it.
+# share of the cases: "includes K/N" the K-th of N shares of the include cases, "calls" the call
+# and declaration cases, "rest" the others; all of them without it.
 # Usage: check_deps_test.sh SRC [BUILD [PART]]
 set -euo pipefail
 SRC=${1:?source tree}
 BUILD=${2:-}
 PART=${3:-all}
 case $PART in
-  all | rest | includes\ [1-9]*/[1-9]*) ;;
+  all | rest | calls | includes\ [1-9]*/[1-9]*) ;;
   *) echo "check_deps_test.sh: no such part: $PART" >&2; exit 2 ;;
 esac
 CHECK="$SRC/scripts/check-deps.sh"
@@ -137,7 +137,7 @@ if [[ "$PART" == includes* ]]; then
   all_cases=("${cases[@]}")
   cases=()
   for ((i = ${share%/*} - 1; i < ${#all_cases[@]}; i += ${share#*/})); do cases+=("${all_cases[$i]}"); done
-elif [ "$PART" = rest ]; then
+elif [ "$PART" = rest ] || [ "$PART" = calls ]; then
   cases=()
 fi
 # A copy of the kernel, the console, the graph library and the desktop's sources with the READMEs
@@ -213,12 +213,14 @@ include_worker() {
     make_tree "$WORK/tree$1"
     run_cases "$WORK/tree$1" "$WORKERS" "$1"
 }
-run_on_trees include_worker
+if [ "$PART" = rest ]; then make_tree "$WORK/tree0" # its checks take the one tree
+else run_on_trees include_worker; fi
 [[ "$PART" != includes* ]] || {
     [ "$failures" -eq 0 ] && echo "check-deps self-check: ${#cases[@]} include cases as expected"
     exit "$failures"
 }
 tree="$WORK/tree0"
+if [ "$PART" != calls ]; then # the checks of the tree as a whole: not in the call cases' part
 # Runs the check on the tree (and the further arguments from $4 on): a failure is counted unless it
 # exits with $1 and prints $2 (case $3).
 expect_check() {
@@ -293,6 +295,7 @@ for c in "${build_cases[@]}"; do
     rm -rf "${tree:?}/${file%%/*}"
 done
 
+fi
 # Calls and declarations against the objects: a function the kernel defines in core/ (or compiler/)
 # declared in a lower header, also after attributes or with a std::string result (whose symbol carries
 # an ABI tag), or called by a lower object, fails; the same from engine/ passes.
@@ -355,6 +358,8 @@ run_call_cases() {
 if [ -n "$BUILD" ] && [ -d "$BUILD/kernel/CMakeFiles/orvex_kernel.dir/Unity" ]; then
     echo "check-deps self-check: the kernel's objects are compiled in batches here; the call cases run in a file-by-file build"
     call_cases=()
+elif [ "$PART" = rest ]; then
+    call_cases=() # their own part's
 elif [ -n "$BUILD" ]; then
     call_worker() { run_call_cases "$WORK/tree$1" "$WORK/build$1" "$WORKERS" "$1"; }
     run_on_trees call_worker
