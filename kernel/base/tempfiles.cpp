@@ -152,12 +152,16 @@ void removeEndedProcessFiles(const char* dir, const char* prefix, bool (*restOk)
     closedir(d);
 }
 
+constexpr int64_t STAMP_CLOCK_SKEW_SECONDS = 1; // a stamp this far ahead of time() is today's
+
 bool sweptWithin(const char* dir, const char* stamp, int64_t intervalSeconds) {
     char path[ENG_PATH_LEN];
     if (std::snprintf(path, sizeof path, "%s/%s", dir, stamp) >= int(sizeof path)) return false;
     struct stat st{};
     const int64_t now = int64_t(time(nullptr));
-    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && int64_t(st.st_mtime) <= now &&
+    // A stamp just written may carry the next second: the file system's clock runs up to a tick
+    // ahead of time()'s.
+    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && int64_t(st.st_mtime) <= now + STAMP_CLOCK_SKEW_SECONDS &&
         now - int64_t(st.st_mtime) < intervalSeconds)
         return true;
     const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
