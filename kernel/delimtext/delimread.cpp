@@ -28,8 +28,6 @@ constexpr int32_t SIGNIFICAND_DIGITS = 19;  // decimal digits a 64-bit significa
 constexpr uint64_t EXACT_SIGNIFICAND = uint64_t(1) << 53; // significands below it are exact doubles
 constexpr int64_t EXACT_POWER = 22;                       // 10^22 is the largest exact power of ten
 constexpr int64_t EXPONENT_CAP = 100000;                  // exponents beyond this read as this
-constexpr int64_t WHOLE_EXACT_DIGITS = 16; // whole numbers of fewer digits (below 10^15) are exact doubles
-constexpr char EXACT_SIGNIFICAND_TEXT[] = "9007199254740992"; // 2^53, the 16-digit wholes up to it are exact
 constexpr int DOUBLE_SIGNIFICAND_BITS = 53;
 constexpr size_t WHOLE_PRINT_MAX = 400;    // a finite double printed whole: at most 309 digits
 constexpr double POWERS_OF_TEN[EXACT_POWER + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -575,54 +573,110 @@ struct Decimal {
 namespace {
 
 // Whether [p, e), blanks and tabs around it, is a whole number (a sign and digits) whose value x
-// (its nearest double) is no exact double (inexactWhole), told from its digits: fewer than 16
-// digits, or 16 up to 2^53, are exact; a number of up to 19 digits is exact where its bits from
-// the highest to the lowest set one fit a double's significand; a longer one where x printed
-// whole gives it back.
+// (its nearest double) is no exact double, told from its digits: a number of up to 19 digits is
+// exact where its bits from the highest to the lowest set one fit a double's significand; a
+// longer one where x printed whole gives it back. Only a value of 2^53 or more can be inexact
+// (inexactWhole).
 [[gnu::noinline]] bool inexactWholeDigits(const char* p, const char* e, double x) {
     while (p < e && (*p == ' ' || *p == '\t')) ++p;
     while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
     if (p < e && (*p == '+' || *p == '-')) ++p;
-    while (p < e && *p == '0') ++p;
-    const int64_t digits = e - p;
-    if (digits < WHOLE_EXACT_DIGITS) return false; // every whole number of fewer digits is exact
-    for (const char* c = p; c < e; ++c)
-        if (!isDigit(*c)) return false;
-    if (digits == WHOLE_EXACT_DIGITS && std::memcmp(p, EXACT_SIGNIFICAND_TEXT, size_t(digits)) <= 0) return false;
-    if (digits <= SIGNIFICAND_DIGITS) {
-        uint64_t v = 0;
-        for (const char* c = p; c < e; ++c) v = 10 * v + uint64_t(*c - '0');
-        return std::bit_width(v) - std::countr_zero(v) > DOUBLE_SIGNIFICAND_BITS;
-    }
+    Decimal m;
+    if (p == e || m.digits(p, e, false) != e) return false;
+    if (!m.inexact) return std::bit_width(m.significand) - std::countr_zero(m.significand) > DOUBLE_SIGNIFICAND_BITS;
     if (!std::isfinite(x)) return true;
+    while (*p == '0') ++p;
     char buf[WHOLE_PRINT_MAX];
     const int k = std::snprintf(buf, sizeof buf, "%.0f", std::fabs(x));
     return k != int(e - p) || std::memcmp(buf, p, size_t(k)) != 0;
 }
 
-// inexactWhole, a cell too short for a number that can exceed 2^53 told at once.
+// The cell [p, e) read as x is a whole number no double holds: a value below 2^53 told at once.
 inline bool inexactWhole(const char* p, const char* e, double x) {
-    return e - p >= WHOLE_EXACT_DIGITS && inexactWholeDigits(p, e, x);
+    return !(std::fabs(x) < double(EXACT_SIGNIFICAND)) && inexactWholeDigits(p, e, x);
 }
 
 } // namespace
 
 namespace {
 
+// Number slot k holds one more whole number no double holds, on the line given.
+void countInexact(DelimFaults* faults, int32_t k, int64_t line) {
+    if (!faults->inexact[size_t(k)]++) faults->inexactLine[size_t(k)] = line;
+}
+
+// The number cells read in place that hold whole numbers no double holds (numberRounded finds
+// them), counted by column into faults (none where null) with the line of the first: at once, or
+// for rows that may be split again, held until the row is known (commit).
+struct WideCells {
+    WideCells(DelimFaults* f, bool h) : faults(f), hold(h) {}
+
+    DelimFaults* faults;
+    bool hold;
+    const double* row = nullptr; // the row's first number slot
+    int64_t line = 0;            // the row's line
+    const double* last = nullptr; // the cell counted last
+    std::vector<int32_t> held;
+
+    void note(const double* x) {
+        if (!faults) return;
+        const int32_t k = int32_t(x - row);
+        if (hold) {
+            held.push_back(k);
+            return;
+        }
+        countInexact(faults, k, line);
+        last = x;
+    }
+    // The cell x, where it was just noted, is read again from its text.
+    void readAgain(const double* x) {
+        if (hold) {
+            if (!held.empty() && held.back() == int32_t(x - row)) held.pop_back();
+        } else if (x == last) {
+            --faults->inexact[size_t(x - row)];
+            last = nullptr;
+        }
+    }
+    // The held cells of the row counted (keep) or dropped.
+    void commit(bool keep) {
+        if (keep)
+            for (const int32_t k : held) countInexact(faults, k, line);
+        held.clear();
+    }
+};
+
+// The number [p, c) that numberAt read into m but not exactly, correctly rounded into *x, and
+// noted in *wide (when given) where it is a whole number (a sign and digits) no double holds. A
+// whole number of up to 19 digits, none a leading zero, is all in the significand: its conversion
+// rounds correctly, and it is exact where its bits from the highest to the lowest set one fit.
+[[gnu::noinline]] const char* numberRounded(const char* p, const char* c, const Decimal& m, double* x,
+                                            WideCells* wide) {
+    const char* const s = *p == '+' || *p == '-' ? p + 1 : p;
+    if (!m.inexact && c - s == m.count) { // a point or an exponent would add a byte
+        const double v = double(m.significand);
+        *x = m.negative ? -v : v;
+        if (wide && std::bit_width(m.significand) - std::countr_zero(m.significand) > DOUBLE_SIGNIFICAND_BITS)
+            wide->note(x);
+        return c;
+    }
+    const char* b = *p == '+' ? p + 1 : p; // from_chars takes no plus sign
+    const std::from_chars_result r = std::from_chars(b, c, *x);
+    if (r.ec != std::errc() || r.ptr != c) *x = numberByStrtod(p, c);
+    if (wide && s < c && std::all_of(s, c, isDigit) && inexactWholeDigits(p, c, *x)) wide->note(x);
+    return c;
+}
+
 // The decimal number [-+]digits[.digits][e[-+]digits] (or [-+].digits...) that starts at p,
 // correctly rounded into *x: where it ends (the first byte of [p, e) that cannot go on with it),
-// or null when none starts there or its exponent has no digits. *wide (when given and the number
-// is read) is set where it is a whole number (a sign and digits) that no double holds exactly, as
-// inexactWhole tells it, and left as it is otherwise.
-const char* numberAt(const char* p, const char* e, double* x, bool* wide = nullptr) {
+// or null when none starts there or its exponent has no digits. A whole number no double holds
+// is noted in *wide when given.
+const char* numberAt(const char* p, const char* e, double* x, WideCells* wide = nullptr) {
     Decimal m;
     const char* s = p;
     if (s < e && (*s == '+' || *s == '-')) m.negative = *s++ == '-';
     const char* c = m.digits(s, e, false);
     const bool whole = c > s;
-    bool digitsAlone = true;
     if (c < e && *c == '.') {
-        digitsAlone = false;
         const char* f = c + 1;
         c = m.digits(f, e, true);
         if (!whole && c == f) return nullptr;
@@ -630,7 +684,6 @@ const char* numberAt(const char* p, const char* e, double* x, bool* wide = nullp
         return nullptr;
     }
     if (c < e && (*c == 'e' || *c == 'E')) {
-        digitsAlone = false;
         const char* g = c + 1;
         bool minus = false;
         if (g < e && (*g == '+' || *g == '-')) minus = *g++ == '-';
@@ -641,13 +694,7 @@ const char* numberAt(const char* p, const char* e, double* x, bool* wide = nullp
         m.exponent += minus ? -k : k;
     }
     if (m.exact(x)) return c; // a whole number so read is below 2^53
-    const char* b = *p == '+' ? p + 1 : p; // from_chars takes no plus sign
-    const std::from_chars_result r = std::from_chars(b, c, *x);
-    if (r.ec != std::errc() || r.ptr != c) *x = numberByStrtod(p, c);
-    if (wide && digitsAlone) // the significand holds the whole number unless it had more digits
-        *wide = m.inexact ? inexactWholeDigits(p, c, *x)
-                          : std::bit_width(m.significand) - std::countr_zero(m.significand) > DOUBLE_SIGNIFICAND_BITS;
-    return c;
+    return numberRounded(p, c, m, x, wide);
 }
 
 } // namespace
@@ -1004,13 +1051,10 @@ struct RowFill {
             text[size_t(t)] = {p, n};
         }
     }
-    // The number [p, e) just read into slot k: counted where it is a whole number no double holds.
+    // The number [p, e) just read into slot k: counted, when asked, where it is a whole number no
+    // double holds.
     void wholeCheck(int32_t k, const char* p, const char* e) {
-        if (inexactWhole(p, e, out[k])) inexact(k);
-    }
-    // Slot k's number is a whole number no double holds: counted when asked.
-    void inexact(int32_t k) {
-        if (g.c->exactWholes && !faults->inexact[size_t(k)]++) faults->inexactLine[size_t(k)] = line;
+        if (g.c->exactWholes && inexactWhole(p, e, out[k])) countInexact(faults, k, line);
     }
     // The fields from `from` on that the line did not have read as empty.
     void pad(int64_t from) {
@@ -1053,6 +1097,7 @@ void fillPlainChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk&
     const char* const e = t.p + k.end;
     const char d = t.delimiter;
     std::vector<FieldRef> text(size_t(g.textColumns), FieldRef{"", 0});
+    WideCells wide{g.c->exactWholes ? faults : nullptr, false};
     int64_t line = k.firstLine - 1, row = k.firstRow;
     const int64_t end = k.firstRow + k.rows;
     while (row < end && p < e) {
@@ -1063,17 +1108,17 @@ void fillPlainChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk&
             continue;
         }
         RowFill r{g, g.numbers + row * g.numberColumns, text, faults, first};
+        wide.row = r.out;
+        wide.line = first;
         int64_t f = 0;
         const char* x = p;
         for (const char* s = p;; ++f) {
             const int32_t slot = f < int64_t(g.numberSlot.size()) ? g.numberSlot[size_t(f)] : -1;
-            bool wide = false;
             x = slot >= 0 && !g.format[size_t(f)] ? numberAt(s, e, &r.out[slot], &wide) : nullptr;
             if (!x || (x < e && *x != d && *x != '\n')) {
+                if (x) wide.readAgain(&r.out[slot]);
                 x = fieldEnd(s, e, d);
                 r.field(f, s, uint64_t(x - s));
-            } else if (wide) {
-                r.inexact(slot);
             }
             if (x == e || *x == '\n' || f == g.lastField) break;
             s = x + 1;
@@ -1119,6 +1164,7 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
     // A number cell is read where it starts when no quote character can go on with a number: a
     // field so read is marked by a null pointer and not taken again.
     const bool inPlace = g.numbersInPlace && !std::strchr("0123456789+-.eE", q);
+    WideCells wide{g.c->exactWholes ? faults : nullptr, true};
     int64_t line = k.firstLine - 1, row = k.firstRow;
     const int64_t end = k.firstRow + k.rows;
     while (row < end && p < e) {
@@ -1129,6 +1175,8 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
         }
         const char* const start = p;
         double* const out = g.numbers + row * g.numberColumns;
+        wide.row = out;
+        wide.line = first;
         size_t nf = 0;
         runs.clear();
         int64_t breaks = 0;
@@ -1137,10 +1185,7 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
         for (const char* s = p;; s = x + 1) {
             FieldRef field;
             const int32_t slot = inPlace && nf < g.numberSlot.size() && !g.format[nf] ? g.numberSlot[nf] : -1;
-            bool wide = false;
             if (slot >= 0 && (x = numberAt(s, e, &out[slot], &wide)) && (x == e || *x == d || *x == '\n')) {
-                if (wide && g.c->exactWholes && first >= plan.first && !faults->inexact[size_t(slot)]++)
-                    faults->inexactLine[size_t(slot)] = first;
                 field = {nullptr, 0};
             } else if (s < e && *s == q) {
                 bool twice = false;
@@ -1153,6 +1198,7 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
                 field = twice ? FieldRef{s, uint64_t(c + 1 - s)} : FieldRef{s + 1, uint64_t(c - s - 1)};
                 x = c + 1;
             } else {
+                if (slot >= 0 && x) wide.readAgain(&out[slot]); // a number that does not end the field
                 x = s;
                 while (x < e && *x != d && *x != '\n' && *x != q) ++x;
                 if (x < e && *x == q) {
@@ -1188,6 +1234,7 @@ void fillQuotedChunk(const DelimText& t, const DelimPlan& plan, const DelimChunk
             splitLine(lb, le, d, q, &f, &scratch);
             nf = f.size();
         }
+        wide.commit(plain && first >= plan.first); // a row split again reads each of its fields anew
         if (first < plan.first) continue;
         RowFill r{g, out, text, faults, first};
         const int64_t had = std::min(int64_t(nf), g.lastField + 1);

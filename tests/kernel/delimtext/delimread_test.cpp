@@ -48,7 +48,9 @@ TEST(DelimNumber, TrickyCellsAsTheOldConversion) {
         "1.7976931348623158e308", "1.7976931348623159e308", "1e309", "-1e999", "9007199254740993",
         "9007199254740992.5", "123456789012345678901234567890", "0.000000000000000000000000000001234",
         "3.14159265358979323846264338327950288419716939937510582097494459", "1E5", "1e+05", "1e-05",
-        "7.038531e-26", "8.98846567431158e307", "1.00000000000000011102230246251565404236316680908203125",
+        "7.038531e-26", "8.98846567431158e307", "9007199254740995", "-9007199254740995", "9223372036854775807",
+        "9223372036854776832", "9223372036854776833", "-9223372036854776833", "9999999999999999999",
+        "18446744073709550593", "+18014398509481987", "1.00000000000000011102230246251565404236316680908203125",
         "1.00000000000000011102230246251565404236316680908203124", "6.02214076e23", "1e23", "8.5e-1",
         // Not numbers: the old pattern rejects them, and so must the reader.
         "", " ", ".", "-", "+", "e5", "1e", "1e+", "1.5.2", "1,5", "0x1p3", "inf", "nan", "1 2", "--1",
@@ -210,6 +212,21 @@ TEST(TextBytes, NulStopsAndUtf16) {
     }
 }
 
+// The faults of the text s (a header line, then rows) read with its first field a number column
+// whose inexact whole numbers are counted.
+bool firstColumnFaults(const std::string& s, DelimFaults* faults) {
+    DelimColumns c;
+    c.want = 2;
+    c.field = {0};
+    c.mode = {DelimColumn::Number};
+    c.exactWholes = true;
+    DelimPlan plan;
+    if (!delimPlan(textOf(s), 2, 0, &plan)) return false;
+    std::vector<double> numbers(size_t(plan.rows));
+    DelimTexts texts;
+    return delimFill(textOf(s), plan, c, numbers.data(), &texts, faults);
+}
+
 // Whole numbers no double holds exactly are counted as printing their nearest double whole and
 // comparing would tell: 16 to 19 digits (2^53 and its neighbours, powers of two times a small odd
 // number, random digits), longer ones, signs, blanks and leading zeros, in the plain and the
@@ -219,7 +236,8 @@ TEST(DelimRead, InexactWholesAsTheirPrintedDoubles) {
                                       "-9007199254740993", " 18014398509481988 ", "18014398509481986",
                                       "0009007199254740993", "9223372036854775807", "9223372036854775808",
                                       "18446744073709551615", "123456789012345678901234", "100000000000000000000000",
-                                      "1000000000000000", "999999999999999", "+36028797018963968"};
+                                      "1000000000000000", "999999999999999", "+36028797018963968",
+                                      "36028797018963971 ", "36028797018963968 "};
     std::mt19937_64 gen(163);
     for (int i = 0; i < 2000; ++i) {
         const int digits = 16 + int(gen() % 4);
@@ -245,19 +263,27 @@ TEST(DelimRead, InexactWholesAsTheirPrintedDoubles) {
         for (const std::string& c : cells) s += c + (quoted ? ",\"q\"\n" : ",q\n");
         DelimScan sc;
         ASSERT_TRUE(delimScan(textOf(s), 1, 10, &sc));
-        DelimColumns c;
-        c.want = 2;
-        c.field = {0};
-        c.mode = {DelimColumn::Number};
-        c.exactWholes = true;
-        DelimPlan plan;
-        ASSERT_TRUE(delimPlan(textOf(s), 2, 0, &plan));
-        std::vector<double> numbers(size_t(plan.rows));
-        DelimTexts texts;
         DelimFaults faults;
-        ASSERT_TRUE(delimFill(textOf(s), plan, c, numbers.data(), &texts, &faults));
+        ASSERT_TRUE(firstColumnFaults(s, &faults));
         EXPECT_EQ(faults.inexact[0], want) << quoted;
         EXPECT_EQ(faults.inexactLine[0], 3) << quoted; // 9007199254740993
+    }
+}
+
+// A cell that starts with such a whole number but is none (a fault of its column) is not counted,
+// in the plain and the quoted fill; the rows around it are, once also where a quoted field has
+// bytes after its closing quote (the row split again).
+TEST(DelimRead, ACellThatIsNoNumberIsNoInexactWhole) {
+    for (const bool quoted : {false, true}) {
+        const std::string q = quoted ? ",\"q\"\n" : ",q\n";
+        const std::string s = "n,t\n9007199254740993" + q + "9007199254740993x" + q + "9007199254740995" +
+                              (quoted ? ",\"q\"x\n" : q);
+        DelimFaults faults;
+        ASSERT_TRUE(firstColumnFaults(s, &faults));
+        EXPECT_EQ(faults.count[0], 1) << quoted;
+        EXPECT_EQ(faults.firstLine[0], 3) << quoted;
+        EXPECT_EQ(faults.inexact[0], 2) << quoted;
+        EXPECT_EQ(faults.inexactLine[0], 2) << quoted;
     }
 }
 
