@@ -113,6 +113,15 @@ H5SetKind kindOf(hid_t type) {
     }
 }
 
+// The native integer type that an integer type wider than a double's significand is read as (its
+// values then made doubles by h5WideToDouble), or -1 for any other type.
+hid_t wideNative(hid_t type) {
+    if (H5Tget_class(type) != H5T_INTEGER || H5Tget_size(type) > sizeof(int64_t) ||
+        H5Tget_precision(type) <= size_t(H5_DOUBLE_SIGNIFICAND_BITS))
+        return -1;
+    return H5Tget_sign(type) == H5T_SGN_NONE ? H5T_NATIVE_UINT64 : H5T_NATIVE_INT64;
+}
+
 // The chunk cache a chunked set needs beyond the library's 1 MB default: a chunk and a margin,
 // at most CHUNK_CACHE_MAX; 0 when the default holds it or the set is not chunked.
 uint64_t chunkBytes(hid_t set) {
@@ -154,10 +163,7 @@ void openSet(Reader& r, const std::string& name) {
     if (rank > 0 && H5Sget_simple_extent_dims(r.space.id, r.dims.data(), nullptr) < 0)
         return failed(r, H5_STEP_SET_SPACE);
     r.kind = cls == H5S_NULL ? H5_KIND_NULL : kindOf(r.type.id);
-    r.wide = -1;
-    if (H5Tget_class(r.type.id) == H5T_INTEGER && H5Tget_size(r.type.id) <= sizeof(int64_t) &&
-        H5Tget_precision(r.type.id) > size_t(H5_DOUBLE_SIGNIFICAND_BITS))
-        r.wide = H5Tget_sign(r.type.id) == H5T_SGN_NONE ? H5T_NATIVE_UINT64 : H5T_NATIVE_INT64;
+    r.wide = wideNative(r.type.id);
     r.rank = rank;
     shape(r, H5_TAG_INFO, rank, r.dims.data());
     r.out.byte(r.kind);
@@ -396,6 +402,7 @@ void readAttribute(Reader& r, const std::string& name) {
     if (H5Sget_simple_extent_type(space.id) == H5S_NULL) { // no values: an empty vector
         const hsize_t none = 0;
         shape(r, cls == H5T_STRING ? H5_TAG_TEXTS : H5_TAG_NUMBERS, 1, &none);
+        if (cls != H5T_STRING) r.out.u64(0), r.out.u64(0); // none read rounded
         return;
     }
     if (cls == H5T_STRING) return sendTexts(r, a.id, type.id, space.id, rank, dims, count);
@@ -405,10 +412,23 @@ void readAttribute(Reader& r, const std::string& name) {
     case H5_KIND_NUMBERS: break;
     default: return failed(r, H5_STEP_ATTR_OTHER);
     }
+    // A wide integer attribute is read as its integers, each made a double here and counted where
+    // it rounds, as a set's values are.
+    const hid_t wide = wideNative(type.id);
     std::vector<double> values(static_cast<size_t>(count));
-    if (H5Aread(a.id, H5T_NATIVE_DOUBLE, values.data()) < 0) return failed(r, H5_STEP_ATTR_READ);
+    if (H5Aread(a.id, wide >= 0 ? wide : H5T_NATIVE_DOUBLE, values.data()) < 0) return failed(r, H5_STEP_ATTR_READ);
+    const bool unsignedWide = wide == H5T_NATIVE_UINT64; // the macro calls into the library: once
+    uint64_t rounded = 0, first = 0;
+    for (size_t i = 0; wide >= 0 && i < values.size(); ++i) {
+        bool rounds = false;
+        if (unsignedWide) values[i] = h5WideToDouble(std::bit_cast<uint64_t>(values[i]), &rounds);
+        else values[i] = h5WideToDouble(std::bit_cast<int64_t>(values[i]), &rounds);
+        if (rounds && rounded++ == 0) first = i;
+    }
     shape(r, H5_TAG_NUMBERS, rank, dims);
     r.out.put(values.data(), values.size() * sizeof(double));
+    r.out.u64(rounded);
+    r.out.u64(first);
 }
 
 // Converts a few doubles to the set's type in place, as the library does when a write of doubles

@@ -37,7 +37,12 @@
 //                                                             every other set
 //   none       'N'  -                                         the set has no such attribute
 //   texts      'T'  rank:u32 dims:u64[rank] then per element length:u32 text
-//   numbers    'M'  rank:u32 dims:u64[rank] values:f64[elements]
+//   numbers    'M'  rank:u32 dims:u64[rank] values:f64[elements] rounded:u64 first:u64
+//                                                             for an integer attribute wider
+//                                                             than a double's significand, the
+//                                                             values read rounded (h5wide.h) and
+//                                                             the C-order index of the first;
+//                                                             0 and 0 for every other
 //   failed     'E'  step:u8                                   the H5_STEP_ that failed; after
 //                                                             H5_STEP_FILTER the filter's
 //                                                             id:u32 nameLength:u32 name

@@ -35,8 +35,9 @@ def texts(dims, items):
     return shape(b"T", dims) + b"".join(struct.pack("<I", len(t)) + t for t in items)
 
 
-def numbers(dims, values):
-    return shape(b"M", dims) + b"".join(struct.pack("<d", v) for v in values)
+def numbers(dims, values, rounded=0, first=0):
+    out = shape(b"M", dims) + b"".join(struct.pack("<d", v) for v in values)
+    return out + struct.pack("<QQ", rounded, first)
 
 
 def failed(step):
@@ -52,6 +53,7 @@ SEEDS = {
     "part-1": (1, opened() + info([4, 4]) + piece([0, 0], [2, 1], [1, 2]) + end()),
     "units-2": (2, opened() + info([3, 2]) + texts([], [b"metres"])),
     "scale-2": (2, opened() + info([3, 2]) + numbers([1, 2], [0.5, 2.0])),
+    "ids-2": (2, opened() + info([3, 2]) + numbers([2], [9007199254740992.0, 3.0], 1, 0)),
     "none-2": (2, opened() + info([3, 2]) + b"N"),
     "headers-3": (3, opened() + info([3, 2]) + texts([2], [b"alpha", b"beta"])),
     "cube-3": (3, opened() + info([3, 2]) + numbers([2, 3, 4], range(24))),

@@ -364,13 +364,19 @@ H5Answer h5ReaderOpen(Workspace* ws, const char* file, H5Reader* rd) {
     return rd->open(file, h5FlushWriters(ws, file));
 }
 
-// What a data set of each kind holds, in the refusal of a set that is not numbers.
-// An integer set wider than a double's significand whose values past 2^53 are read as their
-// nearest doubles, in the words the loader tells such ids with.
-constexpr const char* ROUNDED_TEXT =
-    "Warning in '%s': dataset '%s' in file '%s': %llu values are whole numbers of more digits than a number holds "
-    "exactly (the first is value %llu of those read, in row order); they are read rounded\n";
+// The values of an integer set, or of its attribute attr (null for the set's own), wider than a
+// double's significand that were read as their nearest doubles, in the words the loader tells
+// such ids with: count of them, the first at index first (C order) of those read.
+void h5WarnRounded(const DfCall& call, const H5Names& n, const char* attr, uint64_t count, uint64_t first) {
+    reportMessagef(call.ws,
+                   "Warning in '%s': %s%s%sdataset '%s' in file '%s': %llu values are whole numbers of more digits "
+                   "than a number holds exactly (the first is value %llu of those read, in row order); they are "
+                   "read rounded\n",
+                   call.name(), attr ? "attribute '" : "", attr ? attr : "", attr ? "' of " : "", n.name, n.shown,
+                   (unsigned long long)count, (unsigned long long)(first + 1));
+}
 
+// What a data set of each kind holds, in the refusal of a set that is not numbers.
 constexpr const char* SET_KIND_TEXT[H5_KIND_COUNT] = {
     "numbers", "strings", "complex numbers", "compound records", "no data space (a null data set)",
     "elements of another type (bit fields, opaque data, references or sequences)"};
@@ -880,8 +886,7 @@ int32_t intr_h5read(VmContext& ctx, int32_t top) {
     if (!rounded.empty()) {
         uint64_t n = 0, first = UINT64_MAX;
         for (const H5Rounded& c : rounded) n += c.count, first = std::min(first, c.first);
-        reportMessagef(ctx.ws, ROUNDED_TEXT, call.name(), names.name, names.shown, (unsigned long long)n,
-                       (unsigned long long)(first + 1));
+        h5WarnRounded(call, names, nullptr, n, first);
     }
     ValueCell result{};
     if (shape.size() > 2) ndSetArray(&result, block, int64_t(orders.size()), total, false);
@@ -1167,6 +1172,7 @@ int32_t intr_h5readAttribute(VmContext& ctx, int32_t top) {
     }
     ValueCell result{};
     if (int32_t err = attrValueCell(ctx.ws, place, value, &result)) return trapFail(err);
+    if (value.rounded > 0) h5WarnRounded(call, names, attr, value.rounded, value.firstRounded);
     valRelease(ctx.ws, call.arg(1));
     return call.finish(&result);
 }

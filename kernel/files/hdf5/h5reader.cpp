@@ -266,6 +266,7 @@ H5Answer H5Reader::convert() {
 
 H5Answer H5Reader::attribute(const char* name, H5AttrValue* out) {
     const std::string n = name;
+    out->rounded = out->firstRounded = 0;
     if (dead_) return lost_;
     if (n.size() > H5_NAME_BYTES_MAX) {
         out->what = H5AttrValue::NONE;
@@ -293,6 +294,9 @@ H5Answer H5Reader::attribute(const char* name, H5AttrValue* out) {
                 if (!in_->bytes(out->numbers.data() + got, size_t(n) * sizeof(double))) return broken();
                 got += n;
             }
+            if (!in_->u64(&out->rounded) || !in_->u64(&out->firstRounded) || out->rounded > count ||
+                (out->rounded > 0 && out->firstRounded >= count))
+                return broken();
             return H5Answer::OK;
         }
         out->what = H5AttrValue::TEXTS;

@@ -52,6 +52,10 @@ struct H5AttrValue {
     std::vector<uint64_t> dims;
     std::vector<std::string> texts;
     std::vector<double> numbers;
+    // Of numbers read from integers wider than a double's significand: how many no double holds
+    // exactly (h5wide.h), and the C-order index of the first.
+    uint64_t rounded = 0;
+    uint64_t firstRounded = 0;
 };
 
 // Values of a read that no double holds exactly (an integer set wider than a double's

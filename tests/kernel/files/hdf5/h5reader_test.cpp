@@ -182,6 +182,46 @@ TEST_F(H5ReaderStandIn, TheReadsEndTellsTheValuesReadRoundedWithinTheBlock) {
     for (const Case& c : cases) EXPECT_EQ(readWith(c.end, &rounded), H5Answer::DAMAGED) << c.what;
 }
 
+TEST_F(H5ReaderStandIn, AnAttributesNumbersTellTheValuesReadRounded) {
+    // A set's attribute of 3 numbers (1, 1, 1), then end: the count read rounded and the first's
+    // index, each under 256, and the reader's wait (or its end, where the stream is cut short).
+    const auto attributeWith = [](const std::string& end, H5AttrValue* value) {
+        standIn(OPENED_SET + R"(; printf 'M\001\000\000\000\003\000\000\000\000\000\000\000'; )" +
+                R"(for i in 1 2 3; do printf '\000\000\000\000\000\000\360\077'; done; )" + end);
+        H5Reader rd;
+        H5SetInfo info;
+        H5Answer a = rd.open("/nonexistent.h5");
+        if (a == H5Answer::OK) a = rd.openSet("/x", &info);
+        return a == H5Answer::OK ? rd.attribute("a", value) : a;
+    };
+    const auto told = [](int rounded, int first) {
+        char end[96];
+        std::snprintf(end, sizeof end,
+                      R"(printf '\%03o\000\000\000\000\000\000\000)"
+                      R"(\%03o\000\000\000\000\000\000\000'; sleep 5)",
+                      rounded, first);
+        return std::string(end);
+    };
+    H5AttrValue value;
+    ASSERT_EQ(attributeWith(told(2, 1), &value), H5Answer::OK);
+    EXPECT_EQ(value.what, H5AttrValue::NUMBERS);
+    EXPECT_EQ(value.numbers, std::vector<double>(3, 1.0));
+    EXPECT_EQ(value.rounded, 2u);
+    EXPECT_EQ(value.firstRounded, 1u);
+    ASSERT_EQ(attributeWith(told(0, 0), &value), H5Answer::OK);
+    EXPECT_EQ(value.rounded, 0u);
+    struct Case {
+        const char* what;
+        std::string end;
+    };
+    const Case cases[] = {
+        {"more rounded than the attribute holds", told(4, 0)},
+        {"a first past the attribute", told(1, 3)},
+        {"the counts cut short", R"(printf '\001'; exit 0)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(attributeWith(c.end, &value), H5Answer::DAMAGED) << c.what;
+}
+
 // The rule both reads count by: a whole number rounds as a double when its significant bits are
 // more than the significand holds, whatever its size.
 TEST(H5Wide, AWholeNumberRoundsWhenItsSignificantBitsPassTheSignificand) {

@@ -8,6 +8,12 @@
 #   /tiled  4 x 3 int64 in chunks of 2 x 2: 2^53 + 1 at rows 2 (column 1), 1 and 4 (column 3), so
 #           that a later chunk holds the first in row order
 #   /pairs  3 x 2 uint64, headers attribute a, b: 2^53 + 1 in row 3 of a, 2^53 + 3 in rows 1 and 2 of b
+#   /tagged 3 x 1 int64 of small counts, with integer attributes:
+#           order  int64 scalar 2^53 + 1 (rounds)
+#           ids    2 x 2 int64: 1, -(2^53 + 3); 2^53 + 5, 2 (2 round)
+#           exact  int64: 2^60, -(2^53 + 2), 7 (held exactly), and count, an int64 scalar 42
+#           uids   uint64: 5, 2^63 + 1, 2^64 - 1, 2^63 (2 round)
+#           small  int32: 2^31 - 1, -2^31 (no 32-bit integer rounds)
 # Usage: /usr/bin/python3 makeids.py (in this folder)
 import h5py
 import numpy as np
@@ -24,3 +30,11 @@ with h5py.File("ids.h5", "w") as f:
     f.create_dataset("tiled", data=t, chunks=(2, 2))
     f["pairs"] = np.array([[1, P + 3], [2, P + 3], [P + 1, 3]], dtype=np.uint64)
     f["pairs"].attrs["headers"] = np.array([b"a", b"b"])
+    f["tagged"] = np.array([3, 1, 2], dtype=np.int64)
+    a = f["tagged"].attrs
+    a["order"] = np.int64(P + 1)
+    a["ids"] = np.array([[1, -(P + 3)], [P + 5, 2]], dtype=np.int64)
+    a["exact"] = np.array([2**60, -(P + 2), 7], dtype=np.int64)
+    a["count"] = np.int64(42)
+    a["uids"] = np.array([5, 2**63 + 1, 2**64 - 1, 2**63], dtype=np.uint64)
+    a["small"] = np.array([2**31 - 1, -(2**31)], dtype=np.int32)
