@@ -11,6 +11,7 @@
 
 #include "delimtext/delimheader.h"
 #include "delimtext/delimread.h"
+#include "delimtext/textbytes.h"
 #include "rsbridge/textblock.h"
 
 namespace {
@@ -39,6 +40,24 @@ bool readWhole(const std::string& path, std::string* text, std::string* why) {
     std::fclose(f);
     if (bad) *why = "read error";
     return !bad;
+}
+
+// Why the loader refuses the n bytes at p as no plain text, in its words: UTF-16 text, a NUL byte
+// that more data follows; empty for plain text, *n then cut before NULs that only pad the end.
+std::string notPlainText(const char* p, uint64_t* n) {
+    if (*n >= 2 && ((p[0] == '\xFF' && p[1] == '\xFE') || (p[0] == '\xFE' && p[1] == '\xFF')))
+        return "the file is UTF-16 text (it starts with a UTF-16 byte order mark): save it as UTF-8 first";
+    if (const TextUtf16 order = textUtf16(p, *n); order != TextUtf16::None)
+        return std::string("the file is UTF-16 text (") + (order == TextUtf16::Little ? "little" : "big") +
+               "-endian, without a byte order mark): save it as UTF-8 first";
+    uint64_t end;
+    const int64_t nul = textNulStop(p, *n, &end);
+    if (nul < 0) {
+        *n = end;
+        return {};
+    }
+    return "line " + std::to_string(1 + std::count(p, p + nul, '\n')) + " holds a NUL byte (file offset " +
+           std::to_string(nul) + ") that more data follows: the file is no text or was damaged";
 }
 
 void addError(CsvResult* res, CsvError e) {
@@ -231,8 +250,14 @@ CsvResult csvLoad(const CsvRequest& req) {
             res.errors.push_back({CSVERR_FILE, 0, 0, "Cannot open file", req.path + ": " + why});
             return res;
         }
+        uint64_t size = text.size();
+        if (const std::string why = notPlainText(text.data(), &size); !why.empty()) {
+            res.status = CSV_NOT_TEXT;
+            res.errors.push_back({CSVERR_FILE, 0, 0, "Not plain text", req.path + ": " + why});
+            return res;
+        }
         // lines of blanks at the end hold no row, as for the loader
-        DelimText t{text.data(), delimTrailingBlanksCut(text.data(), text.size()), req.delimiter, req.quote};
+        DelimText t{text.data(), delimTrailingBlanksCut(text.data(), size), req.delimiter, req.quote};
         std::string quoted; // the text with quotes inside fields made runs, where it has such quotes
         if (!delimQuotedFields(&t, &quoted)) throw std::bad_alloc();
         if (req.headerOnly) readHeader(t, req.skipLines + 1, req.headerFitted, &res);
