@@ -243,11 +243,12 @@ TEST_F(CsvLoad, QuoteInsideACellIsText) {
 }
 
 // NUL bytes as the loader takes them: NULs that only pad the end end the text (what a killed
-// writer or a preallocated copy leaves); a NUL that more data follows and UTF-16 text without a
-// byte order mark are refused, in the loader's words, with no block.
+// writer or a preallocated copy leaves); a NUL that more data follows and UTF-16 text, with or
+// without a byte order mark, are refused, in the loader's words, with no block.
 TEST_F(CsvLoad, NulBytesEndTheTextOrRefuseIt) {
-    std::string utf16;
+    std::string utf16, lines = "x\n";
     for (char c : std::string("x\n10\n20\n30\n")) utf16 += {c, '\0'};
+    for (int k = 0; k < 30000; ++k) lines += "10\n"; // past the first block the loader reads
     const struct {
         const char* name;
         std::string bytes;
@@ -256,7 +257,11 @@ TEST_F(CsvLoad, NulBytesEndTheTextOrRefuseIt) {
         {"padding", std::string("x\n10\n20\n30\n") + std::string(8, '\0'), ""},
         {"nulThenData", std::string("x\n10\n20\0\n30\n", 12),
          "line 3 holds a NUL byte (file offset 7) that more data follows: the file is no text or was damaged"},
+        {"nulThenDataPastTheFirstBlock", lines + std::string("\0" "5\n", 3),
+         "line 30002 holds a NUL byte (file offset 90002) that more data follows: the file is no text or was damaged"},
         {"utf16le", utf16, "the file is UTF-16 text (little-endian, without a byte order mark): save it as UTF-8 first"},
+        {"utf16leBom", "\xFF\xFE" + utf16,
+         "the file is UTF-16 text (it starts with a UTF-16 byte order mark): save it as UTF-8 first"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
