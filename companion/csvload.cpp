@@ -11,6 +11,7 @@
 
 #include "delimtext/delimheader.h"
 #include "delimtext/delimread.h"
+#include "delimtext/textbytes.h"
 #include "rsbridge/textblock.h"
 
 namespace {
@@ -26,7 +27,9 @@ constexpr int64_t CSV_HEAD_ROWS = 100;
 // loader reads it.
 const char* const CSV_MISSING_TEXT = ".";
 
-bool readWhole(const std::string& path, std::string* text, std::string* why) {
+// The file's bytes and the offset of its first NUL byte (*nul: the size when it has none), looked
+// for in each block as it is read.
+bool readWhole(const std::string& path, std::string* text, uint64_t* nul, std::string* why) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         *why = std::strerror(errno);
@@ -34,11 +37,35 @@ bool readWhole(const std::string& path, std::string* text, std::string* why) {
     }
     char buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
+    *nul = UINT64_MAX;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (const void* at = *nul == UINT64_MAX ? std::memchr(buf, 0, n) : nullptr)
+            *nul = text->size() + uint64_t(static_cast<const char*>(at) - buf);
+        text->append(buf, n);
+    }
+    *nul = std::min<uint64_t>(*nul, text->size());
     const bool bad = std::ferror(f) != 0;
     std::fclose(f);
     if (bad) *why = "read error";
     return !bad;
+}
+
+// Why the loader refuses the n bytes at p, whose first NUL byte is at nul (n: none), as no plain
+// text, in its words: UTF-16 text, a NUL byte that more data follows; empty for plain text, *n then
+// cut before NULs that only pad the end.
+std::string notPlainText(const char* p, uint64_t nul, uint64_t* n) {
+    if (*n >= 2 && ((p[0] == '\xFF' && p[1] == '\xFE') || (p[0] == '\xFE' && p[1] == '\xFF')))
+        return "the file is UTF-16 text (it starts with a UTF-16 byte order mark): save it as UTF-8 first";
+    if (const TextUtf16 order = textUtf16(p, *n); order != TextUtf16::None)
+        return std::string("the file is UTF-16 text (") + (order == TextUtf16::Little ? "little" : "big") +
+               "-endian, without a byte order mark): save it as UTF-8 first";
+    uint64_t end;
+    if (nul == *n || textNulStop(p + nul, *n - nul, &end) < 0) {
+        *n = nul;
+        return {};
+    }
+    return "line " + std::to_string(1 + std::count(p, p + nul, '\n')) + " holds a NUL byte (file offset " +
+           std::to_string(nul) + ") that more data follows: the file is no text or was damaged";
 }
 
 void addError(CsvResult* res, CsvError e) {
@@ -225,14 +252,21 @@ void readData(const CsvRequest& req, const DelimText& t, CsvResult* res) {
 CsvResult csvLoad(const CsvRequest& req) {
     CsvResult res;
     std::string text, why;
+    uint64_t nul;
     try {
-        if (!readWhole(req.path, &text, &why)) {
+        if (!readWhole(req.path, &text, &nul, &why)) {
             res.status = CSV_CANNOT_OPEN;
             res.errors.push_back({CSVERR_FILE, 0, 0, "Cannot open file", req.path + ": " + why});
             return res;
         }
+        uint64_t size = text.size();
+        if (const std::string why = notPlainText(text.data(), nul, &size); !why.empty()) {
+            res.status = CSV_NOT_TEXT;
+            res.errors.push_back({CSVERR_FILE, 0, 0, "Not plain text", req.path + ": " + why});
+            return res;
+        }
         // lines of blanks at the end hold no row, as for the loader
-        DelimText t{text.data(), delimTrailingBlanksCut(text.data(), text.size()), req.delimiter, req.quote};
+        DelimText t{text.data(), delimTrailingBlanksCut(text.data(), size), req.delimiter, req.quote};
         std::string quoted; // the text with quotes inside fields made runs, where it has such quotes
         if (!delimQuotedFields(&t, &quoted)) throw std::bad_alloc();
         if (req.headerOnly) readHeader(t, req.skipLines + 1, req.headerFitted, &res);

@@ -7,15 +7,7 @@
 #include <string>
 #include <vector>
 
-// Status codes of a load: below CSV_FAILED is success.
-enum CsvStatus : int {
-    CSV_OK = 0,
-    CSV_CELL_ERRORS = 1, // loaded; some cells are listed in the error tables
-    CSV_FAILED = 11,     // the first failing code: the importer treats 11 and above as failed
-    CSV_CANNOT_OPEN = 11,
-    CSV_BAD_ARGUMENTS = 12,
-    CSV_TOO_LARGE = 13, // more cells than a block can hold, or no memory for them
-};
+#include "engine/orveximport.h" // the status codes of a load (CsvStatus)
 
 // Where an output column goes, as the lookup block's second row says.
 enum CsvBlockKind : int { CSV_TO_STRINGS = 0, CSV_TO_MATRIX = 1 };

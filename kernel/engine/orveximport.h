@@ -152,3 +152,14 @@ std::string guessDateFormat(const std::vector<std::string>& values, double thres
 // loadd takes them from a header line it finds itself (a header one field short of the rows names
 // no first column: its first name is "", the row names R writes).
 enum CsvLoadCall : int { CSV_LOAD_DATA = 0, CSV_LOAD_HEADER = 1, CSV_LOAD_HEADER_FITTED = 2 };
+
+// What one call returns: below CSV_FAILED is success.
+enum CsvStatus : int {
+    CSV_OK = 0,
+    CSV_CELL_ERRORS = 1, // loaded; some cells are listed in the error tables
+    CSV_FAILED = 11,     // the first failing code: the importer treats 11 and above as failed
+    CSV_CANNOT_OPEN = 11,
+    CSV_BAD_ARGUMENTS = 12,
+    CSV_TOO_LARGE = 13, // more cells than a block can hold, or no memory for them
+    CSV_NOT_TEXT = 14,  // UTF-16 text or a NUL byte that more data follows: refused as the loader refuses it
+};

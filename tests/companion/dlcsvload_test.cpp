@@ -242,4 +242,45 @@ TEST_F(CsvLoad, QuoteInsideACellIsText) {
     EXPECT_EQ(texts(d.sa, 8), (std::vector<std::string>{"item", "qty", "12\" pipe", "10", "elbow", "20", "say \"hi\"", "30"}));
 }
 
+// NUL bytes as the loader takes them: NULs that only pad the end end the text (what a killed
+// writer or a preallocated copy leaves); a NUL that more data follows and UTF-16 text, with or
+// without a byte order mark, are refused, in the loader's words, with no block.
+TEST_F(CsvLoad, NulBytesEndTheTextOrRefuseIt) {
+    std::string utf16, lines = "x\n";
+    for (char c : std::string("x\n10\n20\n30\n")) utf16 += {c, '\0'};
+    for (int k = 0; k < 30000; ++k) lines += "10\n"; // past the first block the loader reads
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why; // empty: loaded
+    } cases[] = {
+        {"padding", std::string("x\n10\n20\n30\n") + std::string(8, '\0'), ""},
+        {"nulThenData", std::string("x\n10\n20\0\n30\n", 12),
+         "line 3 holds a NUL byte (file offset 7) that more data follows: the file is no text or was damaged"},
+        {"nulThenDataPastTheFirstBlock", lines + std::string("\0" "5\n", 3),
+         "line 30002 holds a NUL byte (file offset 90002) that more data follows: the file is no text or was damaged"},
+        {"utf16le", utf16, "the file is UTF-16 text (little-endian, without a byte order mark): save it as UTF-8 first"},
+        {"utf16leBom", "\xFF\xFE" + utf16,
+         "the file is UTF-16 text (it starts with a UTF-16 byte order mark): save it as UTF-8 first"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Call d;
+        d.path = file(c.bytes);
+        d.importType = 0;
+        if (!*c.why) {
+            EXPECT_EQ(d.run(), CSV_OK);
+            ASSERT_EQ(d.sRows, 4); // the header line too: this call skips none
+            ASSERT_EQ(d.sCols, 1);
+            EXPECT_EQ(texts(d.sa, 4), (std::vector<std::string>{"x", "10", "20", "30"}));
+            continue;
+        }
+        EXPECT_EQ(d.run(), CSV_NOT_TEXT);
+        EXPECT_EQ(d.sa, nullptr);
+        ASSERT_EQ(d.nErr, 2);
+        EXPECT_EQ(static_cast<const double*>(d.codes)[5], CSVERR_FILE);
+        EXPECT_EQ(texts(d.msgs, 4)[3], d.path + ": " + c.why);
+    }
+}
+
 } // namespace

@@ -361,7 +361,8 @@ void AbstractFileImportDialog::loadModel()
     if (!model->loadPreview()) {
         setActive(false);
         reject();
-        QMessageBox::critical(this, messageTitle(), QString::fromLatin1(LOAD_FAILED));
+        const QString why = model->lastError().first; // the reader's reason, where it gives one
+        QMessageBox::critical(this, messageTitle(), why.isEmpty() ? QString::fromLatin1(LOAD_FAILED) : why);
     }
     view->setModel(filterEngine->proxyModel());
     SymbolFilterModel* variables = filterEngine->symbolFilterModel();

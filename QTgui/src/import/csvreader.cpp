@@ -107,7 +107,7 @@ bool CSVReader::read(const ImportHeaderColumnInfo& info, const CSVDialect& diale
     replace(&stringArrayData_, wrap("sadata", d.sa, int64_t(d.saRows), int64_t(d.saCols), SymStringArray));
     replace(&matrixData_, wrap("matdata", d.mat, int64_t(d.matRows), int64_t(d.matCols), SymMatrix));
     replace(&lookup_, wrap("lookup", d.lookup, 3, int64_t(d.lookupCols), SymMatrix));
-    return status_ < 11;
+    return status_ < CSV_FAILED;
 }
 
 SymbolData* CSVReader::readRawLines(int count) const

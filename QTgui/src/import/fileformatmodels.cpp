@@ -98,11 +98,20 @@ ImportHeaderColumnInfo CSVFileModel::detectHeaderInfo()
     return detectHeader(sniffTable(reader->previewRows({-1, -1})), missingText.toStdString(), HEADER_TOLERANCE);
 }
 
+bool CSVFileModel::refusedAsNoText()
+{
+    if (reader->status() != CSV_NOT_TEXT) return false;
+    const SymbolData* messages = reader->errorMessages();
+    setLastError(messages && messages->rows > 1 ? cellText(messages, 1, 1) : QString(), CSV_NOT_TEXT);
+    return true;
+}
+
 AbstractImportReader* CSVFileModel::readData()
 {
-    if (headerInfo().isEmpty()) return nullptr;
+    if (refusedAsNoText() || headerInfo().isEmpty()) return nullptr; // the header detection's read
     // The program leaves a sniffed header row to loadd, which names the columns from it.
     reader->read(headerInfo(), dialect_, {0, 0}, headerInfo().headerRow() == sniffedHeaderRow());
+    if (refusedAsNoText()) return nullptr;
     const SymbolData* codes = reader->errorCodes();
     const QString text = errorText(reader->errorMessages(), [&](int64_t r) {
         const int row = number(codes, r, 3) - 1, col = number(codes, r, 4) - 1;

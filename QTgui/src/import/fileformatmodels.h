@@ -38,6 +38,10 @@ protected:
     AbstractImportReader* readData() override;
 
 private:
+    // Whether the reader's last read refused the file as the loader does (UTF-16 text, a NUL byte
+    // that more data follows); its reason is the last error then.
+    bool refusedAsNoText();
+
     CSVDialect dialect_;
     CSVReader* reader;
 };

@@ -1,13 +1,19 @@
 // The CSV import preview against the import it writes: tricky files read through the preview
 // model (the companion library's loader) and through the generated program run in a workspace,
 // cell by cell.
+#include <QApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
 
 #include "../symbols/datafixture.h"
+#include "import/abstractfileimportdialog.h"
 #include "import/fileformatmodels.h"
+#include "import/importdialogfactory.h"
 #include "import/importprogram.h"
 #include "scratchdir.h"
 
@@ -225,6 +231,61 @@ TEST_F(PreviewAndImport, RowNamesWithoutAHeaderField) {
                 EXPECT_EQ(u->cellValue(0, 0, 0, 15, 0).toString().trimmed().toStdString(), "Mazda RX4");
             }
         }
+    }
+}
+
+// NUL bytes as loadd takes them: NULs that only pad the end (what a killed writer or a
+// preallocated copy leaves) end the text, the preview shows the three rows the program loads; a
+// NUL that more data follows and UTF-16 text without a byte order mark close the dialog with
+// loadd's reason, naming the file.
+TEST_F(PreviewAndImport, NulBytesAsTheLoaderTakesThem) {
+    const std::string text = "x\n10\n20\n30\n";
+    {
+        CSVFileModel m(QString::fromStdString(scratch.write("padded.csv", text + std::string(8, '\0'))));
+        ASSERT_TRUE(m.isReaderAvailable());
+        const std::unique_ptr<SymbolData> u = previewAndRun(this, &m, false);
+        ASSERT_TRUE(u);
+        ASSERT_EQ(m.startRow(), 1);
+        ASSERT_EQ(m.rowCount(), 4);
+        ASSERT_EQ(m.columnCount(), 1);
+        EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), "x");
+        ASSERT_EQ(u->rows, 3);
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(numberOf(m.data(m.index(r + 1, 0)).toString()), 10 * (r + 1)) << "row " << r;
+            EXPECT_EQ(numberOf(u->cellValue(r, 0, 0, 15, 0).toString()), 10 * (r + 1)) << "row " << r;
+        }
+    }
+    std::string utf16;
+    for (char c : text) utf16 += {c, '\0'};
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } refused[] = {
+        {"nulThenData.csv", std::string("x\n10\n20\0\n30\n", 12),
+         "line 3 holds a NUL byte (file offset 7) that more data follows: the file is no text or was damaged"},
+        {"utf16le.csv", utf16, "the file is UTF-16 text (little-endian, without a byte order mark): save it as UTF-8 first"},
+    };
+    for (const auto& f : refused) {
+        SCOPED_TRACE(f.name);
+        const QString path = QString::fromStdString(scratch.write(f.name, f.bytes));
+        const std::unique_ptr<AbstractFileImportDialog> d(createImportDialog(importFormatRegistry(), path));
+        ASSERT_TRUE(d);
+        QStringList boxes;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->accept();
+            }
+        });
+        poll.start(5);
+        d->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 30000)) << "no refusal";
+        EXPECT_EQ(boxes.join("\n").toStdString(), (path + ": " + f.why).toStdString());
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->fileModel()->rowCount(), 0);
     }
 }
 
