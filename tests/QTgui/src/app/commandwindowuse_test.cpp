@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +55,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QIdentityProxyModel>
@@ -98,6 +101,15 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, WAIT_MS));
         ASSERT_TRUE(waitIdle());
+        // The window's shortcuts come once the start-up is over: a Ctrl+Pause before them is a typed key.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                const QList<QShortcut*> shortcuts = window->findChildren<QShortcut*>();
+                return std::any_of(shortcuts.begin(), shortcuts.end(), [](const QShortcut* s) {
+                    return s->key() == QKeySequence(QStringLiteral("Ctrl+Pause"));
+                });
+            },
+            WAIT_MS));
     }
     void SetUp() override
     {
