@@ -85,6 +85,10 @@ OVProgramOutput* output() { return registeredObject<CommandPage>()->programOutpu
 
 bool waitIdle() { return QTest::qWaitFor([] { return CommandAction::instance()->mode() == OrvexIdle; }, WAIT_MS); }
 
+// What the programs print after the step that must end them (print 600+66), as the output shows
+// it: not the echoed command, nor digits that a traceback's thread numbers may hold.
+const char* const RUN_WENT_ON = "666.0";
+
 // Types the line into the command window and presses Return.
 void typeCommand(const QString& line)
 {
@@ -774,7 +778,7 @@ TEST_F(CommandWindowUse, AFailedPlotsaveRaisesItsErrorInTheProgramAndShowsNoBox)
         [&] { return commands->errorOutputView()->toPlainText().contains(QLatin1String("Failure generating graph")); },
         WAIT_MS))
         << commands->errorOutputView()->toPlainText().toStdString();
-    EXPECT_FALSE(output()->text().contains(QLatin1String("666")));
+    EXPECT_FALSE(output()->text().contains(QLatin1String(RUN_WENT_ON)));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(target));
 }
@@ -826,7 +830,7 @@ TEST_F(CommandWindowUse, CtrlPauseBreaksEveryWaitOnAPipe)
     }
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(waitIdle());
-    EXPECT_FALSE(output()->text().contains(QLatin1String("666")));
+    EXPECT_FALSE(output()->text().contains(QLatin1String(RUN_WENT_ON)));
 }
 
 // While a command runs the status bar says how to stop it, and shows the lines typed meanwhile, in
